@@ -1,0 +1,17 @@
+# hakarin_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS l...] [ENV VAR=value...])
+# One helper registers every GoogleTest suite with CTest, so each suite is built and run the same way.
+function(hakarin_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main hakarin_warnings)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Under a cross build CTest runs the target through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "HAKARIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               "HAKARIN_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
+endfunction()

@@ -1,0 +1,48 @@
+// Local calendar time and the clock the program reads it from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hakarin {
+
+struct LocalDateTime {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // One reading of the local clock.
+  virtual LocalDateTime Now() const = 0;
+};
+
+// A clock that always answers the same instant, for tests and tools.
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(LocalDateTime t) : t_(t) {}
+  LocalDateTime Now() const override { return t_; }
+  void Set(LocalDateTime t) { t_ = t; }
+
+ private:
+  LocalDateTime t_;
+};
+
+// Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
+std::int64_t DaysFromCivil(int year, int month, int day);
+// Whether year/month/day names a day of the calendar.
+bool IsValidDate(int year, int month, int day);
+// 1 = Sunday ... 7 = Saturday.
+int WeekdayOf(int year, int month, int day);
+// "yyyy/mm/dd" and "hh:mm:ss", each field zero-padded.
+std::string FormatDate(const LocalDateTime& t);
+std::string FormatTime(const LocalDateTime& t);
+
+}  // namespace hakarin

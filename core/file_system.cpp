@@ -1,0 +1,29 @@
+#include "core/file_system.h"
+
+namespace hakarin {
+
+Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,
+                      std::string_view bytes) {
+  Status st = fs.Write(temp, bytes);
+  if (st) st = fs.Sync(temp);
+  Status closed = fs.Close(temp);
+  if (st && !closed) st = closed;
+  if (st) st = fs.Rename(temp.path, target);
+  if (!st) {
+    fs.Remove(temp.path);
+    return st;
+  }
+  // The new contents are in place. A failure to flush the directory is still reported:
+  // the rename might not survive a power loss.
+  return fs.SyncDirectory(target.parent_path());
+}
+
+Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
+                           std::string_view bytes) {
+  TempFile temp;
+  Status st = fs.CreateTemp(target, temp);
+  if (!st) return st;
+  return CommitTempFile(fs, temp, target, bytes);
+}
+
+}  // namespace hakarin

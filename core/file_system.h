@@ -1,0 +1,59 @@
+// The seam between the record store and the operating system's files.
+//
+// Every byte the program reads or writes goes through this interface, so tests can put a
+// failing write, flush or rename at any point of a rewrite.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+
+namespace hakarin {
+
+// A file being written beside the one it will replace.
+struct TempFile {
+  std::filesystem::path path;
+  std::intptr_t handle = -1;
+};
+
+enum class ReadOutcome {
+  kOk,
+  kNotFound,    // no such file
+  kUnreadable,  // exists, but cannot be opened or read
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Reads a whole file into `out`.
+  virtual ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) = 0;
+  // Creates a new, empty, uniquely named file in the directory of `target`.
+  virtual Status CreateTemp(const std::filesystem::path& target, TempFile& out) = 0;
+  // Writes all of `bytes` at the end of the file, or fails.
+  virtual Status Write(TempFile& file, std::string_view bytes) = 0;
+  // Flushes the file's contents to the disk.
+  virtual Status Sync(TempFile& file) = 0;
+  virtual Status Close(TempFile& file) = 0;
+  // Renames `from` over `to`, replacing it in one step.
+  virtual Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Flushes a directory's entries (the rename) to the disk.
+  virtual Status SyncDirectory(const std::filesystem::path& dir) = 0;
+  // Removes a file; failures are ignored.
+  virtual void Remove(const std::filesystem::path& path) = 0;
+};
+
+// Replaces the contents of `target` with `bytes` durably: a new file is written beside it,
+// flushed and renamed over it. On failure the old file is left as it was and the new file
+// is removed.
+Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
+                           std::string_view bytes);
+
+// Same, on a temp file the caller created already with CreateTemp.
+Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,
+                      std::string_view bytes);
+
+}  // namespace hakarin

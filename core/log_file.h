@@ -1,0 +1,62 @@
+// The monthly log: "HK" + YearMonth + ".dat" in the program's directory.
+//
+//   2\r\n
+//   "1998/02/03",3,"08:59:12",1\r\n
+//   "1998/02/03",3,"18:03:40",2\r\n
+//
+// The operations work on the shared LoadedLog and currentRecord of the main module.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/text_file.h"
+#include "core/types.h"
+
+namespace hakarin {
+
+class LogFile {
+ public:
+  // A declared count above this cannot come from a real month of use: the log is damaged.
+  // Such a log loads with the count of the record lines it holds.
+  static constexpr std::int32_t kMaxDeclaredCount = 1'000'000;
+
+  LogFile(FileSystem& fs, const std::filesystem::path& dir, LoadedLog& log, LogRecord& current)
+      : handle_(fs), dir_(dir), log_(log), current_(current) {}
+
+  // "HK" + the first six characters of the key + ".dat" (a shorter key is used whole).
+  // Only a key made of digits names a file; anything else names none.
+  static std::optional<std::string> FileNameForKey(std::string_view key);
+
+  bool OpenForInput(std::string_view monthKey);
+  bool OpenForOutput(std::string_view monthKey);
+  bool ReadCount();
+  bool ReadRecord();
+  void Load();
+  void WriteCount();
+  void WriteRecord(EventKind kind);
+  void WriteBackRecords();
+  // Commits a log opened for output; returns why it could not be saved, if it could not.
+  Status Close();
+
+  // Why the last OpenForInput failed: no such file, or a file that cannot be read.
+  ReadOutcome lastInputOutcome() const { return handle_.lastInputOutcome(); }
+
+  // The record line of a record, CR LF included.
+  static std::string FormatRecordLine(const std::string& date, std::int16_t weekday,
+                                      const std::string& time, EventKind kind);
+
+ private:
+  std::optional<std::filesystem::path> PathFor(std::string_view key) const;
+
+  TextFileHandle handle_;
+  const std::filesystem::path& dir_;
+  LoadedLog& log_;
+  LogRecord& current_;
+  Status keyError_;
+};
+
+}  // namespace hakarin

@@ -1,0 +1,47 @@
+#include "core/main_module.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hakarin {
+
+MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
+    : programDir_(std::move(programDir)),
+      clock_(clock),
+      logFile(fs, programDir_, loadedLog, currentRecord),
+      settingsFile(fs, programDir_, settings) {}
+
+Status MainModule::RecordUsageEvent(EventKind kind) {
+  // One reading of the clock gives the month key, the date, the weekday and the time.
+  const LocalDateTime now = clock_.Now();
+  const std::string date = FormatDate(now);
+  const std::string monthKey = date.substr(0, 4) + date.substr(5, 2);
+
+  if (logFile.OpenForInput(monthKey)) {
+    logFile.Load();
+    logFile.Close();
+    // Every record line the log holds is written back, also lines beyond its count.
+    loadedLog.recordCount = static_cast<std::int32_t>(
+        std::max<std::int64_t>(loadedLog.recordCount, loadedLog.FilledSlots()));
+    logFile.OpenForOutput(monthKey);
+    logFile.WriteCount();
+    logFile.WriteBackRecords();
+  } else {
+    if (logFile.lastInputOutcome() == ReadOutcome::kUnreadable) {
+      // The log exists but cannot be read: starting it afresh would throw its records away.
+      return Status::Error(*LogFile::FileNameForKey(monthKey) + " を読み込めないため、記録を追加できません");
+    }
+    logFile.Close();
+    logFile.OpenForOutput(monthKey);
+    loadedLog.recordCount = 0;
+    logFile.WriteCount();
+  }
+  currentRecord.date = date;
+  currentRecord.weekday = static_cast<std::int16_t>(WeekdayOf(now.year, now.month, now.day));
+  currentRecord.time = FormatTime(now);
+  currentRecord.kind = kind;
+  logFile.WriteRecord(kind);
+  return logFile.Close();
+}
+
+}  // namespace hakarin

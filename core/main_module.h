@@ -1,0 +1,47 @@
+// The program's one set of shared state and the recorder.
+//
+// The program owns exactly one MainModule; every window works on it by reference. The
+// program directory, the clock and the file system are given to it, so tests run it on a
+// temporary directory at a fixed instant.
+#pragma once
+
+#include <filesystem>
+
+#include "core/clock.h"
+#include "core/file_system.h"
+#include "core/log_file.h"
+#include "core/settings_file.h"
+#include "core/types.h"
+
+namespace hakarin {
+
+class MainModule {
+ public:
+  MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs);
+  MainModule(const MainModule&) = delete;
+  MainModule& operator=(const MainModule&) = delete;
+
+  const std::filesystem::path& programDir() const { return programDir_; }
+  const Clock& clock() const { return clock_; }
+
+  // Appends a record of `kind` with the current date, weekday and time to the log of the
+  // current month. Every record the log held is written back first. On failure the log
+  // is left exactly as it was and the reason is returned.
+  Status RecordUsageEvent(EventKind kind);
+
+  Status LoadOrCreateSettings() { return settingsFile.LoadOrCreate(); }
+
+ private:
+  std::filesystem::path programDir_;
+  const Clock& clock_;
+
+ public:
+  // Shared state, used directly by every window.
+  Settings settings;
+  LoadedLog loadedLog;
+  LogRecord currentRecord;
+  LogFile logFile;
+  SettingsFile settingsFile;
+};
+
+}  // namespace hakarin

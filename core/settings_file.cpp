@@ -1,0 +1,41 @@
+#include "core/settings_file.h"
+
+namespace hakarin {
+
+bool SettingsFile::OpenForInput() { return handle_.OpenForInput(path()); }
+
+bool SettingsFile::OpenForOutput() { return handle_.OpenForOutput(path()); }
+
+bool SettingsFile::Read() {
+  SequentialReader& r = handle_.reader();
+  return r.ReadInt16(settings_.unitMinutes) && r.ReadInt16(settings_.startRounding) &&
+         r.ReadInt16(settings_.endRounding) && r.ReadInt16(settings_.displayMode);
+}
+
+std::string SettingsFile::FormatLine(const Settings& s) {
+  return std::to_string(s.unitMinutes) + "," + std::to_string(s.startRounding) + "," +
+         std::to_string(s.endRounding) + "," + std::to_string(s.displayMode) + "\r\n";
+}
+
+void SettingsFile::Write() { handle_.Write(FormatLine(settings_)); }
+
+Status SettingsFile::Close() { return handle_.Close(); }
+
+Status SettingsFile::LoadOrCreate() {
+  if (OpenForInput()) {
+    Read();
+    return Close();
+  }
+  SetDefaults();
+  OpenForOutput();
+  Write();
+  return Close();
+}
+
+Status SettingsFile::Save() {
+  OpenForOutput();
+  Write();
+  return Close();
+}
+
+}  // namespace hakarin

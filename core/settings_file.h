@@ -1,0 +1,47 @@
+// The settings file "HK.ini": one line of four whole numbers,
+//   unitMinutes,startRounding,endRounding,displayMode\r\n
+// The operations work on the shared Settings of the main module.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/text_file.h"
+#include "core/types.h"
+
+namespace hakarin {
+
+class SettingsFile {
+ public:
+  static constexpr const char* kFileName = "HK.ini";
+
+  SettingsFile(FileSystem& fs, const std::filesystem::path& dir, Settings& settings)
+      : handle_(fs), dir_(dir), settings_(settings) {}
+
+  bool OpenForInput();
+  bool OpenForOutput();
+  // Reads the four values into the settings, each stored as soon as it is read.
+  bool Read();
+  void Write();
+  // Commits settings opened for output; returns why they could not be saved, if so.
+  Status Close();
+  void SetDefaults() { settings_ = kDefaultSettings; }
+
+  // Reads the settings, or sets the defaults and writes them when the file cannot be
+  // opened for reading. A file that opens but holds bad values is left as it is.
+  // Returns the failure of writing the defaults, if that happened and failed.
+  Status LoadOrCreate();
+
+  // Opens, writes and closes: saves the current settings.
+  Status Save();
+
+  static std::string FormatLine(const Settings& s);
+  std::filesystem::path path() const { return dir_ / kFileName; }
+
+ private:
+  TextFileHandle handle_;
+  const std::filesystem::path& dir_;
+  Settings& settings_;
+};
+
+}  // namespace hakarin

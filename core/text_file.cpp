@@ -1,0 +1,59 @@
+#include "core/text_file.h"
+
+namespace hakarin {
+
+TextFileHandle::~TextFileHandle() {
+  // A handle dropped while open for output never replaces its target.
+  if (mode_ == Mode::kOutput) {
+    fs_.Close(temp_);
+    fs_.Remove(temp_.path);
+  }
+}
+
+bool TextFileHandle::OpenForInput(const std::filesystem::path& path) {
+  Close();
+  data_.clear();
+  lastInput_ = fs_.ReadAll(path, data_);
+  if (lastInput_ != ReadOutcome::kOk) {
+    data_.clear();
+    return false;
+  }
+  reader_ = SequentialReader(data_);
+  mode_ = Mode::kInput;
+  return true;
+}
+
+bool TextFileHandle::OpenForOutput(const std::filesystem::path& path) {
+  Close();
+  data_.clear();
+  target_ = path;
+  temp_ = TempFile{};
+  openError_ = fs_.CreateTemp(path, temp_);
+  mode_ = openError_ ? Mode::kOutput : Mode::kOutputFailed;
+  return openError_.ok();
+}
+
+void TextFileHandle::Write(std::string_view bytes) {
+  if (mode_ == Mode::kOutput) data_.append(bytes);
+}
+
+Status TextFileHandle::Close() {
+  Status st;
+  switch (mode_) {
+    case Mode::kClosed:
+    case Mode::kInput:
+      break;
+    case Mode::kOutput:
+      st = CommitTempFile(fs_, temp_, target_, data_);
+      break;
+    case Mode::kOutputFailed:
+      st = openError_;
+      break;
+  }
+  mode_ = Mode::kClosed;
+  reader_ = SequentialReader();
+  data_.clear();
+  return st;
+}
+
+}  // namespace hakarin

@@ -1,0 +1,52 @@
+// One handle on a text file of the record store: read whole at open, or written to a new
+// file beside the target that replaces it when the handle is closed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/file_system.h"
+#include "core/sequential_reader.h"
+#include "core/types.h"
+
+namespace hakarin {
+
+class TextFileHandle {
+ public:
+  explicit TextFileHandle(FileSystem& fs) : fs_(fs) {}
+  TextFileHandle(const TextFileHandle&) = delete;
+  TextFileHandle& operator=(const TextFileHandle&) = delete;
+  ~TextFileHandle();
+
+  // Opens `path` for reading; false (and nothing open) when it cannot be read.
+  bool OpenForInput(const std::filesystem::path& path);
+  // Opens `path` for writing. The old file stays untouched until Close commits the new
+  // contents. False when the new file cannot be created; the writes that follow are then
+  // dropped and Close reports the failure.
+  bool OpenForOutput(const std::filesystem::path& path);
+  // Appends to the new contents; does nothing unless open for output.
+  void Write(std::string_view bytes);
+  // Closes the handle. For output: flushes the new contents to disk and puts them in place
+  // of the old file. Returns the failure of the open or of the commit, if any.
+  Status Close();
+
+  bool IsOpenForInput() const { return mode_ == Mode::kInput; }
+  bool IsOpenForOutput() const { return mode_ == Mode::kOutput; }
+  ReadOutcome lastInputOutcome() const { return lastInput_; }
+  SequentialReader& reader() { return reader_; }
+
+ private:
+  enum class Mode { kClosed, kInput, kOutput, kOutputFailed };
+
+  FileSystem& fs_;
+  Mode mode_ = Mode::kClosed;
+  ReadOutcome lastInput_ = ReadOutcome::kOk;
+  std::string data_;  // file contents read, or new contents to write
+  SequentialReader reader_;
+  TempFile temp_;
+  std::filesystem::path target_;
+  Status openError_;
+};
+
+}  // namespace hakarin

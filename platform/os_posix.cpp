@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/os.h"
+
+namespace hakarin::platform {
+namespace {
+
+std::string Describe(const std::string& what, const std::filesystem::path& path, int err) {
+  return what + " (" + path.string() + "): " + std::strerror(err);
+}
+
+int Fd(const TempFile& f) { return static_cast<int>(f.handle); }
+
+}  // namespace
+
+std::filesystem::path ProgramDirectory() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::filesystem::current_path();
+  return exe.parent_path();
+}
+
+LocalDateTime SystemClock::Now() const {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadOutcome::kNotFound : ReadOutcome::kUnreadable;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadOutcome::kUnreadable;
+  }
+  out.clear();
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return ReadOutcome::kUnreadable;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ReadOutcome::kOk;
+}
+
+Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
+  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return Status::Error(Describe("新しいファイルを作成できません", target, errno));
+  ::fchmod(fd, 0644);
+  out.path = tmpl;
+  out.handle = fd;
+  return Status::Ok();
+}
+
+Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(Fd(file), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::Error(Describe("書き込みに失敗しました", file.path, errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::Sync(TempFile& file) {
+  if (::fsync(Fd(file)) != 0) {
+    return Status::Error(Describe("ディスクへの書き出しに失敗しました", file.path, errno));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::Close(TempFile& file) {
+  if (file.handle < 0) return Status::Ok();
+  const int rc = ::close(Fd(file));
+  file.handle = -1;
+  if (rc != 0 && errno != EINTR) {
+    return Status::Error(Describe("ファイルを閉じられません", file.path, errno));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return Status::Error(Describe("ファイルを置き換えられません", to, errno));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::SyncDirectory(const std::filesystem::path& dir) {
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
+  const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::Error(Describe("フォルダを開けません", d, errno));
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot flush a directory; the rename is then as durable as it gets.
+  if (rc != 0 && err != EINVAL && err != ENOTSUP) {
+    return Status::Error(Describe("フォルダのディスクへの書き出しに失敗しました", d, err));
+  }
+  return Status::Ok();
+}
+
+void OsFileSystem::Remove(const std::filesystem::path& path) {
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
+namespace {
+
+class FlockInstanceLock final : public InstanceLock {
+ public:
+  explicit FlockInstanceLock(int fd) : fd_(fd) {}
+  ~FlockInstanceLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
+                                              std::string_view key) {
+  const auto path = dir / ("." + std::string(key) + ".lock");
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // In a directory we may not write, an existing lock file still works read-only.
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {Outcome::kUnavailable, nullptr, Describe("ロックファイルを作成できません", path, errno)};
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return {Outcome::kHeldByOther, nullptr, {}};
+    return {Outcome::kUnavailable, nullptr, Describe("ロックできません", path, err)};
+  }
+  return {Outcome::kAcquired, std::make_unique<FlockInstanceLock>(fd), {}};
+}
+
+}  // namespace hakarin::platform

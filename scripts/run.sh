@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Hakarin and runs it. Works without a display: it then records START and END
+# and says on stderr that no tray icon can be shown.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAKARIN_TESTS=OFF -DHAKARIN_BENCH=OFF >/dev/null
+cmake --build build --target hakarin hakarin-report >/dev/null 2>&1 || cmake --build build --target hakarin
+exec build/hakarin "$@"
