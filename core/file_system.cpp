@@ -5,10 +5,13 @@ namespace hakarin {
 Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,
                       std::string_view bytes) {
   Status st = fs.Write(temp, bytes);
-  if (st) st = fs.Sync(temp);
+  if (st)
+    st = fs.Sync(temp);
   Status closed = fs.Close(temp);
-  if (st && !closed) st = closed;
-  if (st) st = fs.Rename(temp.path, target);
+  if (st && !closed)
+    st = closed;
+  if (st)
+    st = fs.Rename(temp.path, target);
   if (!st) {
     fs.Remove(temp.path);
     return st;
@@ -22,7 +25,8 @@ Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
                            std::string_view bytes) {
   TempFile temp;
   Status st = fs.CreateTemp(target, temp);
-  if (!st) return st;
+  if (!st)
+    return st;
   return CommitTempFile(fs, temp, target, bytes);
 }
 

@@ -6,23 +6,27 @@ namespace hakarin {
 
 std::optional<std::string> LogFile::FileNameForKey(std::string_view key) {
   const std::string_view six = key.substr(0, std::min<std::size_t>(key.size(), 6));
-  if (six.empty()) return std::nullopt;
+  if (six.empty())
+    return std::nullopt;
   for (char c : six) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9')
+      return std::nullopt;
   }
   return "HK" + std::string(six) + ".dat";
 }
 
 std::optional<std::filesystem::path> LogFile::PathFor(std::string_view key) const {
   auto name = FileNameForKey(key);
-  if (!name) return std::nullopt;
+  if (!name)
+    return std::nullopt;
   return dir_ / *name;
 }
 
 bool LogFile::OpenForInput(std::string_view monthKey) {
   Close();
   auto path = PathFor(monthKey);
-  if (!path) return false;
+  if (!path)
+    return false;
   return handle_.OpenForInput(*path);
 }
 
@@ -31,18 +35,25 @@ bool LogFile::OpenForOutput(std::string_view monthKey) {
   keyError_ = Status::Ok();
   auto path = PathFor(monthKey);
   if (!path) {
-    keyError_ = Status::Error("月の指定 \"" + std::string(monthKey) + "\" はログファイルを指しません");
+    keyError_ =
+        Status::Error("月の指定 \"" + std::string(monthKey) + "\" はログファイルを指しません");
     return false;
   }
   return handle_.OpenForOutput(*path);
 }
 
-bool LogFile::ReadCount() { return handle_.reader().ReadInt32(log_.recordCount); }
+bool LogFile::ReadCount() {
+  return handle_.reader().ReadInt32(log_.recordCount);
+}
 
 bool LogFile::ReadRecord() {
   SequentialReader& r = handle_.reader();
-  return r.ReadText(current_.date) && r.ReadInt16(current_.weekday) && r.ReadText(current_.time) &&
-         r.ReadInt16(current_.kind);
+  const bool ok = r.ReadText(current_.date) && r.ReadInt16(current_.weekday) &&
+                  r.ReadText(current_.time) && r.ReadInt16(current_.kind);
+  // A damaged line costs only its own record: the next read begins on the next line.
+  if (!ok)
+    r.SkipLine();
+  return ok;
 }
 
 void LogFile::Load() {
@@ -60,7 +71,8 @@ void LogFile::Load() {
     ReadRecord();
     log_.Append(current_);
   }
-  if (count > kMaxDeclaredCount) log_.recordCount = static_cast<std::int32_t>(log_.FilledSlots());
+  if (count > kMaxDeclaredCount)
+    log_.recordCount = static_cast<std::int32_t>(log_.FilledSlots());
   const std::int64_t declaredSlots = log_.recordCount >= 0 ? std::int64_t{log_.recordCount} + 1 : 0;
   log_.slotCount = std::max(declaredSlots, log_.FilledSlots());
 }

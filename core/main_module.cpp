@@ -29,7 +29,8 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   } else {
     if (logFile.lastInputOutcome() == ReadOutcome::kUnreadable) {
       // The log exists but cannot be read: starting it afresh would throw its records away.
-      return Status::Error(*LogFile::FileNameForKey(monthKey) + " を読み込めないため、記録を追加できません");
+      return Status::Error(*LogFile::FileNameForKey(monthKey) +
+                           " を読み込めないため、記録を追加できません");
     }
     logFile.Close();
     logFile.OpenForOutput(monthKey);

@@ -19,6 +19,10 @@ class SequentialReader {
   bool ReadInt16(std::int16_t& out);
   bool ReadInt32(std::int32_t& out);
 
+  // Moves to the start of the next line: skips the rest of the current line and its line
+  // end. Does nothing at the start of a line.
+  void SkipLine();
+
   // True once every byte has been consumed.
   bool AtEnd() const { return pos_ >= data_.size(); }
 

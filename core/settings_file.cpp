@@ -2,9 +2,13 @@
 
 namespace hakarin {
 
-bool SettingsFile::OpenForInput() { return handle_.OpenForInput(path()); }
+bool SettingsFile::OpenForInput() {
+  return handle_.OpenForInput(path());
+}
 
-bool SettingsFile::OpenForOutput() { return handle_.OpenForOutput(path()); }
+bool SettingsFile::OpenForOutput() {
+  return handle_.OpenForOutput(path());
+}
 
 bool SettingsFile::Read() {
   SequentialReader& r = handle_.reader();
@@ -17,9 +21,13 @@ std::string SettingsFile::FormatLine(const Settings& s) {
          std::to_string(s.endRounding) + "," + std::to_string(s.displayMode) + "\r\n";
 }
 
-void SettingsFile::Write() { handle_.Write(FormatLine(settings_)); }
+void SettingsFile::Write() {
+  handle_.Write(FormatLine(settings_));
+}
 
-Status SettingsFile::Close() { return handle_.Close(); }
+Status SettingsFile::Close() {
+  return handle_.Close();
+}
 
 Status SettingsFile::LoadOrCreate() {
   if (OpenForInput()) {

@@ -34,7 +34,8 @@ bool TextFileHandle::OpenForOutput(const std::filesystem::path& path) {
 }
 
 void TextFileHandle::Write(std::string_view bytes) {
-  if (mode_ == Mode::kOutput) data_.append(bytes);
+  if (mode_ == Mode::kOutput)
+    data_.append(bytes);
 }
 
 Status TextFileHandle::Close() {

@@ -65,7 +65,8 @@ struct LoadedLog {
 
   // Slot i (1-based) as a record; a fresh record for a slot that no line filled.
   LogRecord Slot(std::int64_t i) const {
-    if (i < 1 || i > FilledSlots()) return {};
+    if (i < 1 || i > FilledSlots())
+      return {};
     const auto k = static_cast<std::size_t>(i - 1);
     return {dates[k], weekdays[k], times[k], kinds[k]};
   }

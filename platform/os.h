@@ -39,9 +39,9 @@ class OsFileSystem final : public FileSystem {
 class InstanceLock {
  public:
   enum class Outcome {
-    kAcquired,      // this process is the one instance
-    kHeldByOther,   // another instance runs
-    kUnavailable,   // no lock can be made here (a read-only directory); `error` says why
+    kAcquired,     // this process is the one instance
+    kHeldByOther,  // another instance runs
+    kUnavailable,  // no lock can be made here (a read-only directory); `error` says why
   };
   struct Result {
     Outcome outcome = Outcome::kUnavailable;

@@ -16,14 +16,17 @@ std::string Describe(const std::string& what, const std::filesystem::path& path,
   return what + " (" + path.string() + "): " + std::strerror(err);
 }
 
-int Fd(const TempFile& f) { return static_cast<int>(f.handle); }
+int Fd(const TempFile& f) {
+  return static_cast<int>(f.handle);
+}
 
 }  // namespace
 
 std::filesystem::path ProgramDirectory() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
+  if (ec)
+    return std::filesystem::current_path();
   return exe.parent_path();
 }
 
@@ -36,7 +39,8 @@ LocalDateTime SystemClock::Now() const {
 
 ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadOutcome::kNotFound : ReadOutcome::kUnreadable;
+  if (fd < 0)
+    return errno == ENOENT ? ReadOutcome::kNotFound : ReadOutcome::kUnreadable;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -47,9 +51,11 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
+    if (n == 0)
+      break;
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       ::close(fd);
       return ReadOutcome::kUnreadable;
     }
@@ -60,9 +66,11 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
 }
 
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tmpl =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return Status::Error(Describe("新しいファイルを作成できません", target, errno));
+  if (fd < 0)
+    return Status::Error(Describe("新しいファイルを作成できません", target, errno));
   ::fchmod(fd, 0644);
   out.path = tmpl;
   out.handle = fd;
@@ -73,7 +81,8 @@ Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(Fd(file), bytes.data(), bytes.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return Status::Error(Describe("書き込みに失敗しました", file.path, errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -89,7 +98,8 @@ Status OsFileSystem::Sync(TempFile& file) {
 }
 
 Status OsFileSystem::Close(TempFile& file) {
-  if (file.handle < 0) return Status::Ok();
+  if (file.handle < 0)
+    return Status::Ok();
   const int rc = ::close(Fd(file));
   file.handle = -1;
   if (rc != 0 && errno != EINTR) {
@@ -108,7 +118,8 @@ Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesy
 Status OsFileSystem::SyncDirectory(const std::filesystem::path& dir) {
   const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
   const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::Error(Describe("フォルダを開けません", d, errno));
+  if (fd < 0)
+    return Status::Error(Describe("フォルダを開けません", d, errno));
   const int rc = ::fsync(fd);
   const int err = errno;
   ::close(fd);
@@ -120,7 +131,8 @@ Status OsFileSystem::SyncDirectory(const std::filesystem::path& dir) {
 }
 
 void OsFileSystem::Remove(const std::filesystem::path& path) {
-  if (!path.empty()) ::unlink(path.c_str());
+  if (!path.empty())
+    ::unlink(path.c_str());
 }
 
 namespace {
@@ -141,13 +153,18 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
   const auto path = dir / ("." + std::string(key) + ".lock");
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   // In a directory we may not write, an existing lock file still works read-only.
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {Outcome::kUnavailable, nullptr, Describe("ロックファイルを作成できません", path, errno)};
+  if (fd < 0)
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {Outcome::kUnavailable, nullptr,
+            Describe("ロックファイルを作成できません", path, errno)};
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
-    if (err == EINTR) continue;
+    if (err == EINTR)
+      continue;
     ::close(fd);
-    if (err == EWOULDBLOCK) return {Outcome::kHeldByOther, nullptr, {}};
+    if (err == EWOULDBLOCK)
+      return {Outcome::kHeldByOther, nullptr, {}};
     return {Outcome::kUnavailable, nullptr, Describe("ロックできません", path, err)};
   }
   return {Outcome::kAcquired, std::make_unique<FlockInstanceLock>(fd), {}};

@@ -1,0 +1,105 @@
+// A read-only program directory, with real permissions. Runs the check as an unprivileged
+// user, since root writes through permission bits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/main_module.h"
+#include "platform/os.h"
+#include "tests/support/temp_dir.h"
+
+namespace hakarin {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// Runs `body` with the rights of an ordinary user; returns its exit status (0 = passed).
+template <typename Fn>
+int AsOrdinaryUser(Fn body) {
+  if (::geteuid() != 0)
+    return body();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+      ::_exit(90);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(ReadOnlyDirectory, RecordAndSettingsFailAndLeaveFilesAlone) {
+  TempDir dir;
+  const std::string oldLog = "1\r\n\"1998/02/03\",3,\"08:59:12\",1\r\n";
+  WriteBytes(dir / "HK199802.dat", oldLog);
+  WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
+  ::chmod(dir.path().c_str(), 0555);
+
+  const int rc = AsOrdinaryUser([&] {
+    FixedClock clock({1998, 2, 3, 18, 3, 40});
+    platform::OsFileSystem fs;
+    MainModule m(dir.path(), clock, fs);
+    const Status st = m.RecordUsageEvent(kEnd);
+    if (st || st.message().find("HK199802.dat") == std::string::npos)
+      return 1;
+    m.settings = {5, 1, 1, 1};
+    if (m.settingsFile.Save())
+      return 2;
+    // A month without a log cannot be started either.
+    FixedClock march({1998, 3, 1, 9, 0, 0});
+    MainModule m2(dir.path(), march, fs);
+    if (m2.RecordUsageEvent(kStart))
+      return 3;
+    return 0;
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), oldLog);
+  EXPECT_EQ(ReadBytes(dir / "HK.ini"), "30,2,3,2\r\n");
+  EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\nHK199802.dat\n");
+}
+
+TEST(InstanceLock, OneHolderAtATimeAndReleasedWithTheProcess) {
+  TempDir dir;
+  auto first = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
+  ASSERT_EQ(first.outcome, platform::InstanceLock::Outcome::kAcquired);
+  // Another process cannot take it while it is held.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto second = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
+    ::_exit(second.outcome == platform::InstanceLock::Outcome::kHeldByOther ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // A holder killed outright leaves the lock free.
+  first.lock.reset();
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    auto held = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
+    if (held.outcome != platform::InstanceLock::Outcome::kAcquired)
+      ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  // Wait until the child holds it, then kill it.
+  for (int i = 0; i < 500; ++i) {
+    auto probe = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
+    if (probe.outcome == platform::InstanceLock::Outcome::kHeldByOther)
+      break;
+    probe.lock.reset();
+    ::usleep(10000);
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, &status, 0);
+  auto after = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
+  EXPECT_EQ(after.outcome, platform::InstanceLock::Outcome::kAcquired);
+}
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,217 @@
+// Reading and writing the monthly log: the reading rules, the slots a load makes, and the
+// bytes each writer produces.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/main_module.h"
+#include "platform/os.h"
+#include "tests/support/temp_dir.h"
+
+namespace hakarin {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+constexpr const char* kKey = "199802";
+constexpr const char* kFileName = "HK199802.dat";
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  FixedClock clock{{1998, 2, 3, 8, 59, 12}};
+  platform::OsFileSystem fs;
+  MainModule module{dir.path(), clock, fs};
+
+  void LoadBytes(const std::string& bytes) {
+    WriteBytes(dir / kFileName, bytes);
+    ASSERT_TRUE(module.logFile.OpenForInput(kKey));
+    module.logFile.Load();
+    module.logFile.Close();
+  }
+};
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  std::int32_t recordCount;
+  std::int64_t slotCount;
+  std::vector<LogRecord> filled;  // slots 1..filled.size(), in order
+};
+
+const LogRecord kStartRec{"1998/02/03", 3, "08:59:12", 1};
+const LogRecord kEndRec{"1998/02/03", 3, "18:03:40", 2};
+const std::string kStartLine = "\"1998/02/03\",3,\"08:59:12\",1\r\n";
+const std::string kEndLine = "\"1998/02/03\",3,\"18:03:40\",2\r\n";
+
+class LogLoadTable : public LogFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LogLoadTable, LoadsFieldsAndSlots) {
+  // Load another month first: every load must replace what was there.
+  WriteBytes(dir / "HK199801.dat", "3\r\n" + kStartLine + kEndLine + kStartLine);
+  ASSERT_TRUE(module.logFile.OpenForInput("199801"));
+  module.logFile.Load();
+  module.logFile.Close();
+
+  const LoadCase& c = GetParam();
+  LoadBytes(c.bytes);
+  const LoadedLog& log = module.loadedLog;
+  EXPECT_EQ(log.recordCount, c.recordCount);
+  EXPECT_EQ(log.slotCount, c.slotCount);
+  ASSERT_EQ(log.FilledSlots(), static_cast<std::int64_t>(c.filled.size()));
+  for (std::size_t i = 0; i < c.filled.size(); ++i) {
+    EXPECT_EQ(log.Slot(static_cast<std::int64_t>(i) + 1), c.filled[i]) << "slot " << i + 1;
+  }
+  // Every slot after the filled ones is fresh.
+  EXPECT_EQ(log.Slot(log.FilledSlots() + 1), LogRecord{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogLoadTable,
+    ::testing::Values(
+        LoadCase{"two_records", "2\r\n" + kStartLine + kEndLine, 2, 3, {kStartRec, kEndRec}},
+        LoadCase{"empty_file", "", 0, 0, {}}, LoadCase{"count_zero_alone", "0\r\n", 0, 1, {}},
+        LoadCase{"fewer_lines_than_count",
+                 "5\r\n" + kStartLine + kEndLine + kStartLine,
+                 5,
+                 6,
+                 {kStartRec, kEndRec, kStartRec}},
+        LoadCase{"one_line_more_than_count",
+                 "2\r\n" + kStartLine + kEndLine + kStartLine,
+                 2,
+                 3,
+                 {kStartRec, kEndRec, kStartRec}},
+        LoadCase{"two_lines_more_than_count",
+                 "1\r\n" + kStartLine + kEndLine + kStartLine,
+                 1,
+                 3,
+                 {kStartRec, kEndRec, kStartRec}},
+        LoadCase{"unquoted_line", "1\r\n1998/02/03,3,08:59:12,1\r\n", 1, 2, {kStartRec}},
+        LoadCase{"blanks_before_values",
+                 "  1\r\n \"1998/02/03\",  3, \"08:59:12\",\t1\r\n",
+                 1,
+                 2,
+                 {kStartRec}},
+        LoadCase{"non_numbers_read_as_zero",
+                 "1\r\n\"1998/02/03\",x,\"08:59:12\",\r\n",
+                 1,
+                 2,
+                 {{"1998/02/03", 0, "08:59:12", 0}}},
+        LoadCase{"count_not_a_number_reads_zero", "abc\r\n" + kStartLine, 0, 1, {kStartRec}},
+        LoadCase{"count_out_of_range_loads_empty", "2147483648\r\n" + kStartLine, 0, 0, {}},
+        LoadCase{"negative_count_keeps_lines", "-3\r\n" + kStartLine, -3, 1, {kStartRec}},
+        LoadCase{"last_line_without_line_end",
+                 "1\r\n\"1998/02/03\",3,\"08:59:12\",1",
+                 1,
+                 2,
+                 {kStartRec}},
+        LoadCase{"lone_lf_line_ends",
+                 "2\n\"1998/02/03\",3,\"08:59:12\",1\n" + kEndLine,
+                 2,
+                 3,
+                 {kStartRec, kEndRec}},
+        // A weekday out of range fails that record's read: the date is stored, the other
+        // fields keep what the record before left; the next line reads normally.
+        LoadCase{"weekday_out_of_range",
+                 "3\r\n" + kEndLine + "\"1998/02/04\",40000,\"09:00:00\",1\r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {"1998/02/04", 3, "18:03:40", 2}, kStartRec}},
+        LoadCase{"kind_out_of_range_at_line_end",
+                 "3\r\n" + kEndLine + "\"1998/02/04\",4,\"09:00:00\",99999\r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {"1998/02/04", 4, "09:00:00", 2}, kStartRec}},
+        // The file ends inside a record: the slot holds what was read.
+        LoadCase{"cut_inside_record",
+                 "2\r\n" + kStartLine + "\"1998/02/04\",4",
+                 2,
+                 3,
+                 {kStartRec, {"1998/02/04", 4, "08:59:12", 1}}},
+        LoadCase{"count_beyond_any_real_month", "999999999\r\n" + kStartLine, 1, 2, {kStartRec}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFileTest, OpenForInputOfMissingMonthFailsAndCreatesNothing) {
+  EXPECT_FALSE(module.logFile.OpenForInput(kKey));
+  EXPECT_EQ(module.logFile.lastInputOutcome(), ReadOutcome::kNotFound);
+  EXPECT_EQ(test::ListDir(dir.path()), "");
+  EXPECT_TRUE(module.logFile.Close());  // nothing open: does nothing
+}
+
+TEST_F(LogFileTest, KeysNameFilesByTheirFirstSixDigits) {
+  struct Case {
+    const char* key;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"199802", "HK199802.dat"}, {"19980299", "HK199802.dat"}, {"1998", "HK1998.dat"},
+      {"", std::nullopt},         {"1998/5", std::nullopt},     {"../../x", std::nullopt},
+      {"19980", "HK19980.dat"},   {"abcdef", std::nullopt},     {"1998.5", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LogFile::FileNameForKey(c.key), c.name) << c.key;
+}
+
+TEST_F(LogFileTest, WritersProduceTheExactBytes) {
+  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
+  module.loadedLog.recordCount = 2;
+  module.logFile.WriteCount();
+  EXPECT_EQ(module.loadedLog.recordCount, 3);
+  module.currentRecord = {"1998/02/03", 3, "08:59:12", 0};
+  module.logFile.WriteRecord(1);
+  ASSERT_TRUE(module.logFile.Close());
+  const std::string expected =
+      "3\r\n"
+      "\x22\x31\x39\x39\x38\x2F\x30\x32\x2F\x30\x33\x22\x2C\x33\x2C\x22\x30\x38\x3A\x35\x39\x3A"
+      "\x31\x32\x22\x2C\x31\x0D\x0A";
+  EXPECT_EQ(ReadBytes(dir / kFileName), expected);
+  EXPECT_EQ(LogFile::FormatRecordLine("1998/02/03", 3, "08:59:12", 1).size(), 29u);
+  EXPECT_EQ(LogFile::FormatRecordLine("", -1, "", -2), "\"\",-1,\"\",-2\r\n");
+}
+
+TEST_F(LogFileTest, WriteBackPadsMissingLinesAndStopsAtCountMinusOne) {
+  LoadBytes("5\r\n" + kStartLine + kEndLine + kStartLine);
+  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
+  module.logFile.WriteCount();
+  module.logFile.WriteBackRecords();
+  ASSERT_TRUE(module.logFile.Close());
+  EXPECT_EQ(ReadBytes(dir / kFileName),
+            "6\r\n" + kStartLine + kEndLine + kStartLine + "\"\",0,\"\",0\r\n\"\",0,\"\",0\r\n");
+
+  // Count 2 with three lines: WriteBackRecords alone writes slots 1 to 2.
+  LoadBytes("2\r\n" + kStartLine + kEndLine + kStartLine);
+  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
+  module.logFile.WriteCount();
+  module.logFile.WriteBackRecords();
+  ASSERT_TRUE(module.logFile.Close());
+  EXPECT_EQ(ReadBytes(dir / kFileName), "3\r\n" + kStartLine + kEndLine);
+}
+
+TEST_F(LogFileTest, ProgramWrittenLogRoundTripsByteForByte) {
+  std::string bytes = "4\r\n" + kStartLine + kEndLine +
+                      LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 1) +
+                      LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 2);
+  LoadBytes(bytes);
+  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
+  module.loadedLog.recordCount -= 1;  // WriteCount adds it back
+  module.logFile.WriteCount();
+  // WriteBackRecords writes slots 1..count-1; write the last one by hand.
+  module.logFile.WriteBackRecords();
+  module.currentRecord = module.loadedLog.Slot(4);
+  module.logFile.WriteRecord(module.currentRecord.kind);
+  ASSERT_TRUE(module.logFile.Close());
+  EXPECT_EQ(ReadBytes(dir / kFileName), bytes);
+}
+
+TEST_F(LogFileTest, LoadingNeverChangesTheFile) {
+  const std::string bytes = "7\r\ngarbage,,\r\n\"unterminated\r\n" + kStartLine;
+  LoadBytes(bytes);
+  EXPECT_EQ(ReadBytes(dir / kFileName), bytes);
+  EXPECT_EQ(test::ListDir(dir.path()), "HK199802.dat\n");
+}
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,144 @@
+// The recorder: what one START or END makes of a month's log.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/main_module.h"
+#include "platform/os.h"
+#include "tests/support/temp_dir.h"
+
+namespace hakarin {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+const std::string kA = "\"1998/02/01\",1,\"09:00:00\",1\r\n";
+const std::string kB = "\"1998/02/01\",1,\"17:00:00\",2\r\n";
+const std::string kC = "\"1998/02/02\",2,\"09:00:00\",1\r\n";
+const std::string kEmptySlot = "\"\",0,\"\",0\r\n";
+// The event every case records: END at 1998/02/03 18:03:40, a Tuesday.
+const std::string kNew = "\"1998/02/03\",3,\"18:03:40\",2\r\n";
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  FixedClock clock{{1998, 2, 3, 18, 3, 40}};
+  platform::OsFileSystem fs;
+  MainModule module{dir.path(), clock, fs};
+};
+
+struct EventCase {
+  const char* name;
+  std::optional<std::string> before;  // nullopt: no log for the month yet
+  std::string after;
+};
+
+class RecorderTable : public RecorderTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(RecorderTable, RewritesTheMonthWithTheNewRecordLast) {
+  const EventCase& c = GetParam();
+  if (c.before)
+    WriteBytes(dir / "HK199802.dat", *c.before);
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), c.after);
+  EXPECT_EQ(test::ListDir(dir.path()), "HK199802.dat\n");  // no file left beside it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecorderTable,
+    ::testing::Values(EventCase{"no_file", std::nullopt, "1\r\n" + kNew},
+                      EventCase{"empty_file", "", "1\r\n" + kNew},
+                      EventCase{"count_unreadable", "99999999999\r\n", "1\r\n" + kNew},
+                      EventCase{"lines_equal_count", "3\r\n" + kA + kB + kC,
+                                "4\r\n" + kA + kB + kC + kNew},
+                      EventCase{"fewer_lines_than_count", "5\r\n" + kA + kB + kC,
+                                "6\r\n" + kA + kB + kC + kEmptySlot + kEmptySlot + kNew},
+                      // Every line present is kept, also those beyond the count.
+                      EventCase{"one_line_more_than_count", "2\r\n" + kA + kB + kC,
+                                "4\r\n" + kA + kB + kC + kNew},
+                      EventCase{"two_lines_more_than_count", "1\r\n" + kA + kB + kC,
+                                "4\r\n" + kA + kB + kC + kNew},
+                      EventCase{"negative_count", "-2\r\n" + kA, "2\r\n" + kA + kNew},
+                      EventCase{"count_zero", "0\r\n", "1\r\n" + kNew},
+                      EventCase{"unquoted_lines_are_written_quoted",
+                                "1\r\n1998/02/01,1,09:00:00,1\r\n", "2\r\n" + kA + kNew}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderTest, FirstStartAndEndOfTheDayAreByteExact) {
+  clock.Set({1998, 2, 3, 8, 59, 12});
+  ASSERT_TRUE(module.RecordUsageEvent(kStart));
+  const std::string start = "\"1998/02/03\",3,\"08:59:12\",1\r\n";
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + start);
+  EXPECT_EQ(std::filesystem::file_size(dir / "HK199802.dat"), 32u);
+
+  clock.Set({1998, 2, 3, 18, 3, 40});
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "2\r\n" + start + kNew);
+  EXPECT_EQ(std::filesystem::file_size(dir / "HK199802.dat"), 61u);
+}
+
+TEST_F(RecorderTest, PeriodAcrossMonthEndLandsInTwoLogs) {
+  clock.Set({1998, 1, 31, 22, 0, 0});
+  ASSERT_TRUE(module.RecordUsageEvent(kStart));
+  clock.Set({1998, 2, 1, 1, 30, 0});
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_EQ(ReadBytes(dir / "HK199801.dat"), "1\r\n\"1998/01/31\",7,\"22:00:00\",1\r\n");
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n\"1998/02/01\",1,\"01:30:00\",2\r\n");
+}
+
+TEST_F(RecorderTest, PeriodAcrossMidnightKeepsOneLogWithTheNewDate) {
+  clock.Set({1998, 2, 3, 23, 59, 59});
+  ASSERT_TRUE(module.RecordUsageEvent(kStart));
+  clock.Set({1998, 2, 4, 0, 0, 0});
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"),
+            "2\r\n\"1998/02/03\",3,\"23:59:59\",1\r\n\"1998/02/04\",4,\"00:00:00\",2\r\n");
+}
+
+TEST_F(RecorderTest, StartAfterMissingEndFollowsTheStart) {
+  ASSERT_TRUE(module.RecordUsageEvent(kStart));
+  ASSERT_TRUE(module.RecordUsageEvent(kStart));
+  const std::string line = "\"1998/02/03\",3,\"18:03:40\",1\r\n";
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "2\r\n" + line + line);
+}
+
+TEST_F(RecorderTest, WeekdaysAndPaddingOfTheClockReading) {
+  struct Case {
+    LocalDateTime t;
+    const char* file;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{2000, 2, 29, 0, 0, 0}, "HK200002.dat", "\"2000/02/29\",3,\"00:00:00\",1\r\n"},
+      {{2026, 12, 20, 7, 5, 9}, "HK202612.dat", "\"2026/12/20\",1,\"07:05:09\",1\r\n"},
+      {{1999, 12, 31, 23, 59, 59}, "HK199912.dat", "\"1999/12/31\",6,\"23:59:59\",1\r\n"},
+      {{2024, 3, 2, 12, 0, 0}, "HK202403.dat", "\"2024/03/02\",7,\"12:00:00\",1\r\n"},
+  };
+  for (const Case& c : cases) {
+    clock.Set(c.t);
+    ASSERT_TRUE(module.RecordUsageEvent(kStart));
+    EXPECT_EQ(ReadBytes(dir / c.file), std::string("1\r\n") + c.line);
+  }
+}
+
+TEST_F(RecorderTest, UnreadableLogIsNotStartedAfresh) {
+  // A log that exists but cannot be read (here: a directory in its place) must not be
+  // replaced by a log holding only the new record.
+  std::filesystem::create_directory(dir / "HK199802.dat");
+  WriteBytes(dir / "HK199802.dat" / "keep", "x");
+  const Status st = module.RecordUsageEvent(kEnd);
+  EXPECT_FALSE(st);
+  EXPECT_NE(st.message().find("HK199802.dat"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat" / "keep"), "x");
+}
+
+TEST_F(RecorderTest, MissingProgramDirectoryIsReported) {
+  MainModule elsewhere(dir / "gone", clock, fs);
+  EXPECT_FALSE(elsewhere.RecordUsageEvent(kStart));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+}  // namespace
+}  // namespace hakarin
