@@ -1,8 +1,20 @@
 # hakarin_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS l...] [ENV VAR=value...])
 # One helper registers every GoogleTest suite with CTest, so each suite is built and run the same way.
+
+# A cross build has no GoogleTest for its target installed: it compiles Debian's
+# googletest sources (package googletest) with the cross compiler, which gives the same
+# GTest::gtest, GTest::gtest_main and GTest::gmock targets as an installed GoogleTest.
+if(HAKARIN_TESTS AND CMAKE_CROSSCOMPILING AND NOT TARGET GTest::gtest)
+  set(HAKARIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${HAKARIN_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
 function(hakarin_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  find_package(GTest REQUIRED)
+  if(NOT CMAKE_CROSSCOMPILING)
+    find_package(GTest REQUIRED)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main hakarin_warnings)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,287 @@
+// The operating system layer on Windows: Win32 calls only, every file in binary mode, so
+// the bytes the core hands over (CR LF included) reach the disk unchanged.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cwctype>
+#include <system_error>
+
+#include "platform/os.h"
+
+namespace hakarin::platform {
+namespace {
+
+// Largest piece handed to one ReadFile or WriteFile call (their counts are 32-bit).
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+std::string Utf8(std::wstring_view text) {
+  if (text.empty())
+    return {};
+  const int size = static_cast<int>(std::min<std::size_t>(text.size(), 0x7fffffff));
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0)
+    return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty())
+    return {};
+  const int size = static_cast<int>(std::min<std::size_t>(utf8.size(), 0x7fffffff));
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (n <= 0)
+    return {};
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+  return out;
+}
+
+// The system's own text for an error code, followed by the code itself.
+std::string SystemMessage(DWORD err) {
+  wchar_t* buf = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::wstring text;
+  if (n > 0 && buf != nullptr)
+    text.assign(buf, n);
+  if (buf != nullptr)
+    ::LocalFree(buf);
+  while (!text.empty() && (std::iswspace(text.back()) != 0 || text.back() == L'.')) {
+    text.pop_back();
+  }
+  const std::string code = "エラー " + std::to_string(err);
+  return text.empty() ? code : Utf8(text) + " (" + code + ")";
+}
+
+std::string Describe(const std::string& what, const std::filesystem::path& path, DWORD err) {
+  return what + " (" + Utf8(path.native()) + "): " + SystemMessage(err);
+}
+
+HANDLE Handle(const TempFile& f) {
+  return reinterpret_cast<HANDLE>(f.handle);
+}
+
+// A name for a new file beside `target` that no other writer picks: the process id, a
+// counter of this process and the clock.
+std::wstring TempSuffix() {
+  static std::atomic<std::uint32_t> counter{0};
+  LARGE_INTEGER ticks{};
+  ::QueryPerformanceCounter(&ticks);
+  std::uint64_t x = (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+                    static_cast<std::uint64_t>(ticks.QuadPart) ^
+                    (std::uint64_t{counter.fetch_add(1)} * 0x9E3779B97F4A7C15ull);
+  wchar_t buf[17];
+  std::swprintf(buf, 17, L"%016llx", static_cast<unsigned long long>(x));
+  return buf;
+}
+
+}  // namespace
+
+std::filesystem::path ProgramDirectory() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0)
+      return std::filesystem::current_path();
+    // A full buffer means the name was cut short: try again with more room.
+    if (n < buf.size()) {
+      buf.resize(n);
+      return std::filesystem::path(buf).parent_path();
+    }
+    if (buf.size() >= 32768)
+      return std::filesystem::current_path();
+    buf.resize(buf.size() * 2);
+  }
+}
+
+LocalDateTime SystemClock::Now() const {
+  SYSTEMTIME st{};
+  ::GetLocalTime(&st);
+  return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
+  // Others may read, write, rename or delete the file meanwhile: a reader never blocks the
+  // rename of a rewrite.
+  const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ReadOutcome::kNotFound
+                                                                      : ReadOutcome::kUnreadable;
+  }
+  LARGE_INTEGER size{};
+  // Only a plain file on a disk counts; a device name such as CON or a pipe does not.
+  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size)) {
+    ::CloseHandle(h);
+    return ReadOutcome::kUnreadable;
+  }
+  out.clear();
+  out.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+      ::CloseHandle(h);
+      return ReadOutcome::kUnreadable;
+    }
+    if (n == 0)
+      break;
+    out.append(buf, n);
+  }
+  ::CloseHandle(h);
+  return ReadOutcome::kOk;
+}
+
+Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
+  const std::wstring stem = L"." + target.filename().wstring() + L".";
+  DWORD err = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
+       ++attempt) {
+    const std::filesystem::path candidate = target.parent_path() / (stem + TempSuffix());
+    // CREATE_NEW: an existing file of that name is never opened, let alone emptied. The
+    // attributes are plain ones, since the file keeps them once it takes the target's place.
+    const HANDLE h = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      out.path = candidate;
+      out.handle = reinterpret_cast<std::intptr_t>(h);
+      return Status::Ok();
+    }
+    err = ::GetLastError();
+  }
+  return Status::Error(Describe("新しいファイルを作成できません", target, err));
+}
+
+Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
+    DWORD n = 0;
+    if (!::WriteFile(Handle(file), bytes.data(), chunk, &n, nullptr)) {
+      return Status::Error(Describe("書き込みに失敗しました", file.path, ::GetLastError()));
+    }
+    if (n == 0) {
+      return Status::Error(Describe("書き込みに失敗しました", file.path, ERROR_DISK_FULL));
+    }
+    bytes.remove_prefix(n);
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::Sync(TempFile& file) {
+  if (!::FlushFileBuffers(Handle(file))) {
+    return Status::Error(
+        Describe("ディスクへの書き出しに失敗しました", file.path, ::GetLastError()));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::Close(TempFile& file) {
+  if (file.handle == -1)
+    return Status::Ok();
+  const BOOL closed = ::CloseHandle(Handle(file));
+  file.handle = -1;
+  if (!closed) {
+    return Status::Error(Describe("ファイルを閉じられません", file.path, ::GetLastError()));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk.
+  if (!::MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Status::Error(Describe("ファイルを置き換えられません", to, ::GetLastError()));
+  }
+  return Status::Ok();
+}
+
+Status OsFileSystem::SyncDirectory(const std::filesystem::path&) {
+  // Windows has no flush of a directory; the rename above was written through already.
+  return Status::Ok();
+}
+
+void OsFileSystem::Remove(const std::filesystem::path& path) {
+  if (!path.empty())
+    ::DeleteFileW(path.c_str());
+}
+
+namespace {
+
+class MutexInstanceLock final : public InstanceLock {
+ public:
+  explicit MutexInstanceLock(HANDLE mutex) : mutex_(mutex) {}
+  ~MutexInstanceLock() override { ::CloseHandle(mutex_); }
+
+ private:
+  HANDLE mutex_;
+};
+
+// The directory as one text for every way of naming it: absolute, without a separator at
+// the end, in lower case (Windows file names ignore case), hashed so it can be part of the
+// name of a kernel object (FNV-1a over the UTF-16 units).
+std::wstring DirectoryHash(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(dir.empty() ? "." : dir, ec);
+  if (ec)
+    p = std::filesystem::absolute(dir, ec);
+  p = p.lexically_normal();
+  if (!p.has_filename() && p.has_relative_path())
+    p = p.parent_path();
+  std::wstring text = p.native();
+  if (!text.empty())
+    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  std::uint64_t h = 14695981039346656037ull;
+  for (const wchar_t c : text) {
+    h ^= static_cast<std::uint16_t>(c);
+    h *= 1099511628211ull;
+  }
+  wchar_t buf[17];
+  std::swprintf(buf, 17, L"%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+}  // namespace
+
+InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
+                                              std::string_view key) {
+  // The tray window of a running instance carries the key as its title.
+  const std::string title(key);
+  if (::FindWindowA(nullptr, title.c_str()) != nullptr)
+    return {Outcome::kHeldByOther, nullptr, {}};
+
+  // The window appears only some time after the start; until then this mutex tells a second
+  // start that the first one is on its way. The system closes it when the process ends.
+  std::wstring name = L"Local\\Hakarin-" + Wide(title) + L"-" + DirectoryHash(dir);
+  // Past the namespace a kernel object's name may hold no backslash.
+  std::replace(name.begin() + 6, name.end(), L'\\', L'_');
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+  const DWORD err = ::GetLastError();
+  if (mutex == nullptr) {
+    // A mutex of that name made by another user or at another privilege level.
+    if (err == ERROR_ACCESS_DENIED)
+      return {Outcome::kHeldByOther, nullptr, {}};
+    return {Outcome::kUnavailable, nullptr,
+            "ロックできません (" + Utf8(name) + "): " + SystemMessage(err)};
+  }
+  if (err == ERROR_ALREADY_EXISTS) {
+    ::CloseHandle(mutex);
+    return {Outcome::kHeldByOther, nullptr, {}};
+  }
+  return {Outcome::kAcquired, std::make_unique<MutexInstanceLock>(mutex), {}};
+}
+
+}  // namespace hakarin::platform
