@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The real hakarin binary without a display: START at start, END on every stop signal,
+one instance per directory, byte-exact records at a fixed time."""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+HAKARIN = os.environ["HAKARIN_EXE"]
+START_LINE = b'"1998/02/03",3,"08:59:12",1\r\n'
+END_LINE = b'"1998/02/03",3,"18:03:40",2\r\n'
+
+
+def env_without_display(fake_time=None):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["TZ"] = "UTC"
+    if fake_time:
+        env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+        env["FAKETIME"] = fake_time
+        env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        env["FAKETIME_NO_CACHE"] = "1"
+    return env
+
+
+def wait_for(pred, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if pred():
+            return True
+        time.sleep(0.01)
+    return pred()
+
+
+class HeadlessProgram(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="hakarin-proc-")
+        self.exe = os.path.join(self.dir, "hakarin")
+        shutil.copy2(HAKARIN, self.exe)
+        self.procs = []
+
+    def tearDown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.communicate()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, fake_time=None, stderr=subprocess.DEVNULL):
+        p = subprocess.Popen([self.exe], cwd="/", env=env_without_display(fake_time),
+                             stdout=subprocess.DEVNULL, stderr=stderr)
+        self.procs.append(p)
+        return p
+
+    def logs(self):
+        return sorted(f for f in os.listdir(self.dir) if f.startswith("HK") and f.endswith(".dat"))
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def records(self):
+        out = []
+        for name in self.logs():
+            out += [l for l in self.read(name).split(b"\r\n")[1:] if l]
+        return out
+
+    def set_fake_time(self, path, value):
+        with open(path, "w") as f:
+            f.write(value)
+
+    def test_fixed_time_start_and_sigterm_end_are_byte_exact(self):
+        # FAKETIME read from a file lets the test move the clock while the program runs.
+        clock_file = os.path.join(self.dir, "clock")
+        self.set_fake_time(clock_file, "1998-02-03 08:59:12")
+        env = env_without_display("1998-02-03 08:59:12")
+        del env["FAKETIME"]
+        env["FAKETIME_TIMESTAMP_FILE"] = clock_file
+        p = subprocess.Popen([self.exe], cwd="/", env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.procs.append(p)
+        log = os.path.join(self.dir, "HK199802.dat")
+        self.assertTrue(wait_for(lambda: os.path.exists(log)))
+        self.assertEqual(self.read("HK199802.dat"), b"1\r\n" + START_LINE)
+        self.assertEqual(os.path.getsize(log), 32)
+        self.set_fake_time(clock_file, "1998-02-03 18:03:40")
+        time.sleep(0.05)
+        p.send_signal(signal.SIGTERM)
+        _, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0)
+        self.assertEqual(self.read("HK199802.dat"), b"2\r\n" + START_LINE + END_LINE)
+        self.assertEqual(os.path.getsize(log), 61)
+        self.assertIn("アイコン".encode(), err)  # says on stderr that no icon is shown
+
+    def test_every_stop_signal_records_end_once(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                before = len(self.records())
+                p = self.start()
+                self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
+                time.sleep(0.2)  # let the event loop start, too
+                p.send_signal(sig)
+                p.communicate(timeout=10)
+                self.assertEqual(p.returncode, 0)
+                recs = self.records()
+                self.assertEqual(len(recs), before + 2)
+                self.assertTrue(recs[-2].endswith(b",1"), recs[-2])
+                self.assertTrue(recs[-1].endswith(b",2"), recs[-1])
+
+    def test_signal_during_start_up_still_records_end(self):
+        p = self.start()
+        p.send_signal(signal.SIGTERM)  # may arrive before the event loop runs
+        p.communicate(timeout=10)
+        recs = self.records()
+        # Either it was stopped before it recorded anything, or START and END are both there.
+        self.assertIn(len(recs), (0, 2))
+        if recs:
+            self.assertTrue(recs[0].endswith(b",1") and recs[1].endswith(b",2"))
+
+    def test_second_start_ends_at_once_and_touches_nothing(self):
+        first = self.start()
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        snapshot = {n: self.read(n) for n in os.listdir(self.dir) if n != "hakarin"}
+        second = self.start()
+        second.communicate(timeout=10)
+        self.assertEqual(second.returncode, 0)
+        self.assertEqual({n: self.read(n) for n in os.listdir(self.dir) if n != "hakarin"},
+                         snapshot)
+        first.send_signal(signal.SIGTERM)
+        first.communicate(timeout=10)
+        self.assertEqual(len(self.records()), 2)
+
+    def test_two_quick_starts_leave_exactly_one_start(self):
+        for round_no in range(20):
+            with self.subTest(round=round_no):
+                before = len(self.records())
+                pair = [self.start(), self.start()]
+                # The refused one ends at once; the other keeps running.
+                self.assertTrue(wait_for(lambda: any(p.poll() is not None for p in pair)))
+                time.sleep(0.2)
+                survivors = [p for p in pair if p.poll() is None]
+                self.assertEqual(len(survivors), 1)
+                self.assertEqual([p.returncode for p in pair if p not in survivors], [0])
+                self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
+                survivors[0].send_signal(signal.SIGTERM)
+                survivors[0].communicate(timeout=10)
+                recs = self.records()[before:]
+                self.assertEqual([r[-1:] for r in recs], [b"1", b"2"])
+
+    def test_killed_instance_does_not_block_the_next_start(self):
+        p = self.start()
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        p.kill()
+        p.wait()
+        q = self.start()
+        self.assertTrue(wait_for(lambda: len(self.records()) == 2))
+        q.send_signal(signal.SIGTERM)
+        q.communicate(timeout=10)
+        # START, START (the killed run wrote no END), END.
+        self.assertEqual([r[-1:] for r in self.records()], [b"1", b"1", b"2"])
+
+    def test_unsaved_record_is_reported_and_the_program_keeps_running(self):
+        # A directory where the log should be: the log cannot be rewritten.
+        os.mkdir(os.path.join(self.dir, "HK199802.dat"))
+        p = self.start("1998-02-03 08:59:12", stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        self.assertIsNone(p.poll())
+        p.send_signal(signal.SIGTERM)
+        _, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0)
+        self.assertIn("保存できませんでした".encode(), err)
+        self.assertIn(b"HK199802.dat", err)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
