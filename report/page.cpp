@@ -1,0 +1,136 @@
+#include "report/page.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "report/elapsed_time.h"
+
+namespace hakarin {
+namespace {
+
+// What the elapsed-time step passes for a blank time cell; no filled cell equals it.
+constexpr std::string_view kNoTime = "00:00:00";
+// The previous date a page starts with: equal to no stored date.
+constexpr std::string_view kNoPreviousDate = "00/00/00";
+
+std::string_view OrIfBlank(const std::string& cell, std::string_view instead) {
+  return cell == kBlankCell ? instead : std::string_view(cell);
+}
+
+class PageWalk {
+ public:
+  PageWalk(ReportPage& page, const Settings& settings)
+      : page_(page), everyRecord_(settings.displayMode == kEveryRecord) {
+    for (ReportRow& row : page_.cells)
+      row.fill(std::string(kBlankCell));
+  }
+
+  // Takes in a start record; false when it opens no row on this page (the page is full).
+  bool Start(std::string_view date, std::int32_t weekday, std::string_view time) {
+    if (everyRecord_) {
+      ++row_;
+    } else if (row_ < 0 || date != previousDate_) {
+      // row_ < 0: a date that equals the initial previous date still opens the first row.
+      previousDate_ = date;
+      ++row_;
+    }
+    if (row_ >= kPageRows)
+      return false;
+    ReportRow& cells = page_.cells[static_cast<std::size_t>(row_)];
+    if (everyRecord_ || cells[kColStartDate] == kBlankCell) {
+      Fill(cells, kColStartDate, date, weekday, time);
+    }
+    return true;
+  }
+
+  void End(std::string_view date, std::int32_t weekday, std::string_view time) {
+    if (row_ < 0)
+      row_ = 0;
+    Fill(page_.cells[static_cast<std::size_t>(row_)], kColEndDate, date, weekday, time);
+  }
+
+ private:
+  // Date, weekday and time cells from `first` on; a weekday outside 1 to 7 writes nothing.
+  static void Fill(ReportRow& cells, int first, std::string_view date, std::int32_t weekday,
+                   std::string_view time) {
+    cells[static_cast<std::size_t>(first)] = DateCell(date);
+    const std::string_view day = WeekdayText(weekday);
+    if (!day.empty())
+      cells[static_cast<std::size_t>(first + 1)] = day;
+    cells[static_cast<std::size_t>(first + 2)] = TimeCell(time);
+  }
+
+  ReportPage& page_;
+  const bool everyRecord_;
+  int row_ = -1;
+  std::string_view previousDate_ = kNoPreviousDate;
+};
+
+}  // namespace
+
+std::string_view WeekdayText(std::int32_t weekday) {
+  static constexpr std::string_view kNames[] = {"日", "月", "火", "水", "木", "金", "土"};
+  if (weekday < 1 || weekday > 7)
+    return {};
+  return kNames[weekday - 1];
+}
+
+std::string_view DateCell(std::string_view date) {
+  return TextCut(date, 6, 5);
+}
+
+std::string_view TimeCell(std::string_view time) {
+  return TextCut(time, 1, 5);
+}
+
+std::optional<std::int64_t> RowElapsedMinutes(const ReportRow& row, const Settings& settings,
+                                              int currentYear) {
+  const std::string_view startTime = OrIfBlank(row[kColStartTime], kNoTime);
+  const std::string_view endTime = OrIfBlank(row[kColEndTime], kNoTime);
+  if (startTime == kNoTime || endTime == kNoTime)
+    return std::nullopt;
+  return ElapsedMinutes(OrIfBlank(row[kColStartDate], kNoDate), startTime,
+                        OrIfBlank(row[kColEndDate], kNoDate), endTime, settings, currentYear);
+}
+
+ReportPage BuildPage(const LoadedLog& log, const Settings& settings, std::int32_t startIndex,
+                     int currentYear) {
+  ReportPage page;
+  PageWalk walk(page, settings);
+  const std::int64_t last = log.recordCount;
+  const std::int64_t filled = log.FilledSlots();
+  std::int64_t j = startIndex;
+  while (j <= last) {
+    if (j < 1 || j > filled) {
+      // Slots that no record line filled are all alike: end records with empty texts,
+      // weekday 0. However many follow one another, one of them leaves the same cells.
+      walk.End({}, 0, {});
+      j = (j < 1 ? std::min<std::int64_t>(0, last) : last) + 1;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(j - 1);
+    if (log.kinds[k] == kStart) {
+      if (!walk.Start(log.dates[k], log.weekdays[k], log.times[k]))
+        break;
+    } else {
+      walk.End(log.dates[k], log.weekdays[k], log.times[k]);
+    }
+    ++j;
+  }
+
+  page.firstPageUsable = startIndex != 1;
+  page.nextIndex = static_cast<std::int32_t>(
+      std::min<std::int64_t>(j, std::numeric_limits<std::int32_t>::max()));
+  page.nextPageUsable = j <= last;
+
+  for (int r = 0; r < kPageRows; ++r) {
+    ReportRow& row = page.cells[static_cast<std::size_t>(r)];
+    const auto minutes = RowElapsedMinutes(row, settings, currentYear);
+    page.elapsedMinutes[static_cast<std::size_t>(r)] = minutes;
+    if (minutes)
+      row[kColElapsed] = ElapsedText(*minutes);
+  }
+  return page;
+}
+
+}  // namespace hakarin

@@ -1,0 +1,355 @@
+#include "report/page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+
+namespace hakarin {
+namespace {
+
+constexpr int kYear = 2026;
+const Settings kMode1{15, kTruncate, kTruncate, kEveryRecord};
+const Settings kMode2{15, kTruncate, kTruncate, kFirstAndLastOfDate};
+
+// A record of January 2026 with its true weekday: Rec("01/25", "08:00", kStart).
+LogRecord Rec(const std::string& mmdd, const std::string& hhmm, EventKind kind) {
+  const int month = std::stoi(mmdd.substr(0, 2));
+  const int day = std::stoi(mmdd.substr(3, 2));
+  return {"2026/" + mmdd, static_cast<std::int16_t>(WeekdayOf(kYear, month, day)), hhmm + ":00",
+          kind};
+}
+LogRecord S(const std::string& mmdd, const std::string& hhmm) {
+  return Rec(mmdd, hhmm, kStart);
+}
+LogRecord E(const std::string& mmdd, const std::string& hhmm) {
+  return Rec(mmdd, hhmm, kEnd);
+}
+
+// A loaded log declaring `count` records, with `records` in its first slots.
+LoadedLog Log(std::int32_t count, const std::vector<LogRecord>& records) {
+  LoadedLog log;
+  log.recordCount = count;
+  for (const auto& r : records)
+    log.Append(r);
+  log.slotCount = std::max<std::int64_t>(std::int64_t{count} + 1, log.FilledSlots());
+  return log;
+}
+// A log that holds exactly its records.
+LoadedLog Log(const std::vector<LogRecord>& records) {
+  return Log(static_cast<std::int32_t>(records.size()), records);
+}
+
+// The ten rows as "c1|c2|c3|c4|c5|c6|c7".
+std::vector<std::string> Rows(const ReportPage& page) {
+  std::vector<std::string> out;
+  for (const auto& row : page.cells) {
+    std::string line;
+    for (int c = 0; c < kPageColumns; ++c)
+      line += (c ? "|" : "") + row[c];
+    out.push_back(line);
+  }
+  return out;
+}
+
+const std::string kBlankRow = " | | | | | | ";
+
+// The expected rows: those given, then blank rows up to ten.
+std::vector<std::string> Expect(std::vector<std::string> rows) {
+  while (rows.size() < kPageRows)
+    rows.push_back(kBlankRow);
+  return rows;
+}
+
+// Days 01/05 (月) to 01/14 (水) of January 2026, i = 0..9.
+std::string Day(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "01/%02d", 5 + i);
+  return buf;
+}
+std::string DayKanji(int i) {
+  return std::string(WeekdayText(WeekdayOf(kYear, 1, 5 + i)));
+}
+
+// n start/end pairs on consecutive days, 08:00 to 17:00.
+std::vector<LogRecord> Pairs(int n) {
+  std::vector<LogRecord> records;
+  for (int i = 0; i < n; ++i) {
+    records.push_back(S(Day(i % 10), "08:00"));
+    records.push_back(E(Day(i % 10), "17:00"));
+  }
+  return records;
+}
+std::string PairRow(int i) {
+  const std::string d = Day(i % 10) + "|" + DayKanji(i % 10);
+  return d + "|08:00|" + d + "|17:00|09:00";
+}
+
+struct PageCase {
+  const char* name;
+  LoadedLog log;
+  Settings settings;
+  std::int32_t startIndex;
+  std::vector<std::string> rows;  // the first rows; the rest are blank
+  std::int32_t nextIndex;
+  bool firstPageUsable;
+  bool nextPageUsable;
+};
+
+std::vector<PageCase> Cases() {
+  std::vector<std::string> tenPairs;
+  for (int i = 0; i < 10; ++i)
+    tenPairs.push_back(PairRow(i));
+  std::vector<LogRecord> tenPairsAndStart = Pairs(10);
+  tenPairsAndStart.push_back(S("01/26", "08:00"));
+  std::vector<LogRecord> endFirst = {E("01/01", "01:30")};
+  std::vector<std::string> endFirstRows = {" | | |01/01|木|01:30| "};
+  for (int i = 0; i < 10; ++i) {
+    endFirst.push_back(S(Day(i), "08:00"));
+    endFirst.push_back(E(Day(i), "17:00"));
+    if (i < 9)
+      endFirstRows.push_back(PairRow(i));
+  }
+  // Mode 2: eleven dates 01/15 to 01/25, each with two periods of use.
+  std::vector<LogRecord> mode2TwoPerDay;
+  std::vector<std::string> mode2TwoPerDayRows;
+  for (int day = 15; day <= 25; ++day) {
+    const std::string d = "01/" + std::to_string(day);
+    for (const auto& r : {S(d, "08:00"), E(d, "12:00"), S(d, "13:00"), E(d, "18:00")}) {
+      mode2TwoPerDay.push_back(r);
+    }
+    if (day < 25) {
+      const std::string cell = d + "|" + std::string(WeekdayText(WeekdayOf(kYear, 1, day)));
+      mode2TwoPerDayRows.push_back(cell + "|08:00|" + cell + "|18:00|10:00");
+    }
+  }
+
+  LogRecord badStart = S("01/25", "08:00");
+  badStart.weekday = 0;
+  LogRecord end3 = E("01/27", "17:00");  // 火
+  LogRecord end9 = E("01/28", "18:00");
+  end9.weekday = 9;
+  LogRecord kind0 = E("01/25", "12:00");
+  kind0.kind = 0;
+  LogRecord kind7 = E("01/25", "18:00");
+  kind7.kind = 7;
+  LogRecord shortTexts = {"2026", 1, "8", kStart};
+  LogRecord leadDate = {"00/00/00", 1, "09:00:00", kStart};
+
+  return {
+      {"declared count 0", Log({}), kMode1, 1, {}, 1, false, false},
+      {"ten pairs fill one page", Log(Pairs(10)), kMode1, 1, tenPairs, 21, false, false},
+      {"eleven pairs: first page", Log(Pairs(11)), kMode1, 1, tenPairs, 21, false, true},
+      {"eleven pairs: second page", Log(Pairs(11)), kMode1, 21, {PairRow(10)}, 23, true, false},
+      {"ten pairs and a start: first page", Log(tenPairsAndStart), kMode1, 1, tenPairs, 21, false,
+       true},
+      {"ten pairs and a start: second page",
+       Log(tenPairsAndStart),
+       kMode1,
+       21,
+       {"01/26|月|08:00| | | | "},
+       22,
+       true,
+       false},
+      {"start without end",
+       Log({S("01/25", "08:07")}),
+       kMode1,
+       1,
+       {"01/25|日|08:07| | | | "},
+       2,
+       false,
+       false},
+      {"two ends after one start: the last wins",
+       Log({S("01/25", "08:00"), E("01/25", "12:00"), E("01/26", "01:20")}),
+       kMode1,
+       1,
+       {"01/25|日|08:00|01/26|月|01:20|17:15"},
+       4,
+       false,
+       false},
+      {"log begins with an end record", Log(endFirst), kMode1, 1, endFirstRows, 20, false, true},
+      {"mode 2: one row per date",
+       Log({S("01/25", "08:00"), E("01/25", "12:00"), S("01/25", "13:00"), E("01/25", "18:00")}),
+       kMode2,
+       1,
+       {"01/25|日|08:00|01/25|日|18:00|10:00"},
+       5,
+       false,
+       false},
+      {"mode 2: end after midnight stays on its start's row",
+       Log({S("01/25", "22:00"), E("01/26", "02:00"), S("01/26", "09:00")}),
+       kMode2,
+       1,
+       {"01/25|日|22:00|01/26|月|02:00|04:00", "01/26|月|09:00| | | | "},
+       4,
+       false,
+       false},
+      {"mode 2: a date's run never spreads over two pages", Log(mode2TwoPerDay), kMode2, 1,
+       mode2TwoPerDayRows, 41, false, true},
+      {"mode 2: the next page starts with the date that did not fit",
+       Log(mode2TwoPerDay),
+       kMode2,
+       41,
+       {"01/25|日|08:00|01/25|日|18:00|10:00"},
+       45,
+       true,
+       false},
+      {"display mode 7 walks as mode 2",
+       Log({S("01/25", "08:00"), E("01/25", "12:00"), S("01/25", "13:00"), E("01/25", "18:00")}),
+       Settings{15, 1, 1, 7},
+       1,
+       {"01/25|日|08:00|01/25|日|18:00|10:00"},
+       5,
+       false,
+       false},
+      {"mode 1: a second start of the date opens a row",
+       Log({S("01/25", "08:00"), E("01/25", "12:00"), S("01/25", "13:00"), E("01/25", "18:00")}),
+       kMode1,
+       1,
+       {"01/25|日|08:00|01/25|日|12:00|04:00", "01/25|日|13:00|01/25|日|18:00|05:00"},
+       5,
+       false,
+       false},
+      {"weekday outside 1 to 7 writes nothing",
+       Log({badStart, end3, end9}),
+       kMode1,
+       1,
+       {"01/25| |08:00|01/28|火|18:00|82:00"},
+       4,
+       false,
+       false},
+      {"kinds other than 1 and 2 are end records",
+       Log({S("01/25", "08:00"), kind0, kind7}),
+       kMode1,
+       1,
+       {"01/25|日|08:00|01/25|日|18:00|10:00"},
+       4,
+       false,
+       false},
+      {"rounding settings reach the elapsed time",
+       Log({S("01/25", "08:07"), E("01/25", "17:53")}),
+       Settings{15, 3, 3, 1},
+       1,
+       {"01/25|日|08:07|01/25|日|17:53|10:00"},
+       3,
+       false,
+       false},
+      {"start index past the count", Log(Pairs(2)), kMode1, 7, {}, 7, true, false},
+      {"slot past the count is not read",
+       Log(1, {S("01/25", "08:00"), E("01/25", "17:00")}),
+       kMode1,
+       1,
+       {"01/25|日|08:00| | | | "},
+       2,
+       false,
+       false},
+      // Damaged logs: nothing fails, and the cells show what the texts hold.
+      {"fresh slots past the record lines walk as end records",
+       Log(5, {S("01/25", "08:00")}),
+       kMode1,
+       1,
+       {"01/25|日|08:00|| ||-8:00"},
+       6,
+       false,
+       false},
+      {"a huge count of fresh slots",
+       Log(std::numeric_limits<std::int32_t>::max(), {}),
+       kMode1,
+       1,
+       {" | | || || "},
+       std::numeric_limits<std::int32_t>::max(),
+       false,
+       false},
+      {"texts shorter than the cuts",
+       Log({shortTexts, E("01/25", "17:00")}),
+       kMode1,
+       1,
+       {"|日|8|01/25|日|17:00|09:00"},
+       3,
+       false,
+       false},
+      {"mode 2: a date equal to the page's initial previous date",
+       Log({leadDate}),
+       kMode2,
+       1,
+       {"/00|日|09:00| | | | "},
+       2,
+       false,
+       false},
+      {"start index 0 reads no slot 0",
+       Log({S("01/25", "08:00")}),
+       kMode1,
+       0,
+       {" | | || || ", "01/25|日|08:00| | | | "},
+       2,
+       true,
+       false},
+  };
+}
+
+TEST(BuildPageTest, Pages) {
+  for (const auto& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const ReportPage page = BuildPage(c.log, c.settings, c.startIndex, kYear);
+    EXPECT_EQ(Rows(page), Expect(c.rows));
+    EXPECT_EQ(page.nextIndex, c.nextIndex);
+    EXPECT_EQ(page.firstPageUsable, c.firstPageUsable);
+    EXPECT_EQ(page.nextPageUsable, c.nextPageUsable);
+  }
+}
+
+TEST(BuildPageTest, ElapsedMinutesMatchTheCellsAndKeepWhatTheTextLoses) {
+  // 01/01 08:00 to 01/06 09:00 is 121 hours: the cell shows 21:00, the number keeps it all.
+  const LoadedLog log = Log({S("01/01", "08:00"), E("01/06", "09:00"), S("01/07", "10:00"),
+                             E("01/07", "09:30"), S("01/08", "08:00")});
+  const ReportPage page = BuildPage(log, Settings{1, 1, 1, 1}, 1, kYear);
+  EXPECT_EQ(page.cells[0][kColElapsed], "21:00");
+  EXPECT_EQ(page.elapsedMinutes[0], 121 * 60);
+  EXPECT_EQ(page.cells[1][kColElapsed], "-1:30");
+  EXPECT_EQ(page.elapsedMinutes[1], -30);
+  EXPECT_EQ(page.cells[2][kColElapsed], " ");
+  EXPECT_EQ(page.elapsedMinutes[2], std::nullopt);
+  for (int r = 3; r < kPageRows; ++r)
+    EXPECT_EQ(page.elapsedMinutes[r], std::nullopt);
+}
+
+TEST(BuildPageTest, WalkingPagesTakesEveryRecordOnce) {
+  // Mode 1 with an end record first and 25 pairs: pages begin where the one before ended,
+  // and together hold every start record exactly once.
+  std::vector<LogRecord> records = {E("01/01", "01:00")};
+  for (int i = 0; i < 25; ++i) {
+    records.push_back(S(Day(i % 10), "08:00"));
+    records.push_back(E(Day(i % 10), "17:00"));
+  }
+  const LoadedLog log = Log(records);
+  std::int32_t index = 1;
+  int starts = 0;
+  int pages = 0;
+  for (bool more = true; more; ++pages) {
+    const ReportPage page = BuildPage(log, kMode1, index, kYear);
+    for (const auto& row : page.cells)
+      starts += row[kColStartTime] != kBlankCell ? 1 : 0;
+    EXPECT_EQ(page.firstPageUsable, pages > 0);
+    more = page.nextPageUsable;
+    index = page.nextIndex;
+  }
+  EXPECT_EQ(starts, 25);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(index, 52);
+}
+
+TEST(WeekdayTextTest, OneKanjiPerWeekday) {
+  const char* names[] = {"日", "月", "火", "水", "木", "金", "土"};
+  for (int w = 1; w <= 7; ++w)
+    EXPECT_EQ(WeekdayText(w), names[w - 1]);
+  EXPECT_EQ(WeekdayText(0), "");
+  EXPECT_EQ(WeekdayText(8), "");
+  EXPECT_EQ(WeekdayText(-1), "");
+}
+
+}  // namespace
+}  // namespace hakarin
