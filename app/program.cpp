@@ -1,30 +1,38 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/main_module.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
+#include "platform/tray_icon.h"
 #include "windows/forminitform.h"
+#include "windows/message_box.h"
 
 namespace hakarin {
 namespace {
 
-// The tray window, while it is loaded. exit() can be called from inside Qt (the display
-// connection broke) without returning from the event loop; the exit handler then unloads
-// the window so that END is still recorded.
+// The tray window, while it is loaded. Qt's X11 platform ends the process with exit()
+// when the display connection breaks, without returning from the event loop; the exit
+// handler then unloads the window so that END is still recorded.
 FormInitForm* g_trayWindow = nullptr;
 
 void UnloadOnExit() {
-  if (g_trayWindow != nullptr) g_trayWindow->FormUnload();
+  if (g_trayWindow == nullptr)
+    return;
+  // The display is gone: no box can be shown any more.
+  g_trayWindow->setInteractive(false);
+  g_trayWindow->FormUnload();
 }
 
 bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void Notice(const char* message) {
+  std::fprintf(stderr, "hakarin: %s\n", message);
 }
 
 }  // namespace
@@ -34,7 +42,8 @@ int RunProgram(int argc, char** argv) {
 
   const auto dir = platform::ProgramDirectory();
   auto lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
-  if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) return 0;
+  if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther)
+    return 0;
   if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable) {
     std::fprintf(stderr, "hakarin: %s\n", lock.error.c_str());
   }
@@ -46,26 +55,44 @@ int RunProgram(int argc, char** argv) {
   const Status started = module.RecordUsageEvent(kStart);
 
   const bool headless = !HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (headless)
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("HKR"));
+  QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
   FormInitForm tray(module);
-  if (!started) tray.ReportRecordFailure(started);
+  tray.setInteractive(!headless);
+  // The report window lives in report/, above this layer, so it is plugged in here:
+  //   tray.setReportFactory([&module](QWidget* owner) { return new FormJoho(module, owner); });
+  // Until then the command opens an empty placeholder.
+  if (!started)
+    tray.ReportRecordFailure(started);
   g_trayWindow = &tray;
   std::atexit(UnloadOnExit);
   tray.FormLoad();
 
   if (headless) {
-    std::fprintf(stderr, "hakarin: 表示環境がないため、通知領域のアイコンは表示されません\n");
+    Notice("表示環境がないため、通知領域のアイコンは表示されません");
+  } else if (!platform::TrayIcon::IsAreaAvailable()) {
+    Notice("通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）");
   }
 
+  // The End command, and the accepted shut-down request.
+  QObject::connect(&tray, &FormInitForm::programEnded, &app, &QApplication::quit,
+                   Qt::QueuedConnection);
+  // SIGTERM, SIGINT, SIGHUP: ended from outside. Nobody is there to answer a box.
   platform::StopSignals stopSignals;
-  QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app, &QApplication::quit);
-  // The desktop session is ending: record END while the session still waits for us.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray, [&tray](QSessionManager&) {
+  QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app, [&tray] {
+    tray.setInteractive(false);
+    QApplication::quit();
+  });
+  // Every way the event loop is left ends here, the desktop session's end included: Qt
+  // quits the application when the session manager lets it go (on Windows inside the
+  // end-of-session message, after which the system ends the process at once).
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &tray, [&tray] {
+    tray.setInteractive(false);
     tray.FormUnload();
   });
 

@@ -1,9 +1,20 @@
+# The Qt side of the platform layer: the notification-area icon, the power-off request and
+# the stop requests of the operating system. One file per operating system where they differ.
 if(WIN32)
-  set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_windows.cpp)
+  set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_windows.cpp power_off_windows.cpp)
 else()
-  set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_posix.cpp)
+  set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_posix.cpp power_off_linux.cpp)
 endif()
-add_library(hakarin_platform_qt STATIC stop_signals.h ${HAKARIN_QT_PLATFORM_SOURCES})
+add_library(hakarin_platform_qt STATIC
+  stop_signals.h
+  tray_icon.cpp tray_icon.h
+  power_off.h
+  ${HAKARIN_QT_PLATFORM_SOURCES}
+)
 target_include_directories(hakarin_platform_qt PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hakarin_platform_qt PUBLIC hakarin_os Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus
                       PRIVATE hakarin_warnings)
+if(WIN32)
+  # ExitWindowsEx (user32) and the token privileges (advapi32).
+  target_link_libraries(hakarin_platform_qt PRIVATE user32 advapi32)
+endif()

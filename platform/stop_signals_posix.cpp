@@ -23,18 +23,22 @@ void OnSignal(int sig) {
 }  // namespace
 
 void StopSignals::Install() {
-  if (g_pipe[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return;
+  if (g_pipe[0] >= 0)
+    return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
+    return;
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    ::sigaction(sig, &sa, nullptr);
 }
 
 StopSignals::StopSignals(QObject* parent) : QObject(parent) {
   Install();
-  if (g_pipe[0] < 0) return;
+  if (g_pipe[0] < 0)
+    return;
   notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &StopSignals::Drain);
 }
@@ -45,8 +49,10 @@ void StopSignals::Drain() {
   unsigned char buf[16];
   ssize_t n;
   int last = 0;
-  while ((n = ::read(g_pipe[0], buf, sizeof buf)) > 0) last = buf[n - 1];
-  if (last != 0) emit stopRequested(last);
+  while ((n = ::read(g_pipe[0], buf, sizeof buf)) > 0)
+    last = buf[n - 1];
+  if (last != 0)
+    emit stopRequested(last);
 }
 
 }  // namespace hakarin::platform

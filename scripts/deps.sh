@@ -9,6 +9,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-qpa-plugins
   fonts-noto-cjk
+  fonts-ipafont-gothic
 )
 # Testing on top of that.
 TEST_PACKAGES=(
