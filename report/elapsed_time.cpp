@@ -93,9 +93,16 @@ int LatestLeapYearUpTo(int year) {
   return year;
 }
 
-std::string LastTwo(std::int64_t v) {
-  const std::string s = "00" + std::to_string(v);
-  return s.substr(s.size() - 2);
+// Appends the last two characters of "00" followed by the decimal text of v.
+void AppendLastTwo(std::string& out, std::int64_t v) {
+  if (v < 0 && v > -10) {
+    out += '-';
+    out += static_cast<char>('0' + -v);
+    return;
+  }
+  const std::int64_t lastTwoDigits = (v < 0 ? -(v % 100) : v % 100);
+  out += static_cast<char>('0' + lastTwoDigits / 10);
+  out += static_cast<char>('0' + lastTwoDigits % 10);
 }
 
 }  // namespace
@@ -162,7 +169,11 @@ std::int64_t ElapsedMinutes(std::string_view startDate, std::string_view startTi
 
 std::string ElapsedText(std::int64_t minutes) {
   const std::int64_t hours = FloorDiv(minutes, 60);
-  return LastTwo(hours) + ":" + LastTwo(minutes - hours * 60);
+  std::string text;
+  AppendLastTwo(text, hours);
+  text += ':';
+  AppendLastTwo(text, minutes - hours * 60);
+  return text;
 }
 
 std::string ElapsedTime(std::string_view startDate, std::string_view startTime,

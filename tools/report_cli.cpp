@@ -4,8 +4,6 @@
 #include <QCommandLineParser>
 #include <utility>
 
-#include "tools/report_format.h"
-
 namespace hakarin::report_tool {
 namespace {
 
@@ -120,19 +118,10 @@ Outcome RunReport(MainModule& module, const Request& request, int currentYear) {
     outcome.err = "hakarin-report: 設定ファイルを保存できません: " + settingsSaved.message() + "\n";
   }
 
-  const auto pages =
-      CollectPages(module.loadedLog, module.settings, currentYear, request.page, request.all);
-  switch (request.format) {
-    case Format::kText:
-      outcome.out = FormatText(request.month, pages, request.all);
-      break;
-    case Format::kCsv:
-      outcome.out = FormatCsv(pages);
-      break;
-    case Format::kJson:
-      outcome.out = FormatJson(request.month, module.settings, pages);
-      break;
-  }
+  ReportWriter writer(request.format, request.month, module.settings, request.all);
+  WalkPages(module.loadedLog, module.settings, currentYear, request.page, request.all,
+            [&writer](const NumberedPage& page) { writer.Add(page); });
+  outcome.out = writer.Finish();
   return outcome;
 }
 

@@ -12,10 +12,9 @@
 #include <string>
 
 #include "core/main_module.h"
+#include "tools/report_format.h"
 
 namespace hakarin::report_tool {
-
-enum class Format { kText, kCsv, kJson };
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;

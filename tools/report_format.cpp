@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace hakarin::report_tool {
 namespace {
@@ -68,55 +69,59 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& c) {
   return len;
 }
 
-// `text` centred in `width` columns.
-std::string Centred(std::string_view text, int width) {
+// Column widths in terminal columns. A cell holds at most five bytes (a cut of five
+// characters, an elapsed time, or one kanji of two columns), so no cell is wider than five
+// columns; the headings set the rest.
+constexpr std::array<int, kPageColumns> kWidths = {5, 4, 5, 5, 4, 5, 8};
+// The start and the end group: three columns and the gaps between them.
+constexpr int kGroupWidth = kWidths[0] + kWidths[1] + kWidths[2] + 2 * kColumnGap;
+
+// Appends `text` centred in `width` columns.
+void AppendCentred(std::string& out, std::string_view text, int width) {
   const int room = std::max(0, width - DisplayWidth(text));
   const int left = room / 2;
-  return std::string(static_cast<std::size_t>(left), ' ') + std::string(text) +
-         std::string(static_cast<std::size_t>(room - left), ' ');
+  out.append(static_cast<std::size_t>(left), ' ');
+  out.append(text);
+  out.append(static_cast<std::size_t>(room - left), ' ');
 }
 
-void AppendLine(std::string& out, std::string line) {
-  while (!line.empty() && line.back() == ' ')
-    line.pop_back();
-  out += line;
+// Ends the line that began at `start`, without trailing blanks.
+void EndLine(std::string& out, std::size_t start) {
+  std::size_t end = out.size();
+  while (end > start && out[end - 1] == ' ')
+    --end;
+  out.resize(end);
   out += '\n';
 }
 
-// The seven texts laid out in the columns.
-std::string TableLine(const std::array<std::string_view, kPageColumns>& texts,
-                      const std::array<int, kPageColumns>& widths) {
-  std::string line;
-  for (int c = 0; c < kPageColumns; ++c) {
+// Appends the seven texts laid out in the columns, as one line.
+template <typename Texts>
+void AppendTableLine(std::string& out, const Texts& texts) {
+  const std::size_t start = out.size();
+  for (std::size_t c = 0; c < kPageColumns; ++c) {
     if (c > 0) {
       const bool groupStarts = c == kColEndDate || c == kColElapsed;
-      line.append(static_cast<std::size_t>(groupStarts ? kGroupGap : kColumnGap), ' ');
+      out.append(static_cast<std::size_t>(groupStarts ? kGroupGap : kColumnGap), ' ');
     }
-    line += Centred(texts[static_cast<std::size_t>(c)], widths[static_cast<std::size_t>(c)]);
+    AppendCentred(out, texts[c], kWidths[c]);
   }
-  return line;
+  EndLine(out, start);
 }
 
-int GroupWidth(const std::array<int, kPageColumns>& widths, int first) {
-  int w = 0;
-  for (int c = first; c < first + 3; ++c)
-    w += widths[static_cast<std::size_t>(c)];
-  return w + 2 * kColumnGap;
-}
-
-std::string CsvField(std::string_view cell) {
+void AppendCsvField(std::string& out, std::string_view cell) {
   if (cell == kBlankCell)
-    return {};
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos)
-    return std::string(cell);
-  std::string quoted = "\"";
+    return;
+  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
   for (char c : cell) {
     if (c == '"')
-      quoted += '"';
-    quoted += c;
+      out += '"';
+    out += c;
   }
-  quoted += '"';
-  return quoted;
+  out += '"';
 }
 
 QString Utf8(std::string_view text) {
@@ -125,33 +130,26 @@ QString Utf8(std::string_view text) {
 
 }  // namespace
 
-std::vector<NumberedPage> CollectPages(const LoadedLog& log, const Settings& settings,
-                                       int currentYear, std::int32_t pageNumber, bool all) {
-  std::vector<NumberedPage> pages;
-  NumberedPage current{1, 1, BuildPage(log, settings, 1, currentYear)};
+void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
+               std::int32_t pageNumber, bool all,
+               const std::function<void(const NumberedPage&)>& visit) {
+  NumberedPage current;
   for (;;) {
+    current.page = BuildPage(log, settings, current.startIndex, currentYear);
     if (all || current.number == pageNumber)
-      pages.push_back(current);
-    if (all ? !current.page.nextPageUsable : current.number >= pageNumber)
+      visit(current);
+    const bool more = current.page.nextPageUsable;
+    if (all ? !more : current.number >= pageNumber)
       break;
     const std::int32_t next = current.page.nextIndex;
-    if (!current.page.nextPageUsable && next == current.startIndex) {
+    if (!more && next == current.startIndex) {
       // The walk has passed the last record: every page from here on is this blank one.
       current.number = pageNumber;
       continue;
     }
-    current = {current.number + 1, next, BuildPage(log, settings, next, currentYear)};
+    ++current.number;
+    current.startIndex = next;
   }
-  return pages;
-}
-
-std::int64_t TotalMinutes(const std::vector<NumberedPage>& pages) {
-  std::int64_t total = 0;
-  for (const auto& p : pages) {
-    for (const auto& minutes : p.page.elapsedMinutes)
-      total += minutes.value_or(0);
-  }
-  return total;
 }
 
 std::string TotalText(std::int64_t minutes) {
@@ -166,6 +164,11 @@ int DisplayWidth(std::string_view utf8) {
   int width = 0;
   std::size_t i = 0;
   while (i < utf8.size()) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      width += 1;
+      i += 1;
+      continue;
+    }
     char32_t c = 0;
     const std::size_t len = DecodeUtf8(utf8.substr(i), c);
     if (len == 0) {
@@ -179,94 +182,111 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string FormatText(std::string_view month, const std::vector<NumberedPage>& pages,
-                       bool withTotal) {
-  std::array<int, kPageColumns> widths{};
-  for (int c = 0; c < kPageColumns; ++c) {
-    int& w = widths[static_cast<std::size_t>(c)];
-    w = DisplayWidth(kHeadings[static_cast<std::size_t>(c)]);
-    for (const auto& p : pages) {
-      for (const auto& row : p.page.cells) {
-        w = std::max(w, DisplayWidth(row[static_cast<std::size_t>(c)]));
-      }
-    }
-  }
-  const std::string startTitle = Centred(kStartGroupTitle, GroupWidth(widths, kColStartDate));
-  const std::string endTitle = Centred(kEndGroupTitle, GroupWidth(widths, kColEndDate));
-  const std::string titles = startTitle + std::string(kGroupGap, ' ') + endTitle;
-  const std::string headings = TableLine(kHeadings, widths);
-  const std::string monthTitle =
-      std::string(month.substr(0, 4)) + "年" + std::string(month.substr(4, 2)) + "月分";
-
-  std::string out;
-  for (const auto& p : pages) {
-    if (&p != &pages.front())
-      out += '\n';
-    AppendLine(out, monthTitle + "  " + std::to_string(p.number) + "ページ");
-    AppendLine(out, titles);
-    AppendLine(out, headings);
-    for (const auto& row : p.page.cells) {
-      std::array<std::string_view, kPageColumns> texts;
-      std::copy(row.begin(), row.end(), texts.begin());
-      AppendLine(out, TableLine(texts, widths));
-    }
-  }
-  if (withTotal) {
-    out += '\n';
-    AppendLine(out, "合計 " + TotalText(TotalMinutes(pages)));
-  }
-  return out;
+ReportWriter::ReportWriter(Format format, std::string_view month, const Settings& settings,
+                           bool textTotal)
+    : format_(format), month_(month), settings_(settings), textTotal_(textTotal) {
+  if (format_ == Format::kCsv)
+    out_ = kCsvHeader;
 }
 
-std::string FormatCsv(const std::vector<NumberedPage>& pages) {
-  std::string out(kCsvHeader);
-  for (const auto& p : pages) {
-    for (const auto& row : p.page.cells) {
-      const bool filled = std::any_of(row.begin(), row.end(),
-                                      [](const std::string& cell) { return cell != kBlankCell; });
-      if (!filled)
-        continue;
-      for (int c = 0; c < kPageColumns; ++c) {
-        if (c > 0)
-          out += ',';
-        out += CsvField(row[static_cast<std::size_t>(c)]);
-      }
-      out += "\r\n";
-    }
+void ReportWriter::Add(const NumberedPage& page) {
+  for (const auto& minutes : page.page.elapsedMinutes)
+    totalMinutes_ += minutes.value_or(0);
+  switch (format_) {
+    case Format::kText:
+      AddText(page);
+      break;
+    case Format::kCsv:
+      AddCsv(page);
+      break;
+    case Format::kJson:
+      AddJson(page);
+      break;
   }
-  return out;
+  first_ = false;
 }
 
-std::string FormatJson(std::string_view month, const Settings& settings,
-                       const std::vector<NumberedPage>& pages) {
-  QJsonArray pageArray;
-  for (const auto& p : pages) {
-    QJsonArray rows;
-    for (const auto& row : p.page.cells) {
-      QJsonArray cells;
-      for (const auto& cell : row)
-        cells.append(Utf8(cell));
-      rows.append(cells);
+void ReportWriter::AddText(const NumberedPage& page) {
+  static const std::string kTitles = [] {
+    std::string line;
+    AppendCentred(line, kStartGroupTitle, kGroupWidth);
+    line.append(kGroupGap, ' ');
+    AppendCentred(line, kEndGroupTitle, kGroupWidth);
+    EndLine(line, 0);
+    return line;
+  }();
+  static const std::string kHeadingLine = [] {
+    std::string line;
+    AppendTableLine(line, kHeadings);
+    return line;
+  }();
+  if (!first_)
+    out_ += '\n';
+  out_ += month_.substr(0, 4) + "年" + month_.substr(4, 2) + "月分  " +
+          std::to_string(page.number) + "ページ\n";
+  out_ += kTitles;
+  out_ += kHeadingLine;
+  for (const auto& row : page.page.cells)
+    AppendTableLine(out_, row);
+}
+
+void ReportWriter::AddCsv(const NumberedPage& page) {
+  for (const auto& row : page.page.cells) {
+    const bool filled = std::any_of(row.begin(), row.end(),
+                                    [](const std::string& cell) { return cell != kBlankCell; });
+    if (!filled)
+      continue;
+    for (std::size_t c = 0; c < kPageColumns; ++c) {
+      if (c > 0)
+        out_ += ',';
+      AppendCsvField(out_, row[c]);
     }
-    pageArray.append(QJsonObject{
-        {"page", p.number},
-        {"startIndex", p.startIndex},
-        {"nextIndex", p.page.nextIndex},
-        {"firstPageUsable", p.page.firstPageUsable},
-        {"nextPageUsable", p.page.nextPageUsable},
-        {"rows", rows},
-    });
+    out_ += "\r\n";
   }
-  const QJsonObject root{
-      {"month", Utf8(month)},
-      {"settings", QJsonObject{{"unitMinutes", settings.unitMinutes},
-                               {"startRounding", settings.startRounding},
-                               {"endRounding", settings.endRounding},
-                               {"displayMode", settings.displayMode}}},
-      {"pages", pageArray},
-      {"totalMinutes", static_cast<qint64>(TotalMinutes(pages))},
-  };
-  return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+}
+
+void ReportWriter::AddJson(const NumberedPage& page) {
+  QJsonArray rows;
+  for (const auto& row : page.page.cells) {
+    QJsonArray cells;
+    for (const auto& cell : row)
+      cells.append(Utf8(cell));
+    rows.append(cells);
+  }
+  jsonPages_.append(QJsonObject{
+      {"page", page.number},
+      {"startIndex", page.startIndex},
+      {"nextIndex", page.page.nextIndex},
+      {"firstPageUsable", page.page.firstPageUsable},
+      {"nextPageUsable", page.page.nextPageUsable},
+      {"rows", rows},
+  });
+}
+
+std::string ReportWriter::Finish() {
+  switch (format_) {
+    case Format::kText:
+      if (textTotal_)
+        out_ += "\n合計 " + TotalText(totalMinutes_) + "\n";
+      break;
+    case Format::kCsv:
+      break;
+    case Format::kJson: {
+      const QJsonObject root{
+          {"month", Utf8(month_)},
+          {"settings", QJsonObject{{"unitMinutes", settings_.unitMinutes},
+                                   {"startRounding", settings_.startRounding},
+                                   {"endRounding", settings_.endRounding},
+                                   {"displayMode", settings_.displayMode}}},
+          {"pages", jsonPages_},
+          {"totalMinutes", static_cast<qint64>(totalMinutes_)},
+      };
+      jsonPages_ = {};
+      out_ = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+      break;
+    }
+  }
+  return std::move(out_);
 }
 
 }  // namespace hakarin::report_tool

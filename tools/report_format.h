@@ -1,7 +1,9 @@
 // The pages of the command-line report and their three output formats.
 #pragma once
 
+#include <QJsonArray>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +21,12 @@ struct NumberedPage {
   ReportPage page;
 };
 
-// Page `pageNumber` of the walk, or with `all` every page the walk gives (at least one).
-// Past the end of the walk every page is the blank page that begins after the last record.
-std::vector<NumberedPage> CollectPages(const LoadedLog& log, const Settings& settings,
-                                       int currentYear, std::int32_t pageNumber, bool all);
-
-// The sum of the elapsed minutes of every row of the pages.
-std::int64_t TotalMinutes(const std::vector<NumberedPage>& pages);
+// Hands page `pageNumber` of the walk, or with `all` every page the walk gives (at least
+// one), to `visit`, one after the other. Past the end of the walk every page is the blank
+// page that begins after the last record.
+void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
+               std::int32_t pageNumber, bool all,
+               const std::function<void(const NumberedPage&)>& visit);
 
 // A total as hours and minutes, with its sign: 7260 gives "121:00", -30 gives "-00:30".
 std::string TotalText(std::int64_t minutes);
@@ -34,18 +35,39 @@ std::string TotalText(std::int64_t minutes);
 // 1 for others (also for each byte that is not UTF-8).
 int DisplayWidth(std::string_view utf8);
 
-// The table as the report window lays it out, aligned for a terminal. `month` is the six
-// digits YYYYMM. With `withTotal`, a last line gives the total.
-std::string FormatText(std::string_view month, const std::vector<NumberedPage>& pages,
-                       bool withTotal);
+enum class Format { kText, kCsv, kJson };
 
-// RFC 4180: a header line, then one line per row that has any cell filled; a blank cell
-// is an empty field. Lines end with CR LF.
-std::string FormatCsv(const std::vector<NumberedPage>& pages);
+// Builds the output of one format from the pages given to it, in order.
+//  - text: the table as the report window lays it out, aligned for a terminal, each page
+//    under a line with the month and the page number; with a total, a last line gives it.
+//  - csv (RFC 4180): a header line, then one line per row that has any cell filled, a
+//    blank cell as an empty field; lines end with CR LF.
+//  - json: one object with the month, the settings, the pages (cells exactly as the window
+//    holds them, a blank cell as " ") and the total in minutes.
+class ReportWriter {
+ public:
+  // `month` is the six digits YYYYMM.
+  ReportWriter(Format format, std::string_view month, const Settings& settings, bool textTotal);
 
-// One JSON object: month, settings, pages (cells exactly as the window holds them) and
-// the total in minutes.
-std::string FormatJson(std::string_view month, const Settings& settings,
-                       const std::vector<NumberedPage>& pages);
+  void Add(const NumberedPage& page);
+  // The sum of the elapsed minutes of every row added so far.
+  std::int64_t totalMinutes() const { return totalMinutes_; }
+  // The whole output; the writer is spent afterwards.
+  std::string Finish();
+
+ private:
+  void AddText(const NumberedPage& page);
+  void AddCsv(const NumberedPage& page);
+  void AddJson(const NumberedPage& page);
+
+  Format format_;
+  std::string month_;
+  Settings settings_;
+  bool textTotal_;
+  bool first_ = true;
+  std::int64_t totalMinutes_ = 0;
+  std::string out_;
+  QJsonArray jsonPages_;
+};
 
 }  // namespace hakarin::report_tool
