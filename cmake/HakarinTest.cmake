@@ -21,6 +21,11 @@ function(hakarin_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Under a cross build CTest runs the target through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(CMAKE_CROSSCOMPILING)
+    # The shut-down test (tests/platform) ends every program of the Wine prefix, so it
+    # closes the session: CTest runs it after all the suites.
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED hakarin_wine_session)
+  endif()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

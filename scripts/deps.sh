@@ -19,8 +19,14 @@ TEST_PACKAGES=(
   imagemagick
 )
 
+# Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
+WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
+)
+
 want=("${RUN_PACKAGES[@]}")
-if [[ "${1:-}" == "--test" ]]; then want+=("${TEST_PACKAGES[@]}"); fi
+if [[ "${1:-}" == "--test" ]]; then want+=("${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"); fi
+if [[ "${1:-}" == "--windows" ]]; then want=("${WINDOWS_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do
