@@ -1,5 +1,6 @@
 // hakarin-report: prints a month's report pages as text, CSV or JSON.
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 #include <string>
 
@@ -43,9 +44,9 @@ int main(int argc, char** argv) {
     const std::string today = FormatDate(now);
     request.month = today.substr(0, 4) + today.substr(5, 2);
   }
-  const std::filesystem::path dir = request.dir.isEmpty()
-                                        ? platform::ProgramDirectory()
-                                        : std::filesystem::path(request.dir.toStdString());
+  const std::filesystem::path dir =
+      request.dir.isEmpty() ? platform::ProgramDirectory()
+                            : std::filesystem::path(QFile::encodeName(request.dir).toStdString());
   MainModule module(dir, clock, fs);
 
   const Outcome outcome = RunReport(module, request, now.year);

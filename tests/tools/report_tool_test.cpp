@@ -343,6 +343,24 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
   }
 }
 
+TEST_F(ReportToolTest, DamagedLogsStillGiveAReport) {
+  // More slots declared than lines, bytes that are not UTF-8, texts shorter than the cuts,
+  // a weekday and a kind out of range.
+  WriteBytes(dir_ / "HK202601.dat", "9\r\n" + Line("2026/\x93\xfa\x96\x7b/1", 1, "0\xe6", 1) +
+                                        Line("2026", 9, "", 5) + "garbage\r\n");
+  for (const char* format : {"text", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    const Result run = Report(dir_, {"--all", "--format", format, "202601"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.out.empty());
+  }
+  const QJsonObject root = ParseJson(Report(dir_, {"--format", "json", "202601"}).out);
+  const QJsonArray row = root["pages"].toArray()[0].toObject()["rows"].toArray()[0].toArray();
+  ASSERT_EQ(row.size(), 7);
+  EXPECT_EQ(row[1].toString(), "日");
+  EXPECT_EQ(row[3].toString(), "");  // the end date cut of "2026" holds nothing
+}
+
 TEST_F(ReportToolTest, ExitStatusesAndMessages) {
   WriteBytes(dir_ / "HK202601.dat", kSmallLog);
   WriteBytes(dir_ / "HK.ini", "15,1,1,1\r\n");
