@@ -23,7 +23,6 @@ using test::Settle;
 
 class FormVersionTest : public ::testing::Test, protected test::WithApp {
  protected:
-
   QWidget owner;
   QPointer<FormVersion> form = new FormVersion(&owner);
 
