@@ -66,8 +66,10 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
 }
 
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  std::string tmpl =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string tmpl = (target.parent_path() / name).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0)
     return Status::Error(Describe("新しいファイルを作成できません", target, errno));
@@ -150,7 +152,10 @@ class FlockInstanceLock final : public InstanceLock {
 
 InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
                                               std::string_view key) {
-  const auto path = dir / ("." + std::string(key) + ".lock");
+  std::string name = ".";
+  name.append(key);
+  name += ".lock";
+  const auto path = dir / name;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   // In a directory we may not write, an existing lock file still works read-only.
   if (fd < 0)
