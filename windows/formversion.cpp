@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "windows/form_geometry.h"
+#include "windows/form_label.h"
 #include "windows/program_icon.h"
 
 #ifndef HAKARIN_AUTHOR_EMAIL
@@ -19,9 +20,10 @@ namespace {
 constexpr int kClientWidth = 5160;
 constexpr int kClientHeight = 3120;
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect twipsRect,
-                 double pointSize, bool bold) {
-  auto* l = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label* AddLabel(QWidget* parent, const char* name, const QString& text, QRect twipsRect,
+                double pointSize, bool bold) {
+  auto* l = new Label(text, parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setGeometry(twipsRect);
   l->setFont(forms::FormFont(pointSize, bold));
@@ -83,8 +85,8 @@ FormVersion::FormVersion(QWidget* owner, AuthorInfo author)
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   picture->setPixmap(ProgramIconPixmap());
 
-  lablversion_ =
-      AddLabel(this, "lablversion", QString(), forms::TwipsRect(240, 1440, 4695, 975), 12, false);
+  lablversion_ = AddLabel<forms::FormLabel>(this, "lablversion", QString(),
+                                            forms::TwipsRect(240, 1440, 4695, 975), 12, false);
   lablversion_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   auto* ok = new QPushButton(QStringLiteral("ＯＫ"), this);

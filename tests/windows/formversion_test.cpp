@@ -14,6 +14,7 @@
 
 #include "tests/windows/tray_fixture.h"
 #include "windows/form_geometry.h"
+#include "windows/form_label.h"
 #include "windows/program_icon.h"
 
 namespace hakarin {
@@ -101,9 +102,12 @@ TEST_F(FormVersionTest, MissingFaceFallsBackToAMetricCompatibleJapaneseSans) {
               family == "IPA Pゴシック")
       << family.toStdString();
   EXPECT_FALSE(QFontInfo(text->font()).fixedPitch());
-  // The baseline of the fourth line inside the label (a taller face loses that line).
-  const QFontMetrics m(text->font());
-  EXPECT_LE(3 * m.lineSpacing() + m.ascent(), text->height());
+  // One line every em, as the designed face has it: the four lines fill 64 of the label's
+  // 65 pixels whichever face stands in.
+  auto* lines = qobject_cast<forms::FormLabel*>(text);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->linePitch(), 16);  // 12 pt at 96 dots per inch
+  EXPECT_LE(4 * lines->linePitch(), text->height());
   QLabel* title = Control<QLabel>("lablTitle1");
   ASSERT_NE(title, nullptr);
   EXPECT_LE(QFontMetrics(title->font()).ascent(), title->height());
