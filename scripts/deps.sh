@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   faketime xvfb xauth x11-utils xdotool trayer
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
+  desktop-file-utils
 )
 
 # Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).

@@ -106,6 +106,9 @@ class TrayProgramTest(unittest.TestCase):
             if p.poll() is None:
                 p.kill()
             p.wait(timeout=WAIT)
+            for stream in (p.stdout, getattr(p, "stderr_file", None)):
+                if stream:
+                    stream.close()
         shutil.rmtree(self.dir, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
@@ -172,7 +175,11 @@ class TrayProgramTest(unittest.TestCase):
         return kinds
 
     def log_bytes(self):
-        return {n: open(n, "rb").read() for n in glob.glob(os.path.join(self.dir, "HK*"))}
+        out = {}
+        for name in glob.glob(os.path.join(self.dir, "HK*")):
+            with open(name, "rb") as f:
+                out[name] = f.read()
+        return out
 
     # --- The X display ---
 
