@@ -270,9 +270,12 @@ class TrayProgramTest(unittest.TestCase):
     def test_double_click_report_and_about_window(self):
         self.start_tray()
         p, icon = self.running_with_icon()
+        before = {w.id for w in self.top_level()}
         self.xdotool("mousemove", *map(str, icon.centre()), "click", "--repeat", "2",
                      "--delay", "80", "1")
-        self.assertTrue(wait_for(lambda: self.top_level("情報表示")), "no report window")
+        report = wait_for(lambda: [w for w in self.top_level() if w.id not in before])
+        self.assertTrue(report, "no report window")
+        self.assertEqual(len(report), 1, [w.name for w in report])
 
         self.choose(icon, 5)  # ＨＫＲについて
         about = wait_for(lambda: self.top_level("ＨＫＲについて"))
@@ -345,12 +348,33 @@ class TrayProgramTest(unittest.TestCase):
         self.assertEqual(self.ended(p), 0)
         self.assertEqual(self.kinds(), [1, 2])
 
+    def question(self):
+        """The shut-down question, while it is open."""
+        return next((w for w in self.top_level("HKR") if w.width > 150), None)
+
+    def test_stop_signal_while_the_menu_or_the_question_is_open(self):
+        self.start_tray()
+        for opened in ("menu", "question"):
+            with self.subTest(opened=opened):
+                before = self.kinds()
+                p = self.start_program()
+                self.assertTrue(wait_for(lambda: self.kinds() == before + [1]))
+                icon = wait_for(self.icon)
+                self.assertIsNotNone(icon)
+                if opened == "menu":
+                    self.right_click_menu(icon)
+                else:
+                    self.choose(icon, 4)  # Windowsの終了
+                    self.assertIsNotNone(wait_for(self.question))
+                p.send_signal(signal.SIGTERM)
+                self.assertEqual(self.ended(p), 0)
+                self.assertEqual(self.kinds(), before + [1, 2])
+                self.assertEqual(self.power_off_calls(), [])
+
     def test_shut_down_asks_then_powers_off_through_logind(self):
         self.start_tray()
         p, icon = self.running_with_icon()
-
-        def question():
-            return next((w for w in self.top_level("HKR") if w.width > 150), None)
+        question = self.question
 
         # Enter (on the default button, Cancel), Esc and No: nothing happens.
         for i, key in enumerate(("Return", "Escape", "n")):
