@@ -1,12 +1,6 @@
 // The Win32 platform layer on the real system (or Wine): the single-instance rule with the
 // tray window's title and a second process, the durable rewrite, binary file contents and
 // the program's directory.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -4,9 +4,6 @@
 //
 // Exit codes: 0 ended by the system, 4 request refused, 5 accepted but not ended,
 // 77 not run (not under Wine: on a real Windows PC this would switch the computer off).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cstdio>
