@@ -13,6 +13,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.c
 cmake --build "$build" -j"$jobs"
 
 export WINEPREFIX="$PWD/$build/wineprefix"
+# This prefix is the run's own: the shut-down test may end everything in it.
+export HAKARIN_PRIVATE_WINE_PREFIX=1
 export WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="

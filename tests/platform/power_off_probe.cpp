@@ -3,10 +3,12 @@
 // the test run: every program in it is ended, so CTest runs this check on its own.
 //
 // Exit codes: 0 ended by the system, 4 request refused, 5 accepted but not ended,
-// 77 not run (not under Wine: on a real Windows PC this would switch the computer off).
+// 77 not run (not under Wine: on a real Windows PC this would switch the computer off; or
+// not in the private prefix of scripts/test-windows.sh).
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/power_off.h"
 
@@ -22,6 +24,12 @@ bool UnderWine() {
 int main() {
   if (!UnderWine()) {
     std::puts("not under Wine: the shut-down request is not tried");
+    return 77;
+  }
+  // A developer's own Wine prefix may run other programs: only the test run's prefix made
+  // by scripts/test-windows.sh is shut down.
+  if (std::getenv("HAKARIN_PRIVATE_WINE_PREFIX") == nullptr) {
+    std::puts("not in a private Wine prefix: the shut-down request is not tried");
     return 77;
   }
   const hakarin::Status st = hakarin::platform::RequestPowerOff();
