@@ -1,6 +1,7 @@
 #include "windows/forminitform.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <cstdio>
@@ -168,6 +169,14 @@ void FormInitForm::EndProgram(bool recordEnd) {
   }
   windows_.CloseAll();
   emit programEnded();
+}
+
+void FormInitForm::closeEvent(QCloseEvent* event) {
+  event->accept();
+  // Nobody asked from the menu: a failure goes to stderr, not into a box.
+  interactive_ = false;
+  if (!unloaded_)
+    EndProgram(/*recordEnd=*/true);
 }
 
 void FormInitForm::MenuWinendClick() {

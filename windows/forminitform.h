@@ -88,6 +88,11 @@ class FormInitForm : public QWidget {
   // The program is to end now (End command, or the accepted shut-down request).
   void programEnded();
 
+ protected:
+  // Closed from outside (the window system, another program, the application quitting):
+  // the window unloads and the program ends, as with the End command.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void OnTrayCallback(std::uint32_t callbackMessage, std::uint32_t mouseMessage);
   void BuildMenu();

@@ -225,6 +225,23 @@ TEST_F(TrayFixture, EndRemovesTheIconRecordsEndOnceAndTakesTheWindowsAlong) {
   EXPECT_EQ(Kinds(), std::vector<int>{2});
 }
 
+TEST_F(TrayFixture, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
+  form.FormLoad();
+  form.MenuversionClick();
+  QPointer<QWidget> about = form.windows().Find("formversion");
+  form.close();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(form.trayIcon().isAdded());
+  EXPECT_TRUE(about.isNull());
+  EXPECT_TRUE(boxes.asked.empty());
+  // Closed again (the application quitting closes every window): nothing more.
+  form.close();
+  form.FormUnload();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(ended, 1);
+}
+
 struct ShutDownCase {
   const char* name;
   QMessageBox::StandardButton answer;
