@@ -8,6 +8,7 @@
 #include "platform/os.h"
 #include "platform/stop_signals.h"
 #include "platform/tray_icon.h"
+#include "report/formjoho.h"
 #include "windows/forminitform.h"
 #include "windows/message_box.h"
 
@@ -64,9 +65,8 @@ int RunProgram(int argc, char** argv) {
 
   FormInitForm tray(module);
   tray.setInteractive(!headless);
-  // The report window lives in report/, above this layer, so it is plugged in here:
-  //   tray.setReportFactory([&module](QWidget* owner) { return new FormJoho(module, owner); });
-  // Until then the command opens an empty placeholder.
+  // The report window lives in report/, above this layer, so it is plugged in here.
+  tray.setReportFactory([&module](QWidget* owner) { return new FormJoho(module, owner); });
   if (!started)
     tray.ReportRecordFailure(started);
   g_trayWindow = &tray;

@@ -8,6 +8,7 @@
 
 #include "platform/power_off.h"
 #include "windows/form_geometry.h"
+#include "windows/formoption.h"
 #include "windows/formversion.h"
 #include "windows/placeholder_window.h"
 #include "windows/program_icon.h"
@@ -51,7 +52,8 @@ FormInitForm::FormInitForm(MainModule& module, QWidget* parent) : QWidget(parent
   popUp_ = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
   // The windows of the commands; the report window is plugged in by the program.
   reportFactory_ = [](QWidget* o) { return MakePlaceholderWindow(kReportWindow, "情報表示", o); };
-  optionFactory_ = [](QWidget* o) { return MakePlaceholderWindow(kOptionWindow, "オプション", o); };
+  // The options dialog has no owner: it has its own button in the task bar.
+  optionFactory_ = [this](QWidget*) { return new FormOption(module_); };
   versionFactory_ = [](QWidget* owner) { return new FormVersion(owner); };
 }
 
