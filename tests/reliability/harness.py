@@ -1,0 +1,105 @@
+"""Shared pieces of the reliability tests: the exact log format, the headless program's
+environment, and small process helpers."""
+import datetime
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+# A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes.
+RECORD_RE = re.compile(rb'"\d{4}/\d{2}/\d{2}",[1-7],"\d{2}:\d{2}:\d{2}",[12]\r\n')
+RECORD_BYTES = 29
+# What the rewrite leaves beside the log when it is killed before its rename.
+STRAY_RE = re.compile(r"^\.HK\d{6}\.dat\.[A-Za-z0-9]{6}$")
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+MARCH_2026 = datetime.datetime(2026, 3, 1)
+
+
+class LogFormatError(AssertionError):
+    pass
+
+
+def parse_log(data):
+    """The record lines of a log in the exact format the program writes: a count line of
+    decimal digits, then exactly that many record lines of 29 bytes, then nothing."""
+    m = re.match(rb"(0|[1-9]\d*)\r\n", data)
+    if not m:
+        raise LogFormatError("no count line: %r" % data[:40])
+    count = int(m.group(1))
+    body = data[m.end():]
+    if len(body) != count * RECORD_BYTES:
+        raise LogFormatError("count %d but %d bytes of record lines" % (count, len(body)))
+    lines = [body[i:i + RECORD_BYTES] for i in range(0, len(body), RECORD_BYTES)]
+    for i, line in enumerate(lines):
+        if not RECORD_RE.fullmatch(line):
+            raise LogFormatError("record %d is damaged: %r" % (i + 1, line))
+    return lines
+
+
+def record_line(stamp, kind):
+    weekday = stamp.isoweekday() % 7 + 1  # 1 = Sunday
+    return b'"%s",%d,"%s",%d\r\n' % (stamp.strftime("%Y/%m/%d").encode(), weekday,
+                                     stamp.strftime("%H:%M:%S").encode(), kind)
+
+
+def driver_record(k):
+    """The record of event k of record_driver: March 2026 plus k seconds, START when even."""
+    return record_line(MARCH_2026 + datetime.timedelta(seconds=k), 1 if k % 2 == 0 else 2)
+
+
+def stray_files(directory):
+    return sorted(n for n in os.listdir(directory) if STRAY_RE.match(n))
+
+
+def headless_env(fake_time=None):
+    """The environment of hakarin without a display; `fake_time` freezes its clock."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["TZ"] = "UTC"
+    env["LC_ALL"] = "C.UTF-8"
+    if fake_time is not None:
+        env["LD_PRELOAD"] = FAKETIME_LIB
+        env["FAKETIME"] = fake_time.strftime("%Y-%m-%d %H:%M:%S")
+        env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        env["FAKETIME_NO_CACHE"] = "1"
+    return env
+
+
+def wait_for(pred, timeout=10.0, step=0.002):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if pred():
+            return True
+        time.sleep(step)
+    return pred()
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+class ProgramDir:
+    """A temporary directory holding a copy of the hakarin executable: the program keeps
+    its files beside its executable."""
+
+    def __init__(self, parent=None):
+        self.path = tempfile.mkdtemp(prefix="hakarin-rel-", dir=parent)
+        self.exe = os.path.join(self.path, "hakarin")
+        shutil.copy2(os.environ["HAKARIN_EXE"], self.exe)
+
+    def start(self, fake_time=None, stderr=subprocess.DEVNULL):
+        return subprocess.Popen([self.exe], cwd="/", env=headless_env(fake_time),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=stderr)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)

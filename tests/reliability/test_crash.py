@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Crash safety: the recorder is killed with SIGKILL at random moments, over and over.
+
+After every kill the month's log must read back completely in the exact format, its count
+line must equal its record lines, and every record that was on disk before the kill must
+still be there, in order, followed only by the records of the killed run. Temporary files
+that a kill leaves beside the log are counted; they must never take the log's place.
+
+DriverCrash runs record_driver (RecordUsageEvent in a loop); ProgramCrash runs the real
+hakarin, headless, killed during start-up, while idle, and while it records END.
+HAKARIN_CRASH_KILLS sets the number of kills of each (default 2000 and 1000)."""
+import datetime
+import os
+import random
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+LOG_NAME = "HK202603.dat"
+
+
+class CrashLoop:
+    """The log as the harness last saw it, and the checks made after each kill."""
+
+    def __init__(self, test, directory):
+        self.test = test
+        self.dir = directory
+        self.on_disk = []
+        self.strays_seen = set()
+        self.kills = 0
+
+    def records_now(self):
+        data = harness.read_bytes(os.path.join(self.dir, LOG_NAME))
+        return 0 if data is None else len(harness.parse_log(data))
+
+    def check_after_kill(self, expected_new):
+        """Reads the log back; returns the records the killed run added. `expected_new`
+        lists the records the run may have written, in the order it writes them."""
+        data = harness.read_bytes(os.path.join(self.dir, LOG_NAME))
+        if data is None:
+            self.test.assertEqual(self.on_disk, [], "the log disappeared")
+            records = []
+        else:
+            try:
+                records = harness.parse_log(data)
+            except harness.LogFormatError as e:
+                self.test.fail("after kill %d the log does not read back: %s" % (self.kills, e))
+        self.test.assertEqual(records[:len(self.on_disk)], self.on_disk,
+                              "after kill %d a record on disk before was lost" % self.kills)
+        new = records[len(self.on_disk):]
+        self.test.assertEqual(new, expected_new[:len(new)],
+                              "after kill %d unexpected records were added" % self.kills)
+        self.on_disk = records
+        self.strays_seen.update(harness.stray_files(self.dir))
+        return new
+
+
+class DriverCrash(unittest.TestCase):
+    def test_kills_during_record_usage_event(self):
+        kills = int(os.environ.get("HAKARIN_CRASH_KILLS", "2000"))
+        rng = random.Random(os.environ.get("HAKARIN_CRASH_SEED", "driver"))
+        tmp = harness.ProgramDir()  # only its directory is used
+        self.addCleanup(tmp.remove)
+        loop = CrashLoop(self, tmp.path)
+        started = time.monotonic()
+        unacknowledged = 0
+        for loop.kills in range(1, kills + 1):
+            first = len(loop.on_disk)
+            p = subprocess.Popen([os.environ["RECORD_DRIVER"], tmp.path, str(first), "0"],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            # Up to a few events' time, so kills land at start-up, inside a rewrite and
+            # between rewrites alike.
+            time.sleep(rng.uniform(0, 0.006))
+            p.kill()
+            out, err = p.communicate()
+            self.assertEqual(p.returncode, -signal.SIGKILL, err.decode(errors="replace"))
+            acked = [int(line.split()[0]) for line in out.decode().splitlines()]
+            self.assertEqual(acked, list(range(first, first + len(acked))))
+            new = loop.check_after_kill([harness.driver_record(k)
+                                         for k in range(first, first + len(acked) + 1)])
+            # Every acknowledged record is on disk; at most the one in flight is extra.
+            self.assertIn(len(new) - len(acked), (0, 1),
+                          "kill %d: %d acknowledged, %d on disk" % (loop.kills, len(acked), len(new)))
+            unacknowledged += len(new) - len(acked)
+        print("driver: %d kills in %.0f s, %d records on disk, %d saved but not yet "
+              "acknowledged when killed, %d stray temporary files"
+              % (kills, time.monotonic() - started, len(loop.on_disk), unacknowledged,
+                 len(loop.strays_seen)))
+        self.assertGreater(len(loop.on_disk), kills // 10, "the kills came too early to test much")
+
+
+class ProgramCrash(unittest.TestCase):
+    def test_kills_of_the_headless_program(self):
+        kills = int(os.environ.get("HAKARIN_CRASH_KILLS", "1000"))
+        rng = random.Random(os.environ.get("HAKARIN_CRASH_SEED", "program"))
+        prog = harness.ProgramDir()
+        self.addCleanup(prog.remove)
+        loop = CrashLoop(self, prog.path)
+        started = time.monotonic()
+        phases = {"start-up": 0, "running": 0, "stopping": 0}
+        for loop.kills in range(1, kills + 1):
+            # Each run's clock is frozen at its own second, so its records are its own.
+            stamp = harness.MARCH_2026 + datetime.timedelta(seconds=loop.kills)
+            start_rec, end_rec = harness.record_line(stamp, 1), harness.record_line(stamp, 2)
+            before = len(loop.on_disk)
+            p = prog.start(stamp)
+            stopping = rng.random() < 0.5
+            if not stopping:
+                time.sleep(rng.uniform(0, 0.025))
+            else:
+                ok = harness.wait_for(lambda: loop.records_now() > before, step=0.001)
+                self.assertTrue(ok, "run %d wrote no START" % loop.kills)
+                time.sleep(rng.uniform(0, 0.02))
+                self.assertIsNone(p.poll(), "run %d ended by itself" % loop.kills)
+                p.send_signal(signal.SIGTERM)
+                time.sleep(rng.uniform(0, 0.015))
+            # A program that ended before the kill without being asked would mean that the
+            # lock of a killed run refused it.
+            self.assertTrue(stopping or p.poll() is None, "run %d ended by itself" % loop.kills)
+            p.kill()
+            p.wait()
+            self.assertIn(p.returncode, (0, -signal.SIGKILL) if stopping else (-signal.SIGKILL,))
+            new = loop.check_after_kill([start_rec, end_rec])
+            if stopping:
+                self.assertGreaterEqual(len(new), 1)
+            phases["stopping" if stopping else ("running" if new else "start-up")] += 1
+        print("hakarin: %d kills in %.0f s (%s), %d records on disk, %d stray temporary files"
+              % (kills, time.monotonic() - started,
+                 ", ".join("%s %d" % kv for kv in phases.items()), len(loop.on_disk),
+                 len(loop.strays_seen)))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
