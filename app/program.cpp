@@ -55,9 +55,17 @@ int RunProgram(int argc, char** argv) {
 
   const Status started = module.RecordUsageEvent(kStart);
 
-  const bool headless = !HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-  if (headless)
+  const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  const bool headless = !HasDisplay() && !chosenPlatform;
+  if (headless) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  } else if (!chosenPlatform) {
+    // A display that cannot be reached must not abort the program after START: Qt then
+    // falls back to running without a screen, and the program still records END.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                   ? "xcb;offscreen"
+                                   : "wayland;xcb;offscreen");
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kAppTitle));

@@ -162,6 +162,21 @@ class HeadlessProgram(unittest.TestCase):
         # START, START (the killed run wrote no END), END.
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"1", b"2"])
 
+    def test_unreachable_display_still_records_start_and_end(self):
+        env = env_without_display()
+        env["DISPLAY"] = ":173"  # no X server there
+        p = subprocess.Popen([self.exe], cwd="/", env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.procs.append(p)
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        time.sleep(0.5)
+        self.assertIsNone(p.poll())
+        p.send_signal(signal.SIGTERM)
+        _, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0)
+        self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
+        self.assertIn("アイコン".encode(), err)
+
     def test_unsaved_record_is_reported_and_the_program_keeps_running(self):
         # A directory where the log should be: the log cannot be rewritten.
         os.mkdir(os.path.join(self.dir, "HK199802.dat"))
