@@ -3,6 +3,64 @@
 #include <algorithm>
 
 namespace hakarin {
+namespace {
+
+// The length of a record line as the program writes it (one-digit weekday and kind).
+constexpr std::size_t kProgramLineBytes = 29;
+
+// The slots a load will likely fill: the declared count and its spare slot, but no more
+// than the bytes left hold in lines as the program writes them, so that a damaged count
+// reserves no memory for lines that are not there.
+std::size_t ExpectedSlots(std::int32_t count, std::size_t bytesLeft) {
+  const std::size_t byBytes = bytesLeft / kProgramLineBytes + 1;
+  if (count < 0)
+    return byBytes;
+  return std::min(static_cast<std::size_t>(count) + 1, byBytes);
+}
+
+// The four values of a record, in file order, as far as they were read: `read` counts the
+// values read before the first that failed (4 when all were read).
+struct RecordValues {
+  std::string_view date;
+  std::int16_t weekday = 0;
+  std::string_view time;
+  EventKind kind = 0;
+  int read = 0;
+};
+
+// Reads the values of one record, stopping at the first that fails. A damaged line costs
+// only its own record: after a failure the next read begins on the next line.
+RecordValues ReadRecordValues(SequentialReader& r) {
+  RecordValues v;
+  if (r.ReadTextView(v.date)) {
+    v.read = 1;
+    if (r.ReadInt16(v.weekday)) {
+      v.read = 2;
+      if (r.ReadTextView(v.time)) {
+        v.read = 3;
+        if (r.ReadInt16(v.kind))
+          v.read = 4;
+      }
+    }
+  }
+  if (v.read < 4)
+    r.SkipLine();
+  return v;
+}
+
+// Stores each value as read into its field; the fields after a failed read keep theirs.
+void StoreInto(const RecordValues& v, LogRecord& record) {
+  if (v.read >= 1)
+    record.date.assign(v.date);
+  if (v.read >= 2)
+    record.weekday = v.weekday;
+  if (v.read >= 3)
+    record.time.assign(v.time);
+  if (v.read >= 4)
+    record.kind = v.kind;
+}
+
+}  // namespace
 
 std::optional<std::string> LogFile::FileNameForKey(std::string_view key) {
   const std::string_view six = key.substr(0, std::min<std::size_t>(key.size(), 6));
@@ -47,13 +105,9 @@ bool LogFile::ReadCount() {
 }
 
 bool LogFile::ReadRecord() {
-  SequentialReader& r = handle_.reader();
-  const bool ok = r.ReadText(current_.date) && r.ReadInt16(current_.weekday) &&
-                  r.ReadText(current_.time) && r.ReadInt16(current_.kind);
-  // A damaged line costs only its own record: the next read begins on the next line.
-  if (!ok)
-    r.SkipLine();
-  return ok;
+  const RecordValues values = ReadRecordValues(handle_.reader());
+  StoreInto(values, current_);
+  return values.read == 4;
 }
 
 void LogFile::Load() {
@@ -62,15 +116,38 @@ void LogFile::Load() {
     return;
   }
   const std::int32_t count = log_.recordCount;
+  SequentialReader& reader = handle_.reader();
   log_.dates.clear();
   log_.weekdays.clear();
   log_.times.clear();
   log_.kinds.clear();
-  while (!handle_.reader().AtEnd()) {
-    // A record whose read fails still takes its slot, holding what the read left.
-    ReadRecord();
-    log_.Append(current_);
+  const std::size_t expected = ExpectedSlots(count, reader.BytesLeft());
+  log_.dates.reserve(expected);
+  log_.weekdays.reserve(expected);
+  log_.times.reserve(expected);
+  log_.kinds.reserve(expected);
+
+  // Each record goes straight into its slot: the same as reading it into the current
+  // record and copying that, which the failed reads below still do.
+  while (!reader.AtEnd()) {
+    const RecordValues values = ReadRecordValues(reader);
+    if (values.read == 4) {
+      log_.dates.emplace_back(values.date);
+      log_.weekdays.push_back(values.weekday);
+      log_.times.emplace_back(values.time);
+      log_.kinds.push_back(values.kind);
+      continue;
+    }
+    // A record whose read fails still takes its slot, holding what the read left in the
+    // current record: the values read before the failure, the record before's after it.
+    LogRecord record = log_.FilledSlots() > 0 ? log_.Slot(log_.FilledSlots()) : current_;
+    StoreInto(values, record);
+    log_.Append(record);
   }
+  // The current record holds what the last read left in it.
+  if (log_.FilledSlots() > 0)
+    current_ = log_.Slot(log_.FilledSlots());
+
   if (count > kMaxDeclaredCount)
     log_.recordCount = static_cast<std::int32_t>(log_.FilledSlots());
   const std::int64_t declaredSlots = log_.recordCount >= 0 ? std::int64_t{log_.recordCount} + 1 : 0;

@@ -16,6 +16,24 @@ bool IsDelimiter(char c) {
 
 bool ParseLeadingInteger(std::string_view text, std::int64_t lo, std::int64_t hi,
                          std::int64_t& out) {
+  // The common value is nothing but a few digits: no blanks, no sign, nothing after them.
+  if (!text.empty() && text.size() <= 9) {
+    std::int64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9)
+        break;
+      value = value * 10 + digit;
+    }
+    if (i == text.size()) {
+      if (value < lo || value > hi)
+        return false;
+      out = value;
+      return true;
+    }
+  }
+
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i]))
     ++i;
@@ -41,21 +59,6 @@ bool ParseLeadingInteger(std::string_view text, std::int64_t lo, std::int64_t hi
   return true;
 }
 
-void SequentialReader::ConsumeDelimiter() {
-  if (pos_ >= data_.size())
-    return;
-  const char c = data_[pos_];
-  if (c == ',') {
-    ++pos_;
-  } else if (c == '\r') {
-    ++pos_;
-    if (pos_ < data_.size() && data_[pos_] == '\n')
-      ++pos_;
-  } else if (c == '\n') {
-    ++pos_;
-  }
-}
-
 void SequentialReader::SkipLine() {
   if (pos_ == 0 || data_[pos_ - 1] == '\n' || data_[pos_ - 1] == '\r')
     return;
@@ -70,39 +73,64 @@ void SequentialReader::SkipLine() {
 }
 
 bool SequentialReader::NextValue(std::string_view& value) {
-  while (pos_ < data_.size() && IsBlank(data_[pos_]))
-    ++pos_;
-  if (pos_ >= data_.size())
+  const char* const data = data_.data();
+  const std::size_t size = data_.size();
+  std::size_t p = pos_;
+  while (p < size && IsBlank(data[p]))
+    ++p;
+  if (p >= size) {
+    pos_ = p;
     return false;
-
-  if (data_[pos_] == '"') {
-    const std::size_t begin = pos_ + 1;
-    std::size_t close = data_.find('"', begin);
-    if (close == std::string_view::npos)
-      close = data_.size();
-    value = data_.substr(begin, close - begin);
-    pos_ = close < data_.size() ? close + 1 : close;
-    // Anything between the closing quote and the delimiter is skipped.
-    while (pos_ < data_.size() && !IsDelimiter(data_[pos_]))
-      ++pos_;
-  } else {
-    const std::size_t begin = pos_;
-    while (pos_ < data_.size() && !IsDelimiter(data_[pos_]))
-      ++pos_;
-    std::size_t end = pos_;
-    while (end > begin && IsBlank(data_[end - 1]))
-      --end;
-    value = data_.substr(begin, end - begin);
   }
-  ConsumeDelimiter();
+
+  if (data[p] == '"') {
+    // Texts are short: a plain loop beats a call to find the closing quote.
+    const std::size_t begin = p + 1;
+    std::size_t close = begin;
+    while (close < size && data[close] != '"')
+      ++close;
+    value = std::string_view(data + begin, close - begin);
+    p = close < size ? close + 1 : close;
+    // Anything between the closing quote and the delimiter is skipped.
+    while (p < size && !IsDelimiter(data[p]))
+      ++p;
+  } else {
+    const std::size_t begin = p;
+    while (p < size && !IsDelimiter(data[p]))
+      ++p;
+    std::size_t end = p;
+    while (end > begin && IsBlank(data[end - 1]))
+      --end;
+    value = std::string_view(data + begin, end - begin);
+  }
+
+  // The delimiter that closes the value: a comma, CR LF, a lone CR or a lone LF.
+  if (p < size) {
+    if (data[p] == '\r') {
+      ++p;
+      if (p < size && data[p] == '\n')
+        ++p;
+    } else {
+      ++p;  // ',' or '\n'
+    }
+  }
+  pos_ = p;
   return true;
 }
 
 bool SequentialReader::ReadText(std::string& out) {
   std::string_view value;
-  if (!NextValue(value))
+  if (!ReadTextView(value))
     return false;
   out.assign(value);
+  return true;
+}
+
+bool SequentialReader::GeneralText(std::string_view& out) {
+  std::string_view value;
+  if (!NextValue(value))
+    return false;
+  out = value;
   return true;
 }
 
@@ -113,7 +141,7 @@ bool SequentialReader::ReadNumber(std::int64_t lo, std::int64_t hi, std::int64_t
   return ParseLeadingInteger(value, lo, hi, out);
 }
 
-bool SequentialReader::ReadInt16(std::int16_t& out) {
+bool SequentialReader::GeneralInt16(std::int16_t& out) {
   std::int64_t v = 0;
   if (!ReadNumber(std::numeric_limits<std::int16_t>::min(),
                   std::numeric_limits<std::int16_t>::max(), v)) {
@@ -123,7 +151,7 @@ bool SequentialReader::ReadInt16(std::int16_t& out) {
   return true;
 }
 
-bool SequentialReader::ReadInt32(std::int32_t& out) {
+bool SequentialReader::GeneralInt32(std::int32_t& out) {
   std::int64_t v = 0;
   if (!ReadNumber(std::numeric_limits<std::int32_t>::min(),
                   std::numeric_limits<std::int32_t>::max(), v)) {
