@@ -210,9 +210,7 @@ TEST_P(LoadTodayTest, ListsAndTodaysYearAndMonthAsText) {
     EXPECT_EQ(f.combnen()->currentIndex(), c.yearIndex);
   }
   // The first page of that month, built at load.
-  char mmdd[8];
-  std::snprintf(mmdd, sizeof mmdd, "%02d/01", c.now.month);
-  EXPECT_EQ(f.cell(0, 0)->text().toStdString(), mmdd);
+  EXPECT_EQ(f.cell(0, 0)->text().toStdString(), std::string(c.month) + "/01");
   EXPECT_EQ(f.cell(0, 6)->text(), "09:30");
   EXPECT_EQ(f.SaveWorkIdx, 3);
   EXPECT_TRUE(boxes.asked.empty());

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,8 @@ namespace hakarin::test {
 
 // A record of `year`/`month` on `day` at `hhmm` with its true weekday.
 inline LogRecord At(int year, int month, int day, const std::string& hhmm, EventKind kind) {
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d/%02d/%02d", year, month, day);
-  return {date, static_cast<std::int16_t>(WeekdayOf(year, month, day)), hhmm + ":00", kind};
+  return {FormatDate({year, month, day}), static_cast<std::int16_t>(WeekdayOf(year, month, day)),
+          hhmm + ":00", kind};
 }
 
 // The bytes of a monthly log declaring `count` records and holding `records`.
@@ -53,11 +51,9 @@ inline std::vector<LogRecord> JanuaryPairs(int n, const std::string& start = "08
 // The row a pair of January 2026 on `day` shows: "mm/dd|曜|hh:mm|mm/dd|曜|hh:mm|elapsed".
 inline std::string JanuaryRow(int day, const std::string& start, const std::string& end,
                               const std::string& elapsed) {
-  char mmdd[8];
-  std::snprintf(mmdd, sizeof mmdd, "01/%02d", day);
+  const std::string mmdd = FormatDate({2026, 1, day}).substr(5);
   const std::string kanji(WeekdayText(WeekdayOf(2026, 1, day)));
-  return std::string(mmdd) + "|" + kanji + "|" + start + "|" + mmdd + "|" + kanji + "|" + end +
-         "|" + elapsed;
+  return mmdd + "|" + kanji + "|" + start + "|" + mmdd + "|" + kanji + "|" + end + "|" + elapsed;
 }
 
 inline const std::string kBlankRow = " | | | | | | ";
