@@ -47,13 +47,7 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& text, i
 }  // namespace
 
 MessageBoxRequest NoDataMessage() {
-  MessageBoxRequest r;
-  r.prompt = QStringLiteral("該当データがありません。");
-  r.icon = QMessageBox::Question;
-  r.buttons = QMessageBox::Ok;
-  r.defaultButton = QMessageBox::Ok;
-  r.escapeButton = QMessageBox::Ok;
-  return r;
+  return forms::TellingBox(QStringLiteral("該当データがありません。"), QMessageBox::Question);
 }
 
 bool IsMonthKey(const QString& key) {

@@ -43,6 +43,16 @@ void SetComboText(QComboBox& box, const QString& text) {
   box.setEditText(text);
 }
 
+MessageBoxRequest TellingBox(const QString& prompt, QMessageBox::Icon icon) {
+  MessageBoxRequest r;
+  r.prompt = prompt;
+  r.icon = icon;
+  r.buttons = QMessageBox::Ok;
+  r.defaultButton = QMessageBox::Ok;
+  r.escapeButton = QMessageBox::Ok;
+  return r;
+}
+
 QMessageBox::StandardButton ShowOwnedMessageBox(QWidget& owner, const MessageBoxRequest& request) {
   const auto box = BuildMessageBox(request, &owner);
   return static_cast<QMessageBox::StandardButton>(box->exec());

@@ -30,6 +30,9 @@ QComboBox* AddTextCombo(QWidget* parent, const char* name, const QRect& rect);
 // Sets a text combo box's text; the list item with that text, if any, becomes current.
 void SetComboText(QComboBox& box, const QString& text);
 
+// A box that tells something: `prompt`, `icon` and an OK button alone.
+MessageBoxRequest TellingBox(const QString& prompt, QMessageBox::Icon icon);
+
 // Shows a message box owned by `owner`, so that it stays above that window (also above a
 // window that stays on top of all others); returns the button pressed.
 QMessageBox::StandardButton ShowOwnedMessageBox(QWidget& owner, const MessageBoxRequest& request);

@@ -34,6 +34,33 @@ QRadioButton* AddOption(QWidget* frame, const char* name, const QString& text, c
   return o;
 }
 
+// A label and beside it a frame with the three rounding options (truncate, round up, to
+// the nearer), laid out alike for the start and the end time; all in twips.
+struct RoundingRow {
+  const char* label;
+  const char* labelText;
+  int labelTop;
+  const char* frame;
+  int frameTop;
+  std::array<const char*, 3> options;
+  int nearerWidth;  // the last option's width, which differs between the two rows
+};
+
+std::array<QRadioButton*, 3> AddRoundingRow(QWidget* window, const RoundingRow& row) {
+  forms::AddLabel(window, QString::fromLatin1(row.label), QString::fromUtf8(row.labelText),
+                  forms::TwipsRect(120, row.labelTop, 1455, 255), window->font(),
+                  Qt::AlignLeft | Qt::AlignTop);
+  QGroupBox* frame = AddFrame(window, row.frame, forms::TwipsRect(1800, row.frameTop, 3735, 615));
+  return {
+      AddOption(frame, row.options[0], QStringLiteral("切り捨て"),
+                forms::TwipsRect(240, 240, 975, 255)),
+      AddOption(frame, row.options[1], QStringLiteral("切り上げ"),
+                forms::TwipsRect(1320, 240, 1095, 255)),
+      AddOption(frame, row.options[2], QStringLiteral("近い方へ"),
+                forms::TwipsRect(2400, 240, row.nearerWidth, 255)),
+  };
+}
+
 // Selects the option standing for `value` (the first for 1, ...), or none for a value
 // outside the frame's set. Buttons that exclude one another cannot all be cleared, so
 // the exclusion is lifted while they are.
@@ -83,24 +110,15 @@ std::optional<std::int16_t> ParseUnitText(const QString& text) {
 }
 
 MessageBoxRequest UnitRefusedMessage() {
-  MessageBoxRequest r;
-  r.prompt = QStringLiteral("単位時間には 1 から 60 までの整数（分）を指定してください。");
-  r.icon = QMessageBox::Warning;
-  r.buttons = QMessageBox::Ok;
-  r.defaultButton = QMessageBox::Ok;
-  r.escapeButton = QMessageBox::Ok;
-  return r;
+  return forms::TellingBox(
+      QStringLiteral("単位時間には 1 から 60 までの整数（分）を指定してください。"),
+      QMessageBox::Warning);
 }
 
 MessageBoxRequest SaveFailedMessage(const Status& st) {
-  MessageBoxRequest r;
-  r.prompt =
-      QStringLiteral("設定を保存できませんでした。\n") + QString::fromStdString(st.message());
-  r.icon = QMessageBox::Warning;
-  r.buttons = QMessageBox::Ok;
-  r.defaultButton = QMessageBox::Ok;
-  r.escapeButton = QMessageBox::Ok;
-  return r;
+  return forms::TellingBox(
+      QStringLiteral("設定を保存できませんでした。\n") + QString::fromStdString(st.message()),
+      QMessageBox::Warning);
 }
 
 FormOption::FormOption(MainModule& module, QWidget* parent, MessageBoxFunction messageBox)
@@ -127,29 +145,20 @@ FormOption::FormOption(MainModule& module, QWidget* parent, MessageBoxFunction m
   forms::AddLabel(this, QStringLiteral("Lablfun"), QStringLiteral("分"),
                   forms::TwipsRect(1920, 240, 255, 255), unitFont, left);
 
-  forms::AddLabel(this, QStringLiteral("lablstamarume"), QStringLiteral("開始時間の丸め"),
-                  forms::TwipsRect(120, 840, 1455, 255), font(), left);
-  QGroupBox* start = AddFrame(this, "framstamaru", forms::TwipsRect(1800, 600, 3735, 615));
-  startOptions_ = {
-      AddOption(start, "optnStaSute", QStringLiteral("切り捨て"),
-                forms::TwipsRect(240, 240, 975, 255)),
-      AddOption(start, "optnStaAge", QStringLiteral("切り上げ"),
-                forms::TwipsRect(1320, 240, 1095, 255)),
-      AddOption(start, "optnStaTikai", QStringLiteral("近い方へ"),
-                forms::TwipsRect(2400, 240, 1095, 255)),
-  };
-
-  forms::AddLabel(this, QStringLiteral("lablendmaru"), QStringLiteral("終了時間の丸め"),
-                  forms::TwipsRect(120, 1440, 1455, 255), font(), left);
-  QGroupBox* end = AddFrame(this, "framendmaru", forms::TwipsRect(1800, 1200, 3735, 615));
-  endOptions_ = {
-      AddOption(end, "optnEndSute", QStringLiteral("切り捨て"),
-                forms::TwipsRect(240, 240, 975, 255)),
-      AddOption(end, "optnEndAge", QStringLiteral("切り上げ"),
-                forms::TwipsRect(1320, 240, 1095, 255)),
-      AddOption(end, "optnEndTikai", QStringLiteral("近い方へ"),
-                forms::TwipsRect(2400, 240, 1215, 255)),
-  };
+  startOptions_ = AddRoundingRow(this, {"lablstamarume",
+                                        "開始時間の丸め",
+                                        840,
+                                        "framstamaru",
+                                        600,
+                                        {"optnStaSute", "optnStaAge", "optnStaTikai"},
+                                        1095});
+  endOptions_ = AddRoundingRow(this, {"lablendmaru",
+                                      "終了時間の丸め",
+                                      1440,
+                                      "framendmaru",
+                                      1200,
+                                      {"optnEndSute", "optnEndAge", "optnEndTikai"},
+                                      1215});
 
   forms::AddLabel(this, QStringLiteral("lablhoho"), QStringLiteral("表示方法"),
                   forms::TwipsRect(120, 2040, 855, 255), font(), left);
