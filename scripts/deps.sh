@@ -18,6 +18,7 @@ TEST_PACKAGES=(
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
   desktop-file-utils
+  clang-14 libclang-rt-14-dev
 )
 
 # Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
