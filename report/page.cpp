@@ -13,16 +13,36 @@ constexpr std::string_view kNoTime = "00:00:00";
 // The previous date a page starts with: equal to no stored date.
 constexpr std::string_view kNoPreviousDate = "00/00/00";
 
-std::string_view OrIfBlank(const std::string& cell, std::string_view instead) {
-  return cell == kBlankCell ? instead : std::string_view(cell);
+std::string_view OrIfBlank(std::string_view cell, std::string_view instead) {
+  return cell == kBlankCell ? instead : cell;
+}
+
+// The texts of a row while the walk fills it: views of cuts of the log's texts or of the
+// weekday names, or kBlankCell. Only the finished page is copied into strings.
+using RowTexts = std::array<std::string_view, kPageColumns>;
+
+// The elapsed minutes of a row from its cell texts; absent unless both times are filled.
+std::optional<std::int64_t> ElapsedOfRow(std::string_view startDate, std::string_view startTime,
+                                         std::string_view endDate, std::string_view endTime,
+                                         const Settings& settings, int currentYear) {
+  startTime = OrIfBlank(startTime, kNoTime);
+  endTime = OrIfBlank(endTime, kNoTime);
+  if (startTime == kNoTime || endTime == kNoTime)
+    return std::nullopt;
+  startDate = OrIfBlank(startDate, kNoDate);
+  endDate = OrIfBlank(endDate, kNoDate);
+  // Equal dates are no days apart, whatever they hold, and so are two missing dates: the
+  // same span, found without reading the dates.
+  if (startDate == endDate)
+    startDate = endDate = kNoDate;
+  return ElapsedMinutes(startDate, startTime, endDate, endTime, settings, currentYear);
 }
 
 class PageWalk {
  public:
-  PageWalk(ReportPage& page, const Settings& settings)
-      : page_(page), everyRecord_(settings.displayMode == kEveryRecord) {
-    for (ReportRow& row : page_.cells)
-      row.fill(std::string(kBlankCell));
+  explicit PageWalk(const Settings& settings) : everyRecord_(settings.displayMode == kEveryRecord) {
+    for (RowTexts& row : rows_)
+      row.fill(kBlankCell);
   }
 
   // Takes in a start record; false when it opens no row on this page (the page is full).
@@ -36,7 +56,7 @@ class PageWalk {
     }
     if (row_ >= kPageRows)
       return false;
-    ReportRow& cells = page_.cells[static_cast<std::size_t>(row_)];
+    RowTexts& cells = rows_[static_cast<std::size_t>(row_)];
     if (everyRecord_ || cells[kColStartDate] == kBlankCell) {
       Fill(cells, kColStartDate, date, weekday, time);
     }
@@ -46,12 +66,31 @@ class PageWalk {
   void End(std::string_view date, std::int32_t weekday, std::string_view time) {
     if (row_ < 0)
       row_ = 0;
-    Fill(page_.cells[static_cast<std::size_t>(row_)], kColEndDate, date, weekday, time);
+    Fill(rows_[static_cast<std::size_t>(row_)], kColEndDate, date, weekday, time);
+  }
+
+  // Writes the rows and their elapsed times into the page.
+  void Finish(ReportPage& page, const Settings& settings, int currentYear) const {
+    for (std::size_t r = 0; r < kPageRows; ++r) {
+      const RowTexts& texts = rows_[r];
+      ReportRow& cells = page.cells[r];
+      // The cells are new and empty: appending is the cheapest way to fill them.
+      for (std::size_t c = 0; c < kColElapsed; ++c)
+        cells[c].append(texts[c]);
+      const auto minutes =
+          ElapsedOfRow(texts[kColStartDate], texts[kColStartTime], texts[kColEndDate],
+                       texts[kColEndTime], settings, currentYear);
+      page.elapsedMinutes[r] = minutes;
+      if (minutes)
+        cells[kColElapsed] = ElapsedText(*minutes);
+      else
+        cells[kColElapsed].append(kBlankCell);
+    }
   }
 
  private:
   // Date, weekday and time cells from `first` on; a weekday outside 1 to 7 writes nothing.
-  static void Fill(ReportRow& cells, int first, std::string_view date, std::int32_t weekday,
+  static void Fill(RowTexts& cells, int first, std::string_view date, std::int32_t weekday,
                    std::string_view time) {
     cells[static_cast<std::size_t>(first)] = DateCell(date);
     const std::string_view day = WeekdayText(weekday);
@@ -60,10 +99,10 @@ class PageWalk {
     cells[static_cast<std::size_t>(first + 2)] = TimeCell(time);
   }
 
-  ReportPage& page_;
   const bool everyRecord_;
   int row_ = -1;
   std::string_view previousDate_ = kNoPreviousDate;
+  std::array<RowTexts, kPageRows> rows_;
 };
 
 }  // namespace
@@ -85,18 +124,13 @@ std::string_view TimeCell(std::string_view time) {
 
 std::optional<std::int64_t> RowElapsedMinutes(const ReportRow& row, const Settings& settings,
                                               int currentYear) {
-  const std::string_view startTime = OrIfBlank(row[kColStartTime], kNoTime);
-  const std::string_view endTime = OrIfBlank(row[kColEndTime], kNoTime);
-  if (startTime == kNoTime || endTime == kNoTime)
-    return std::nullopt;
-  return ElapsedMinutes(OrIfBlank(row[kColStartDate], kNoDate), startTime,
-                        OrIfBlank(row[kColEndDate], kNoDate), endTime, settings, currentYear);
+  return ElapsedOfRow(row[kColStartDate], row[kColStartTime], row[kColEndDate], row[kColEndTime],
+                      settings, currentYear);
 }
 
 ReportPage BuildPage(const LoadedLog& log, const Settings& settings, std::int32_t startIndex,
                      int currentYear) {
-  ReportPage page;
-  PageWalk walk(page, settings);
+  PageWalk walk(settings);
   const std::int64_t last = log.recordCount;
   const std::int64_t filled = log.FilledSlots();
   std::int64_t j = startIndex;
@@ -118,18 +152,12 @@ ReportPage BuildPage(const LoadedLog& log, const Settings& settings, std::int32_
     ++j;
   }
 
+  ReportPage page;
+  walk.Finish(page, settings, currentYear);
   page.firstPageUsable = startIndex != 1;
   page.nextIndex = static_cast<std::int32_t>(
       std::min<std::int64_t>(j, std::numeric_limits<std::int32_t>::max()));
   page.nextPageUsable = j <= last;
-
-  for (int r = 0; r < kPageRows; ++r) {
-    ReportRow& row = page.cells[static_cast<std::size_t>(r)];
-    const auto minutes = RowElapsedMinutes(row, settings, currentYear);
-    page.elapsedMinutes[static_cast<std::size_t>(r)] = minutes;
-    if (minutes)
-      row[kColElapsed] = ElapsedText(*minutes);
-  }
   return page;
 }
 
