@@ -70,8 +70,9 @@ class FormInitForm : public QWidget {
   // Pops `menu` up at `pos` and returns when it has closed, the chosen item's command run.
   using PopUpFunction = std::function<void(QMenu& menu, const QPoint& pos)>;
   void setPopUp(PopUpFunction f) { popUp_ = std::move(f); }
-  // Makes the report and options windows (owned by `owner`). Until those windows exist
-  // they are empty placeholders.
+  // Make the report, options and about windows (owned by `owner`). The report window
+  // belongs to a layer above this one, so the program plugs it in; until then the
+  // report command opens an empty placeholder.
   using WindowFactory = std::function<QWidget*(QWidget* owner)>;
   void setReportFactory(WindowFactory f) { reportFactory_ = std::move(f); }
   void setOptionFactory(WindowFactory f) { optionFactory_ = std::move(f); }

@@ -9,7 +9,10 @@ WindowRegistry::~WindowRegistry() {
 QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
   QWidget* w = Find(name);
   if (w == nullptr) {
-    w = factory ? factory() : nullptr;
+    if (!factory || !loading_.insert(name).second)
+      return nullptr;
+    w = factory();
+    loading_.erase(name);
     if (w == nullptr)
       return nullptr;
     // Closing the window unloads it; the next Show loads it afresh.
@@ -20,7 +23,8 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
     w->showNormal();
   w->show();
   w->raise();
-  w->activateWindow();
+  if (!w->testAttribute(Qt::WA_ShowWithoutActivating))
+    w->activateWindow();
   return w;
 }
 

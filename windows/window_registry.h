@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace hakarin {
 
@@ -22,6 +23,8 @@ class WindowRegistry {
 
   // Shows the window `name` modeless. One that is not loaded is made by `factory` (which
   // may return nullptr: then nothing shows); one that is open only comes to the front.
+  // A window that shows without activation (WA_ShowWithoutActivating) keeps the focus
+  // where it was. Returns nullptr while the window's factory is still running.
   QWidget* Show(const QString& name, const Factory& factory);
   // The open window `name`, or nullptr.
   QWidget* Find(const QString& name) const;
@@ -30,6 +33,9 @@ class WindowRegistry {
 
  private:
   std::map<QString, QPointer<QWidget>> windows_;
+  // Windows whose factory is running: a window's load step may wait in a message box,
+  // and a second Show meanwhile must not make a second window.
+  std::set<QString> loading_;
 };
 
 }  // namespace hakarin
