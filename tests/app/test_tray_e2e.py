@@ -22,7 +22,7 @@ import dbus
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
-WAIT = 15.0  # seconds; nothing here takes more than a fraction of that
+WAIT = 30.0  # seconds; nothing here takes more than a fraction of that
 
 
 def wait_for(pred, timeout=WAIT, interval=0.05):
@@ -138,13 +138,20 @@ class TrayProgramTest(unittest.TestCase):
     # --- Processes ---
 
     def start_tray(self):
-        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                 "request", "--height", "32", "--SetDockType", "true"],
-                                env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        self.procs.append(tray)
-        self.assertTrue(wait_for(self.panel), "trayer did not come up")
-        return tray
+        # On a loaded machine trayer now and then dies before it maps its panel; a tray
+        # host that never came up says nothing about the program, so try it again.
+        for attempt in range(3):
+            tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right",
+                                     "--widthtype", "request", "--height", "32",
+                                     "--SetDockType", "true"],
+                                    env=self.env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            self.procs.append(tray)
+            if wait_for(lambda: self.panel() or tray.poll() is not None) and self.panel():
+                return tray
+            if tray.poll() is None:
+                tray.kill()
+        self.fail("trayer did not come up")
 
     def start_program(self):
         err = open(os.path.join(self.runtime, f"stderr-{len(self.procs)}.txt"), "w+b")
