@@ -1,0 +1,11 @@
+# Programs of the whole-process figures (bench/whole_process.py): the plain
+# read-write-flush-rename baseline of one recorded event, and the minimal Qt tray program.
+add_executable(whole_process_baseline ${CMAKE_CURRENT_LIST_DIR}/whole_process_baseline.cpp)
+target_link_libraries(whole_process_baseline PRIVATE hakarin_warnings)
+set_target_properties(whole_process_baseline PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench AUTOMOC OFF)
+if(HAKARIN_GUI AND NOT WIN32)
+  add_executable(min_tray ${CMAKE_CURRENT_LIST_DIR}/min_tray.cpp)
+  target_link_libraries(min_tray PRIVATE Qt6::Widgets hakarin_warnings)
+  set_target_properties(min_tray PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The reliability tests, run by scripts/test.sh after the ordinary suites:
+#   1. the crash, full-disk and race harnesses against the real program (build-rel);
+#   2. every test suite built once with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (build-asan);
+#   3. each fuzz target for a bounded time (scripts/fuzz.sh; HAKARIN_FUZZ_SECONDS, default 20).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh --test
+jobs=$(nproc)
+timings=()
+phase_start=$SECONDS
+phase_done() {
+  timings+=("$1: $((SECONDS - phase_start)) s")
+  phase_start=$SECONDS
+}
+
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_WERROR=ON \
+  -DHAKARIN_RELIABILITY=ON >/dev/null
+cmake --build build-rel -j"$jobs" --target hakarin record_driver
+ctest --test-dir build-rel -L reliability --output-on-failure -j"$jobs" --timeout 600
+phase_done "crash, full-disk and race harnesses"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_SANITIZE=ON \
+  -DHAKARIN_WERROR=ON -DHAKARIN_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+# libfaketime, preloaded by the process tests, comes before the ASan runtime; fontconfig's
+# caches under Qt live to the end of the process.
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+phase_done "every suite under ASan and UBSan"
+
+scripts/fuzz.sh "${HAKARIN_FUZZ_SECONDS:-20}"
+phase_done "fuzzing"
+
+printf '%s\n' "${timings[@]}"
