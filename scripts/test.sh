@@ -9,3 +9,4 @@ cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 # The core and the Windows platform layer, cross-built for Windows and run under Wine.
 scripts/test-windows.sh
+scripts/test-reliability.sh  # crash, full-disk and race harnesses; every suite under ASan/UBSan; fuzzing
