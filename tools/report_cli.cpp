@@ -119,6 +119,7 @@ Outcome RunReport(MainModule& module, const Request& request, int currentYear) {
   }
 
   ReportWriter writer(request.format, request.month, module.settings, request.all);
+  writer.ReservePages(request.all ? MaxPages(module.loadedLog) : 1);
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, request.all,
             [&writer](const NumberedPage& page) { writer.Add(page); });
   outcome.out = writer.Finish();

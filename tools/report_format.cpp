@@ -1,12 +1,10 @@
 #include "tools/report_format.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace hakarin::report_tool {
@@ -24,9 +22,10 @@ constexpr int kColumnGap = 2;
 constexpr int kGroupGap = 4;
 
 bool IsWide(char32_t c) {
+  // The ideographs first: every weekday cell is one of them.
   static constexpr std::pair<char32_t, char32_t> kWide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+      {0x4E00, 0x9FFF},   {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+      {0x3400, 0x4DBF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
       {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
       {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
   };
@@ -69,6 +68,41 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& c) {
   return len;
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text` (the byte ranges of
+// the Unicode standard: no overlong forms, no surrogates, nothing above U+10FFFF); 0 when
+// the bytes there do not begin one.
+std::size_t WellFormedUtf8Length(std::string_view text) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(0);
+  std::size_t len = 0;
+  unsigned char lo = 0x80;  // range of the second byte
+  unsigned char hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0)
+      lo = 0xA0;
+    else if (b == 0xED)
+      hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0)
+      lo = 0x90;
+    else if (b == 0xF4)
+      hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < len || byte(1) < lo || byte(1) > hi)
+    return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF)
+      return 0;
+  }
+  return len;
+}
+
 // Column widths in terminal columns. A cell holds at most five bytes (a cut of five
 // characters, an elapsed time, or one kanji of two columns), so no cell is wider than five
 // columns; the headings set the rest.
@@ -76,56 +110,315 @@ constexpr std::array<int, kPageColumns> kWidths = {5, 4, 5, 5, 4, 5, 8};
 // The start and the end group: three columns and the gaps between them.
 constexpr int kGroupWidth = kWidths[0] + kWidths[1] + kWidths[2] + 2 * kColumnGap;
 
-// Appends `text` centred in `width` columns.
-void AppendCentred(std::string& out, std::string_view text, int width) {
-  const int room = std::max(0, width - DisplayWidth(text));
+// DisplayWidth, with ASCII (nearly every cell) counted without decoding.
+int CellWidth(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return DisplayWidth(text);
+  }
+  return static_cast<int>(text.size());
+}
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// Writes `text` as a JSON string to `out`, which has Put(std::string_view) and Put(char).
+template <typename Out>
+void PutJsonString(Out& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.Put('"');
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // The run of bytes that go out as they are: printable ASCII but quote and backslash.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const auto c = static_cast<unsigned char>(text[plain]);
+      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)
+        break;
+      ++plain;
+    }
+    out.Put(text.substr(i, plain - i));
+    i = plain;
+    if (i == text.size())
+      break;
+
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t len = WellFormedUtf8Length(text.substr(i));
+      out.Put(len == 0 ? kReplacementCharacter : text.substr(i, len));
+      i += len == 0 ? 1 : len;
+      continue;
+    }
+    out.Put('\\');
+    switch (c) {
+      case '"':
+        out.Put('"');
+        break;
+      case '\\':
+        out.Put('\\');
+        break;
+      case '\b':
+        out.Put('b');
+        break;
+      case '\f':
+        out.Put('f');
+        break;
+      case '\n':
+        out.Put('n');
+        break;
+      case '\r':
+        out.Put('r');
+        break;
+      case '\t':
+        out.Put('t');
+        break;
+      default: {
+        const char escape[] = {'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.Put(std::string_view(escape, sizeof escape));
+        break;
+      }
+    }
+    ++i;
+  }
+  out.Put('"');
+}
+
+// std::string as a target of PutJsonString.
+struct StringOut {
+  std::string& text;
+  void Put(std::string_view s) { text.append(s); }
+  void Put(char c) { text.push_back(c); }
+};
+
+}  // namespace
+
+namespace {
+
+// memcpy for the short pieces of a page, without a call: overlapping copies of fixed size.
+void CopyBytes(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// Appends to a string through a buffer of its own, which it hands on in one piece when it
+// is full and when it goes: the many short pieces of a page cost no call each.
+class Output {
+ public:
+  explicit Output(std::string& out) : out_(out) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { Flush(); }
+
+  // Bytes written so far, those handed on included.
+  std::size_t size() const { return out_.size() + Buffered(); }
+
+  void Put(std::string_view s) {
+    if (s.size() > kRoom) {
+      Flush();
+      out_.append(s);
+      return;
+    }
+    Room(s.size());
+    CopyBytes(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+  void Put(char c) {
+    Room(1);
+    *at_++ = c;
+  }
+  void Blanks(int n) {
+    static constexpr char kBlanks[] = "                ";
+    constexpr std::size_t kWide = sizeof kBlanks - 1;
+    for (; n > 0; n -= static_cast<int>(kWide)) {
+      const std::size_t count = std::min(static_cast<std::size_t>(n), kWide);
+      Room(kWide);
+      std::memcpy(at_, kBlanks, kWide);  // the blanks past `count` are written over later
+      at_ += count;
+    }
+  }
+  void Number(std::int64_t v) {
+    constexpr std::size_t kDigits = 24;
+    Room(kDigits);
+    at_ = std::to_chars(at_, at_ + kDigits, v).ptr;
+  }
+  void Bool(bool v) { Put(v ? std::string_view("true") : std::string_view("false")); }
+  // Drops the blanks at the end, back to `start` at most.
+  void TrimBlanks(std::size_t start) {
+    while (at_ > buffer_ && size() > start && at_[-1] == ' ')
+      --at_;
+    if (at_ == buffer_) {
+      while (out_.size() > start && out_.back() == ' ')
+        out_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 4096;
+
+  std::size_t Buffered() const { return static_cast<std::size_t>(at_ - buffer_); }
+  void Room(std::size_t n) {
+    if (kRoom - Buffered() < n) [[unlikely]]
+      Flush();
+  }
+  void Flush() {
+    out_.append(buffer_, Buffered());
+    at_ = buffer_;
+  }
+
+  std::string& out_;
+  char buffer_[kRoom];
+  char* at_ = buffer_;
+};
+
+// A line built once, through an Output of its own.
+template <typename Build>
+std::string BuildLine(Build build) {
+  std::string text;
+  {
+    Output line(text);
+    build(line);
+  }
+  return text;
+}
+
+// A piece of output of at most kRoom bytes (the caller makes sure of that), laid out in a
+// buffer of its own and handed on in one go: its writes are a few instructions each.
+class FixedLine {
+ public:
+  static constexpr std::size_t kRoom = 512;
+
+  std::size_t size() const { return static_cast<std::size_t>(at_ - buffer_); }
+  std::string_view text() const { return {buffer_, size()}; }
+
+  void Put(std::string_view s) {
+    CopyBytes(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+  void Put(char c) { *at_++ = c; }
+  void Blanks(int n) {
+    static constexpr char kBlanks[] = "                ";
+    constexpr int kWide = sizeof kBlanks - 1;
+    for (; n > 0; n -= kWide) {
+      std::memcpy(at_, kBlanks, kWide);  // the blanks past `n` are written over later
+      at_ += std::min(n, kWide);
+    }
+  }
+  void TrimBlanks(std::size_t start) {
+    while (size() > start && at_[-1] == ' ')
+      --at_;
+  }
+
+ private:
+  char buffer_[kRoom + 16];  // Blanks writes up to 16 bytes past the end of what it keeps
+  char* at_ = buffer_;
+};
+
+// Writes `text` centred in `width` columns.
+template <typename Out>
+void PutCentred(Out& out, std::string_view text, int width) {
+  const int room = std::max(0, width - CellWidth(text));
   const int left = room / 2;
-  out.append(static_cast<std::size_t>(left), ' ');
-  out.append(text);
-  out.append(static_cast<std::size_t>(room - left), ' ');
+  out.Blanks(left);
+  out.Put(text);
+  out.Blanks(room - left);
 }
 
-// Ends the line that began at `start`, without trailing blanks.
-void EndLine(std::string& out, std::size_t start) {
-  std::size_t end = out.size();
-  while (end > start && out[end - 1] == ' ')
-    --end;
-  out.resize(end);
-  out += '\n';
-}
-
-// Appends the seven texts laid out in the columns, as one line.
-template <typename Texts>
-void AppendTableLine(std::string& out, const Texts& texts) {
+// Writes the seven texts laid out in the columns, as one line without trailing blanks.
+template <typename Out, typename Texts>
+void PutTableLine(Out& out, const Texts& texts) {
   const std::size_t start = out.size();
   for (std::size_t c = 0; c < kPageColumns; ++c) {
     if (c > 0) {
       const bool groupStarts = c == kColEndDate || c == kColElapsed;
-      out.append(static_cast<std::size_t>(groupStarts ? kGroupGap : kColumnGap), ' ');
+      out.Blanks(groupStarts ? kGroupGap : kColumnGap);
     }
-    AppendCentred(out, texts[c], kWidths[c]);
+    PutCentred(out, texts[c], kWidths[c]);
   }
-  EndLine(out, start);
+  out.TrimBlanks(start);
+  out.Put('\n');
 }
 
-void AppendCsvField(std::string& out, std::string_view cell) {
+template <typename Out>
+void PutCsvField(Out& out, std::string_view cell) {
   if (cell == kBlankCell)
     return;
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += cell;
+  // A plain loop: find_first_of would look each byte up in the set through a call.
+  const bool quoted = std::any_of(cell.begin(), cell.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (!quoted) {
+    out.Put(cell);
     return;
   }
-  out += '"';
+  out.Put('"');
   for (char c : cell) {
     if (c == '"')
-      out += '"';
-    out += c;
+      out.Put('"');
+    out.Put(c);
   }
-  out += '"';
+  out.Put('"');
 }
 
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// Writes the cells of a row that has any filled as one CSV line.
+template <typename Out>
+void PutCsvLine(Out& out, const ReportRow& row) {
+  for (std::size_t c = 0; c < kPageColumns; ++c) {
+    if (c > 0)
+      out.Put(',');
+    PutCsvField(out, row[c]);
+  }
+  out.Put("\r\n");
+}
+
+// Writes with `put` through a FixedLine when `bytes` (at most what `put` writes) fit in
+// one, straight to `out` otherwise.
+template <typename Put>
+void PutPiece(Output& out, std::size_t bytes, const Put& put) {
+  if (bytes <= FixedLine::kRoom) {
+    FixedLine line;
+    put(line);
+    out.Put(line.text());
+  } else {
+    put(out);
+  }
+}
+
+// The bytes of all cells of a row.
+std::size_t CellBytes(const ReportRow& row) {
+  std::size_t bytes = 0;
+  for (const std::string& cell : row)
+    bytes += cell.size();
+  return bytes;
+}
+
+// The JSON lines are indented by four blanks a level.
+constexpr std::string_view kIndent1 = "    ";
+constexpr std::string_view kIndent3 = "            ";
+constexpr std::string_view kIndent4 = "                ";
+constexpr std::string_view kIndent5 = "                    ";
+
+// Writes a row of cells as a JSON array on lines of their own.
+template <typename Out>
+void PutJsonRow(Out& out, const ReportRow& row, bool last) {
+  out.Put(kIndent4);
+  out.Put("[\n");
+  for (std::size_t c = 0; c < kPageColumns; ++c) {
+    out.Put(kIndent5);
+    PutJsonString(out, row[c]);
+    out.Put(c + 1 < kPageColumns ? std::string_view(",\n") : std::string_view("\n"));
+  }
+  out.Put(kIndent4);
+  out.Put(last ? std::string_view("]\n") : std::string_view("],\n"));
 }
 
 }  // namespace
@@ -133,9 +426,11 @@ QString Utf8(std::string_view text) {
 void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
                std::int32_t pageNumber, bool all,
                const std::function<void(const NumberedPage&)>& visit) {
-  NumberedPage current;
+  std::int32_t number = 1;
+  std::int32_t startIndex = 1;
   for (;;) {
-    current.page = BuildPage(log, settings, current.startIndex, currentYear);
+    const NumberedPage current{number, startIndex,
+                               BuildPage(log, settings, startIndex, currentYear)};
     if (all || current.number == pageNumber)
       visit(current);
     const bool more = current.page.nextPageUsable;
@@ -144,12 +439,21 @@ void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
     const std::int32_t next = current.page.nextIndex;
     if (!more && next == current.startIndex) {
       // The walk has passed the last record: every page from here on is this blank one.
-      current.number = pageNumber;
+      number = pageNumber;
       continue;
     }
-    ++current.number;
-    current.startIndex = next;
+    ++number;
+    startIndex = next;
   }
+}
+
+std::int64_t MaxPages(const LoadedLog& log) {
+  // The walk reads records 1 to recordCount; those past the filled slots are no starts.
+  const auto read =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(log.recordCount, 0, log.FilledSlots()));
+  const auto starts =
+      std::count(log.kinds.begin(), log.kinds.begin() + static_cast<std::ptrdiff_t>(read), kStart);
+  return static_cast<std::int64_t>(starts) / 9 + 1;
 }
 
 std::string TotalText(std::int64_t minutes) {
@@ -182,11 +486,49 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
+void AppendJsonString(std::string& out, std::string_view text) {
+  StringOut sink{out};
+  PutJsonString(sink, text);
+}
+
 ReportWriter::ReportWriter(Format format, std::string_view month, const Settings& settings,
                            bool textTotal)
     : format_(format), month_(month), settings_(settings), textTotal_(textTotal) {
-  if (format_ == Format::kCsv)
-    out_ = kCsvHeader;
+  Output out(out_);
+  switch (format_) {
+    case Format::kText:
+      break;
+    case Format::kCsv:
+      out.Put(kCsvHeader);
+      break;
+    case Format::kJson:
+      // The keys of every object are in sorted order.
+      out.Put("{\n    \"month\": ");
+      PutJsonString(out, month_);
+      out.Put(",\n    \"pages\": [\n");
+      break;
+  }
+}
+
+void ReportWriter::ReservePages(std::int64_t pages) {
+  // Bytes of a full page, a little more than the usual.
+  std::size_t pageBytes = 0;
+  switch (format_) {
+    case Format::kText:
+      pageBytes = 720;
+      break;
+    case Format::kCsv:
+      pageBytes = 420;
+      break;
+    case Format::kJson:
+      pageBytes = 2700;
+      break;
+  }
+  // Room that is reserved but never written costs no memory, only addresses.
+  constexpr std::int64_t kMaxPages = (std::int64_t{1} << 30) / 2700;
+  const auto room =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(pages, 0, kMaxPages)) * pageBytes;
+  out_.reserve(out_.size() + room);
 }
 
 void ReportWriter::Add(const NumberedPage& page) {
@@ -207,85 +549,121 @@ void ReportWriter::Add(const NumberedPage& page) {
 }
 
 void ReportWriter::AddText(const NumberedPage& page) {
-  static const std::string kTitles = [] {
-    std::string line;
-    AppendCentred(line, kStartGroupTitle, kGroupWidth);
-    line.append(kGroupGap, ' ');
-    AppendCentred(line, kEndGroupTitle, kGroupWidth);
-    EndLine(line, 0);
-    return line;
-  }();
-  static const std::string kHeadingLine = [] {
-    std::string line;
-    AppendTableLine(line, kHeadings);
-    return line;
-  }();
+  static const std::string kTitles = BuildLine([](Output& line) {
+    PutCentred(line, kStartGroupTitle, kGroupWidth);
+    line.Blanks(kGroupGap);
+    PutCentred(line, kEndGroupTitle, kGroupWidth);
+    line.TrimBlanks(0);
+    line.Put('\n');
+  });
+  static const std::string kHeadingLine =
+      BuildLine([](Output& line) { PutTableLine(line, kHeadings); });
+  if (textPageHeader_.empty())
+    textPageHeader_ = month_.substr(0, 4) + "年" + month_.substr(4, 2) + "月分  ";
+  Output out(out_);
   if (!first_)
-    out_ += '\n';
-  out_ += month_.substr(0, 4) + "年" + month_.substr(4, 2) + "月分  " +
-          std::to_string(page.number) + "ページ\n";
-  out_ += kTitles;
-  out_ += kHeadingLine;
-  for (const auto& row : page.page.cells)
-    AppendTableLine(out_, row);
+    out.Put('\n');
+  out.Put(textPageHeader_);
+  out.Number(page.number);
+  out.Put("ページ\n");
+  out.Put(kTitles);
+  out.Put(kHeadingLine);
+  // A cell takes its bytes and at most its width in blanks.
+  constexpr int kLineBlanks = kWidths[0] + kWidths[1] + kWidths[2] + kWidths[3] + kWidths[4] +
+                              kWidths[5] + kWidths[6] + 4 * kColumnGap + 2 * kGroupGap;
+  for (const auto& row : page.page.cells) {
+    PutPiece(out, CellBytes(row) + kLineBlanks + 1,
+             [&row](auto& line) { PutTableLine(line, row); });
+  }
 }
 
 void ReportWriter::AddCsv(const NumberedPage& page) {
+  Output out(out_);
   for (const auto& row : page.page.cells) {
     const bool filled = std::any_of(row.begin(), row.end(),
                                     [](const std::string& cell) { return cell != kBlankCell; });
     if (!filled)
       continue;
-    for (std::size_t c = 0; c < kPageColumns; ++c) {
-      if (c > 0)
-        out_ += ',';
-      AppendCsvField(out_, row[c]);
-    }
-    out_ += "\r\n";
+    // A field takes at most twice its bytes and two quotes.
+    PutPiece(out, 2 * CellBytes(row) + 3 * kPageColumns + 2,
+             [&row](auto& line) { PutCsvLine(line, row); });
   }
 }
 
 void ReportWriter::AddJson(const NumberedPage& page) {
-  QJsonArray rows;
-  for (const auto& row : page.page.cells) {
-    QJsonArray cells;
-    for (const auto& cell : row)
-      cells.append(Utf8(cell));
-    rows.append(cells);
+  Output out(out_);
+  const ReportPage& p = page.page;
+  if (!first_)
+    out.Put(",\n");
+  out.Put("        {\n");
+  out.Put(kIndent3);
+  out.Put("\"firstPageUsable\": ");
+  out.Bool(p.firstPageUsable);
+  out.Put(",\n");
+  out.Put(kIndent3);
+  out.Put("\"nextIndex\": ");
+  out.Number(p.nextIndex);
+  out.Put(",\n");
+  out.Put(kIndent3);
+  out.Put("\"nextPageUsable\": ");
+  out.Bool(p.nextPageUsable);
+  out.Put(",\n");
+  out.Put(kIndent3);
+  out.Put("\"page\": ");
+  out.Number(page.number);
+  out.Put(",\n");
+  out.Put(kIndent3);
+  out.Put("\"rows\": [\n");
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    const ReportRow& row = p.cells[r];
+    const bool last = r + 1 == kPageRows;
+    // An escaped byte takes at most six; each cell an indent, quotes, comma and line end.
+    const std::size_t bytes =
+        6 * CellBytes(row) + kPageColumns * (kIndent5.size() + 4) + 2 * kIndent4.size() + 6;
+    PutPiece(out, bytes, [&row, last](auto& line) { PutJsonRow(line, row, last); });
   }
-  jsonPages_.append(QJsonObject{
-      {"page", page.number},
-      {"startIndex", page.startIndex},
-      {"nextIndex", page.page.nextIndex},
-      {"firstPageUsable", page.page.firstPageUsable},
-      {"nextPageUsable", page.page.nextPageUsable},
-      {"rows", rows},
-  });
+  out.Put(kIndent3);
+  out.Put("],\n");
+  out.Put(kIndent3);
+  out.Put("\"startIndex\": ");
+  out.Number(page.startIndex);
+  out.Put("\n        }");
 }
 
 std::string ReportWriter::Finish() {
-  switch (format_) {
-    case Format::kText:
-      if (textTotal_)
-        out_ += "\n合計 " + TotalText(totalMinutes_) + "\n";
-      break;
-    case Format::kCsv:
-      break;
-    case Format::kJson: {
-      const QJsonObject root{
-          {"month", Utf8(month_)},
-          {"settings", QJsonObject{{"unitMinutes", settings_.unitMinutes},
-                                   {"startRounding", settings_.startRounding},
-                                   {"endRounding", settings_.endRounding},
-                                   {"displayMode", settings_.displayMode}}},
-          {"pages", jsonPages_},
-          {"totalMinutes", static_cast<qint64>(totalMinutes_)},
-      };
-      jsonPages_ = {};
-      out_ = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
-      break;
+  {
+    Output out(out_);
+    switch (format_) {
+      case Format::kText:
+        if (textTotal_) {
+          out.Put("\n合計 ");
+          out.Put(TotalText(totalMinutes_));
+          out.Put('\n');
+        }
+        break;
+      case Format::kCsv:
+        break;
+      case Format::kJson:
+        if (!first_)
+          out.Put('\n');
+        out.Put(kIndent1);
+        out.Put("],\n    \"settings\": {\n        \"displayMode\": ");
+        out.Number(settings_.displayMode);
+        out.Put(",\n        \"endRounding\": ");
+        out.Number(settings_.endRounding);
+        out.Put(",\n        \"startRounding\": ");
+        out.Number(settings_.startRounding);
+        out.Put(",\n        \"unitMinutes\": ");
+        out.Number(settings_.unitMinutes);
+        out.Put("\n    },\n    \"totalMinutes\": ");
+        out.Number(totalMinutes_);
+        out.Put("\n}\n");
+        break;
     }
   }
+  // Give back the room of pages that did not come (a month shown by dates).
+  if (out_.capacity() / 2 > out_.size())
+    out_.shrink_to_fit();
   return std::move(out_);
 }
 
