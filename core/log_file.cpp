@@ -1,6 +1,8 @@
 #include "core/log_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace hakarin {
 namespace {
@@ -28,10 +30,50 @@ struct RecordValues {
   int read = 0;
 };
 
+// True when one of the eight bytes at `p` is a double quote.
+bool QuoteAmong8(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  const std::uint64_t x = word ^ (kOnes * '"');  // a zero byte where a quote was
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The record line as the program writes it, "yyyy/mm/dd",d,"hh:mm:ss",d CR LF, read at
+// its fixed places. False, reading nothing, for any other line; for this one the reading
+// rules give the same values.
+bool ReadProgramLine(SequentialReader& r, RecordValues& v) {
+  const std::string_view line = r.Rest();
+  if (line.size() < kProgramLineBytes)
+    return false;
+  const char* const p = line.data();
+  if (p[0] != '"' || p[11] != '"' || p[12] != ',' || !IsDigit(p[13]) || p[14] != ',' ||
+      p[15] != '"' || p[24] != '"' || p[25] != ',' || !IsDigit(p[26]) || p[27] != '\r' ||
+      p[28] != '\n') {
+    return false;
+  }
+  // No quote inside the texts (bytes 1 to 10 and 16 to 23) closes them early.
+  if (QuoteAmong8(p + 1) || QuoteAmong8(p + 3) || QuoteAmong8(p + 16))
+    return false;
+  v.date = line.substr(1, 10);
+  v.weekday = static_cast<std::int16_t>(p[13] - '0');
+  v.time = line.substr(16, 8);
+  v.kind = static_cast<EventKind>(p[26] - '0');
+  v.read = 4;
+  r.Skip(kProgramLineBytes);
+  return true;
+}
+
 // Reads the values of one record, stopping at the first that fails. A damaged line costs
 // only its own record: after a failure the next read begins on the next line.
 RecordValues ReadRecordValues(SequentialReader& r) {
   RecordValues v;
+  if (ReadProgramLine(r, v))
+    return v;
   if (r.ReadTextView(v.date)) {
     v.read = 1;
     if (r.ReadInt16(v.weekday)) {

@@ -2,7 +2,9 @@
 // CR LF, texts optionally in double quotes, whole numbers in decimal.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,10 @@ class SequentialReader {
   bool AtEnd() const { return pos_ >= data_.size(); }
   // Bytes not yet consumed.
   std::size_t BytesLeft() const { return AtEnd() ? 0 : data_.size() - pos_; }
+  // The bytes not yet consumed, and a step past `n` of them: for a caller that knows a
+  // whole line of some shape at once.
+  std::string_view Rest() const { return data_.substr(pos_ < data_.size() ? pos_ : data_.size()); }
+  void Skip(std::size_t n) { pos_ = n < BytesLeft() ? pos_ + n : data_.size(); }
 
  private:
   // The shapes of nearly every value, read here without the general rules: a text in
@@ -47,7 +53,7 @@ class SequentialReader {
     const std::size_t size = data_.size();
     if (pos_ >= size || data[pos_] != '"')
       return false;
-    const std::size_t close = data_.find('"', pos_ + 1);
+    const std::size_t close = FindQuote(pos_ + 1);
     if (close == std::string_view::npos)
       return false;
     const std::size_t next = AfterDelimiter(close + 1);
@@ -74,6 +80,30 @@ class SequentialReader {
     out = value;
     pos_ = next;
     return true;
+  }
+  // The position of the first double quote from `from` on; npos when there is none. Texts
+  // are short: eight bytes at a time, in a word, beat a call to memchr.
+  std::size_t FindQuote(std::size_t from) const {
+    const char* const data = data_.data();
+    const std::size_t size = data_.size();
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101u;
+      for (; from + 8 <= size; from += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + from, 8);
+        // A quote gives a zero byte in x; the lowest zero byte of x is the lowest byte
+        // marked in `quotes` (borrows run only upward from it).
+        const std::uint64_t x = word ^ (kOnes * '"');
+        const std::uint64_t quotes = (x - kOnes) & ~x & (kOnes * 0x80);
+        if (quotes != 0)
+          return from + static_cast<std::size_t>(std::countr_zero(quotes)) / 8;
+      }
+    }
+    for (; from < size; ++from) {
+      if (data[from] == '"')
+        return from;
+    }
+    return std::string_view::npos;
   }
   // The position after the comma or CR LF at `at`; 0 when neither is there.
   std::size_t AfterDelimiter(std::size_t at) const {

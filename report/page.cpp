@@ -21,6 +21,13 @@ std::string_view OrIfBlank(std::string_view cell, std::string_view instead) {
 // weekday names, or kBlankCell. Only the finished page is copied into strings.
 using RowTexts = std::array<std::string_view, kPageColumns>;
 
+constexpr std::array<RowTexts, kPageRows> kBlankRows = [] {
+  std::array<RowTexts, kPageRows> rows{};
+  for (RowTexts& row : rows)
+    row.fill(kBlankCell);
+  return rows;
+}();
+
 // The elapsed minutes of a row from its cell texts; absent unless both times are filled.
 std::optional<std::int64_t> ElapsedOfRow(std::string_view startDate, std::string_view startTime,
                                          std::string_view endDate, std::string_view endTime,
@@ -40,10 +47,8 @@ std::optional<std::int64_t> ElapsedOfRow(std::string_view startDate, std::string
 
 class PageWalk {
  public:
-  explicit PageWalk(const Settings& settings) : everyRecord_(settings.displayMode == kEveryRecord) {
-    for (RowTexts& row : rows_)
-      row.fill(kBlankCell);
-  }
+  explicit PageWalk(const Settings& settings)
+      : everyRecord_(settings.displayMode == kEveryRecord) {}
 
   // Takes in a start record; false when it opens no row on this page (the page is full).
   bool Start(std::string_view date, std::int32_t weekday, std::string_view time) {
@@ -102,7 +107,7 @@ class PageWalk {
   const bool everyRecord_;
   int row_ = -1;
   std::string_view previousDate_ = kNoPreviousDate;
-  std::array<RowTexts, kPageRows> rows_;
+  std::array<RowTexts, kPageRows> rows_ = kBlankRows;
 };
 
 }  // namespace
