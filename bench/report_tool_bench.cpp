@@ -2,6 +2,8 @@
 // page, format the output. Only the process start is left out.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/bench_month.h"
 #include "core/main_module.h"
 #include "platform/os.h"
@@ -35,6 +37,38 @@ BENCHMARK(BM_WholeReportAll)
                     static_cast<int>(report_tool::Format::kCsv),
                     static_cast<int>(report_tool::Format::kJson)}})
     ->ArgNames({"records", "mode", "format"});
+
+// The formatting alone: the pages of the month, built once, written in one format.
+void BM_WriteAllPages(benchmark::State& state) {
+  const BenchMonth month(static_cast<int>(state.range(0)), kEveryRecord);
+  platform::SystemClock clock;
+  platform::OsFileSystem fs;
+  MainModule module(month.dir(), clock, fs);
+  module.logFile.OpenForInput(kMonth);
+  module.logFile.Load();
+  module.logFile.Close();
+  module.LoadOrCreateSettings();
+  std::vector<report_tool::NumberedPage> pages;
+  report_tool::WalkPages(
+      module.loadedLog, module.settings, kYear, 1, true,
+      [&pages](const report_tool::NumberedPage& page) { pages.push_back(page); });
+  const auto format = static_cast<report_tool::Format>(state.range(1));
+  for (auto _ : state) {
+    report_tool::ReportWriter writer(format, kMonth, module.settings, true);
+    writer.ReservePages(static_cast<std::int64_t>(pages.size()));
+    for (const auto& page : pages)
+      writer.Add(page);
+    benchmark::DoNotOptimize(writer.Finish());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pages.size()));
+  state.counters["pages"] = static_cast<double>(pages.size());
+}
+BENCHMARK(BM_WriteAllPages)
+    ->ArgsProduct({{100, 10'000, 100'000},
+                   {static_cast<int>(report_tool::Format::kText),
+                    static_cast<int>(report_tool::Format::kCsv),
+                    static_cast<int>(report_tool::Format::kJson)}})
+    ->ArgNames({"records", "format"});
 
 }  // namespace
 }  // namespace hakarin::bench

@@ -194,7 +194,7 @@ struct StringOut {
 namespace {
 
 // memcpy for the short pieces of a page, without a call: overlapping copies of fixed size.
-void CopyBytes(char* to, const char* from, std::size_t n) {
+inline void CopyBytes(char* to, const char* from, std::size_t n) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
@@ -291,14 +291,19 @@ std::string BuildLine(Build build) {
   return text;
 }
 
-// A piece of output of at most kRoom bytes (the caller makes sure of that), laid out in a
-// buffer of its own and handed on in one go: its writes are a few instructions each.
+// Writes a piece of output of known bound into a buffer that the caller gives, to be
+// handed on in one go: its writes are a few instructions each. The cursor is kept apart
+// from the buffer, so that the compiler can hold it in a register while bytes are stored.
 class FixedLine {
  public:
   static constexpr std::size_t kRoom = 512;
+  // Room a buffer needs: Blanks writes up to 16 bytes past what it keeps.
+  static constexpr std::size_t kBufferSize = kRoom + 16;
 
-  std::size_t size() const { return static_cast<std::size_t>(at_ - buffer_); }
-  std::string_view text() const { return {buffer_, size()}; }
+  explicit FixedLine(char* buffer) : begin_(buffer), at_(buffer) {}
+
+  std::size_t size() const { return static_cast<std::size_t>(at_ - begin_); }
+  std::string_view text() const { return {begin_, size()}; }
 
   void Put(std::string_view s) {
     CopyBytes(at_, s.data(), s.size());
@@ -319,8 +324,8 @@ class FixedLine {
   }
 
  private:
-  char buffer_[kRoom + 16];  // Blanks writes up to 16 bytes past the end of what it keeps
-  char* at_ = buffer_;
+  char* begin_;
+  char* at_;
 };
 
 // Writes `text` centred in `width` columns.
@@ -385,7 +390,8 @@ void PutCsvLine(Out& out, const ReportRow& row) {
 template <typename Put>
 void PutPiece(Output& out, std::size_t bytes, const Put& put) {
   if (bytes <= FixedLine::kRoom) {
-    FixedLine line;
+    char buffer[FixedLine::kBufferSize];
+    FixedLine line(buffer);
     put(line);
     out.Put(line.text());
   } else {
