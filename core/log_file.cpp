@@ -1,8 +1,6 @@
 #include "core/log_file.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace hakarin {
 namespace {
@@ -30,15 +28,6 @@ struct RecordValues {
   int read = 0;
 };
 
-// True when one of the eight bytes at `p` is a double quote.
-bool QuoteAmong8(const char* p) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, 8);
-  const std::uint64_t x = word ^ (kOnes * '"');  // a zero byte where a quote was
-  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -57,7 +46,7 @@ bool ReadProgramLine(SequentialReader& r, RecordValues& v) {
     return false;
   }
   // No quote inside the texts (bytes 1 to 10 and 16 to 23) closes them early.
-  if (QuoteAmong8(p + 1) || QuoteAmong8(p + 3) || QuoteAmong8(p + 16))
+  if (QuotesAmong8(p + 1) != 0 || QuotesAmong8(p + 3) != 0 || QuotesAmong8(p + 16) != 0)
     return false;
   v.date = line.substr(1, 10);
   v.weekday = static_cast<std::int16_t>(p[13] - '0');

@@ -84,11 +84,10 @@ bool SequentialReader::NextValue(std::string_view& value) {
   }
 
   if (data[p] == '"') {
-    // Texts are short: a plain loop beats a call to find the closing quote.
     const std::size_t begin = p + 1;
-    std::size_t close = begin;
-    while (close < size && data[close] != '"')
-      ++close;
+    std::size_t close = FindQuote(begin);
+    if (close == std::string_view::npos)
+      close = size;
     value = std::string_view(data + begin, close - begin);
     p = close < size ? close + 1 : close;
     // Anything between the closing quote and the delimiter is skipped.

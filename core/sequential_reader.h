@@ -10,6 +10,18 @@
 
 namespace hakarin {
 
+// The double quotes among the eight bytes at `p`: 0 when there is none; otherwise the high
+// bit of the lowest byte that holds one is set (the lowest in memory on a little-endian
+// machine), and of no byte below it. A quote gives a zero byte in x, and borrows run only
+// upward from the lowest zero byte.
+inline std::uint64_t QuotesAmong8(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  const std::uint64_t x = word ^ (kOnes * '"');
+  return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
 class SequentialReader {
  public:
   explicit SequentialReader(std::string_view data = {}) : data_(data) {}
@@ -87,14 +99,8 @@ class SequentialReader {
     const char* const data = data_.data();
     const std::size_t size = data_.size();
     if constexpr (std::endian::native == std::endian::little) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101u;
       for (; from + 8 <= size; from += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + from, 8);
-        // A quote gives a zero byte in x; the lowest zero byte of x is the lowest byte
-        // marked in `quotes` (borrows run only upward from it).
-        const std::uint64_t x = word ^ (kOnes * '"');
-        const std::uint64_t quotes = (x - kOnes) & ~x & (kOnes * 0x80);
+        const std::uint64_t quotes = QuotesAmong8(data + from);
         if (quotes != 0)
           return from + static_cast<std::size_t>(std::countr_zero(quotes)) / 8;
       }
