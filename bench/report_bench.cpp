@@ -9,6 +9,21 @@
 #include "report/page.h"
 
 namespace hakarin::bench {
+
+// The month's log and settings, loaded as the report loads them (also used by the
+// benchmarks of the command-line report).
+LoadedLog LoadMonth(const BenchMonth& month, Settings& settings) {
+  platform::SystemClock clock;
+  platform::OsFileSystem fs;
+  MainModule module(month.dir(), clock, fs);
+  module.logFile.OpenForInput(kMonth);
+  module.logFile.Load();
+  module.logFile.Close();
+  module.LoadOrCreateSettings();
+  settings = module.settings;
+  return module.loadedLog;
+}
+
 namespace {
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -62,18 +77,6 @@ void BM_LogFileLoad(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LogFileLoad)->Apply(LinearSizes);
-
-LoadedLog LoadMonth(const BenchMonth& month, Settings& settings) {
-  platform::SystemClock clock;
-  platform::OsFileSystem fs;
-  MainModule module(month.dir(), clock, fs);
-  module.logFile.OpenForInput(kMonth);
-  module.logFile.Load();
-  module.logFile.Close();
-  module.LoadOrCreateSettings();
-  settings = module.settings;
-  return module.loadedLog;
-}
 
 // One page at the start of the month: its cost does not depend on the log's size.
 void BM_BuildFirstPage(benchmark::State& state) {

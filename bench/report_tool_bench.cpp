@@ -10,6 +10,9 @@
 #include "tools/report_cli.h"
 
 namespace hakarin::bench {
+
+LoadedLog LoadMonth(const BenchMonth& month, Settings& settings);  // report_bench.cpp
+
 namespace {
 
 void BM_WholeReportAll(benchmark::State& state) {
@@ -41,20 +44,15 @@ BENCHMARK(BM_WholeReportAll)
 // The formatting alone: the pages of the month, built once, written in one format.
 void BM_WriteAllPages(benchmark::State& state) {
   const BenchMonth month(static_cast<int>(state.range(0)), kEveryRecord);
-  platform::SystemClock clock;
-  platform::OsFileSystem fs;
-  MainModule module(month.dir(), clock, fs);
-  module.logFile.OpenForInput(kMonth);
-  module.logFile.Load();
-  module.logFile.Close();
-  module.LoadOrCreateSettings();
+  Settings settings;
+  const LoadedLog log = LoadMonth(month, settings);
   std::vector<report_tool::NumberedPage> pages;
   report_tool::WalkPages(
-      module.loadedLog, module.settings, kYear, 1, true,
+      log, settings, kYear, 1, true,
       [&pages](const report_tool::NumberedPage& page) { pages.push_back(page); });
   const auto format = static_cast<report_tool::Format>(state.range(1));
   for (auto _ : state) {
-    report_tool::ReportWriter writer(format, kMonth, module.settings, true);
+    report_tool::ReportWriter writer(format, kMonth, settings, true);
     writer.ReservePages(static_cast<std::int64_t>(pages.size()));
     for (const auto& page : pages)
       writer.Add(page);

@@ -148,34 +148,18 @@ void PutJsonString(Out& out, std::string_view text) {
       i += len == 0 ? 1 : len;
       continue;
     }
-    out.Put('\\');
-    switch (c) {
-      case '"':
-        out.Put('"');
-        break;
-      case '\\':
-        out.Put('\\');
-        break;
-      case '\b':
-        out.Put('b');
-        break;
-      case '\f':
-        out.Put('f');
-        break;
-      case '\n':
-        out.Put('n');
-        break;
-      case '\r':
-        out.Put('r');
-        break;
-      case '\t':
-        out.Put('t');
-        break;
-      default: {
-        const char escape[] = {'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.Put(std::string_view(escape, sizeof escape));
-        break;
-      }
+    // The short escapes, as pairs: the byte, then the letter after the backslash; \u00XX
+    // for the other control characters.
+    static constexpr std::string_view kShortEscapes = "\"\"\\\\\bb\ff\nn\rr\tt";
+    std::size_t k = 0;
+    while (k < kShortEscapes.size() && static_cast<unsigned char>(kShortEscapes[k]) != c)
+      k += 2;
+    if (k < kShortEscapes.size()) {
+      const char escape[] = {'\\', kShortEscapes[k + 1]};
+      out.Put(std::string_view(escape, sizeof escape));
+    } else {
+      const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.Put(std::string_view(escape, sizeof escape));
     }
     ++i;
   }
@@ -188,10 +172,6 @@ struct StringOut {
   void Put(std::string_view s) { text.append(s); }
   void Put(char c) { text.push_back(c); }
 };
-
-}  // namespace
-
-namespace {
 
 // memcpy for the short pieces of a page, without a call: overlapping copies of fixed size.
 inline void CopyBytes(char* to, const char* from, std::size_t n) {
