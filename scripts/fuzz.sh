@@ -6,9 +6,9 @@
 #
 # Inputs that find new paths are kept in build-fuzz/corpus/<target>, so later runs go on
 # from there; a failing input is written to build-fuzz/crash-<target>-*. To fuzz one
-# target for longer, on both cores:
-#   build-fuzz/fuzz/fuzz_log_reader -max_total_time=3600 -jobs=2 -workers=2 \
-#       build-fuzz/corpus/log_reader tests/fuzz/corpus/log_reader
+# target for longer, in two processes (their logs go to build-fuzz/fuzz-<n>.log):
+#   cd build-fuzz && fuzz/fuzz_log_reader -max_total_time=3600 -jobs=2 -workers=2 \
+#       corpus/log_reader ../tests/fuzz/corpus/log_reader
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
