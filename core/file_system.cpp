@@ -2,6 +2,19 @@
 
 namespace hakarin {
 
+bool IsTempFileNameFor(std::string_view name, std::string_view targetName) {
+  if (name.size() < targetName.size() + 3 || name[0] != '.' ||
+      name.substr(1, targetName.size()) != targetName || name[targetName.size() + 1] != '.') {
+    return false;
+  }
+  for (char c : name.substr(targetName.size() + 2)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum)
+      return false;
+  }
+  return true;
+}
+
 Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,
                       std::string_view bytes) {
   Status st = fs.Write(temp, bytes);

@@ -46,6 +46,10 @@ class FileSystem {
   virtual void Remove(const std::filesystem::path& path) = 0;
 };
 
+// New files made beside a target are named "." + the target's name + "." + a suffix of
+// letters and digits. Whether `name` is such a file for a target named `targetName`.
+bool IsTempFileNameFor(std::string_view name, std::string_view targetName);
+
 // Replaces the contents of `target` with `bytes` durably: a new file is written beside it,
 // flushed and renamed over it. On failure the old file is left as it was and the new file
 // is removed.

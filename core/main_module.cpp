@@ -8,6 +8,7 @@ namespace hakarin {
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
     : programDir_(std::move(programDir)),
       clock_(clock),
+      fs_(fs),
       logFile(fs, programDir_, loadedLog, currentRecord),
       settingsFile(fs, programDir_, settings) {}
 
@@ -43,6 +44,29 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   currentRecord.kind = kind;
   logFile.WriteRecord(kind);
   return logFile.Close();
+}
+
+}  // namespace hakarin
+
+namespace hakarin {
+
+int MainModule::RemoveLeftoverLogTemps() {
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    // ".HK199802.dat.XXXXXX": a log's name between the leading dot and the suffix.
+    const std::string name = it->path().filename().string();
+    const std::size_t dat = name.find(".dat.");
+    if (name.size() < 4 || name.compare(0, 3, ".HK") != 0 || dat == std::string::npos)
+      continue;
+    const auto logName = LogFile::FileNameForKey(name.substr(3, dat - 3));
+    if (!logName || !IsTempFileNameFor(name, *logName))
+      continue;
+    fs_.Remove(it->path());
+    ++removed;
+  }
+  return removed;
 }
 
 }  // namespace hakarin

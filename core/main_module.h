@@ -31,9 +31,15 @@ class MainModule {
 
   Status LoadOrCreateSettings() { return settingsFile.LoadOrCreate(); }
 
+  // Removes new logs that a run killed in the middle of a rewrite left beside the logs;
+  // returns how many. Only the one running instance may call it, so that it never meets
+  // a rewrite in progress.
+  int RemoveLeftoverLogTemps();
+
  private:
   std::filesystem::path programDir_;
   const Clock& clock_;
+  FileSystem& fs_;
 
  public:
   // Shared state, used directly by every window.

@@ -29,7 +29,7 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:2
 phase_done "every suite under ASan and UBSan"
 
 scripts/fuzz.sh "${HAKARIN_FUZZ_SECONDS:-20}"

@@ -177,6 +177,24 @@ class HeadlessProgram(unittest.TestCase):
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
         self.assertIn("アイコン".encode(), err)
 
+    def test_start_removes_new_logs_left_by_a_killed_rewrite(self):
+        leftover = os.path.join(self.dir, ".HK199801.dat.Ab12Cd")
+        settings_tmp = os.path.join(self.dir, ".HK.ini.Ab12Cd")
+        for path in (leftover, settings_tmp):
+            with open(path, "wb") as f:
+                f.write(b"1\r\n")
+        p = self.start()
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        self.assertTrue(wait_for(lambda: not os.path.exists(leftover)))
+        self.assertTrue(os.path.exists(settings_tmp))  # not a log's: left alone
+        # A second start, refused, removes nothing.
+        with open(leftover, "wb") as f:
+            f.write(b"1\r\n")
+        self.start().communicate(timeout=10)
+        self.assertTrue(os.path.exists(leftover))
+        p.send_signal(signal.SIGTERM)
+        p.communicate(timeout=10)
+
     def test_unsaved_record_is_reported_and_the_program_keeps_running(self):
         # A directory where the log should be: the log cannot be rewritten.
         os.mkdir(os.path.join(self.dir, "HK199802.dat"))
