@@ -154,13 +154,13 @@ TEST_F(RecorderTest, LeftoverNewLogsOfKilledRewritesAreRemoved) {
   // Everything else stays: logs, settings and their new files, other names.
   const char* kept[] = {"HK199802.dat",          "HK.ini",
                         ".HK.ini.a1B2c3",        ".HKabc.dat.a1B2c3",
-                        ".HK199802.dat.",        ".HK199802.dat.a-b",
+                        ".HK199802.dat.a1.bak",  ".HK199802.dat.a-b",
                         "x.HK199802.dat.a1B2c3", ".forminitform.lock"};
   for (const char* name : kept)
     WriteBytes(dir / name, "keep");
   EXPECT_EQ(module.RemoveLeftoverLogTemps(), 3);
   EXPECT_EQ(test::ListDir(dir.path()),
-            ".HK.ini.a1B2c3\n.HK199802.dat.\n.HK199802.dat.a-b\n.HKabc.dat.a1B2c3\n"
+            ".HK.ini.a1B2c3\n.HK199802.dat.a-b\n.HK199802.dat.a1.bak\n.HKabc.dat.a1B2c3\n"
             ".forminitform.lock\nHK.ini\nHK199802.dat\nx.HK199802.dat.a1B2c3\n");
   MainModule missing(dir / "gone", clock, fs);
   EXPECT_EQ(missing.RemoveLeftoverLogTemps(), 0);
