@@ -226,8 +226,15 @@ class TrayProgramTest(unittest.TestCase):
 
     def right_click_menu(self, icon):
         before = {w.id for w in self.top_level()}
-        self.xdotool("mousemove", *map(str, icon.centre()), "click", "3")
-        menu = wait_for(lambda: next((w for w in self.top_level() if w.id not in before), None))
+        menu = None
+        # A click that reaches a just-embedded icon before the tray host passes events on
+        # is lost (seen under ASan on a loaded machine); click again rather than fail.
+        for attempt in range(3):
+            self.xdotool("mousemove", *map(str, icon.centre()), "click", "3")
+            menu = wait_for(lambda: next((w for w in self.top_level() if w.id not in before),
+                                         None), timeout=WAIT / 3)
+            if menu:
+                break
         self.assertIsNotNone(menu, "no menu popped up")
         time.sleep(0.1)  # the menu takes the keyboard as it maps
         return menu
@@ -365,15 +372,22 @@ class TrayProgramTest(unittest.TestCase):
             with self.subTest(opened=opened):
                 before = self.kinds()
                 p = self.start_program()
-                self.assertTrue(wait_for(lambda: self.kinds() == before + [1]))
-                icon = wait_for(self.icon)
-                self.assertIsNotNone(icon)
-                if opened == "menu":
-                    self.right_click_menu(icon)
-                else:
-                    self.choose(icon, 4)  # Windowsの終了
-                    self.assertIsNotNone(wait_for(self.question))
-                p.send_signal(signal.SIGTERM)
+                try:
+                    self.assertTrue(wait_for(lambda: self.kinds() == before + [1]))
+                    icon = wait_for(self.icon)
+                    self.assertIsNotNone(icon)
+                    if opened == "menu":
+                        self.right_click_menu(icon)
+                    else:
+                        self.choose(icon, 4)  # Windowsの終了
+                        self.assertIsNotNone(wait_for(self.question))
+                finally:
+                    # Stopped also when a step above failed, so the next case starts alone.
+                    p.send_signal(signal.SIGTERM)
+                    try:
+                        p.wait(timeout=WAIT)
+                    except subprocess.TimeoutExpired:
+                        pass
                 self.assertEqual(self.ended(p), 0)
                 self.assertEqual(self.kinds(), before + [1, 2])
                 self.assertEqual(self.power_off_calls(), [])
