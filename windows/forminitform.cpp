@@ -10,7 +10,6 @@
 #include "windows/form_geometry.h"
 #include "windows/formoption.h"
 #include "windows/formversion.h"
-#include "windows/placeholder_window.h"
 #include "windows/program_icon.h"
 
 namespace hakarin {
@@ -51,7 +50,6 @@ FormInitForm::FormInitForm(MainModule& module, QWidget* parent) : QWidget(parent
   powerOff_ = &platform::RequestPowerOff;
   popUp_ = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
   // The windows of the commands; the report window is plugged in by the program.
-  reportFactory_ = [](QWidget* o) { return MakePlaceholderWindow(kReportWindow, "情報表示", o); };
   // The options dialog has no owner: it has its own button in the task bar.
   optionFactory_ = [this](QWidget*) { return new FormOption(module_); };
   versionFactory_ = [](QWidget* owner) { return new FormVersion(owner); };

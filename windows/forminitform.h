@@ -72,7 +72,7 @@ class FormInitForm : public QWidget {
   void setPopUp(PopUpFunction f) { popUp_ = std::move(f); }
   // Make the report, options and about windows (owned by `owner`). The report window
   // belongs to a layer above this one, so the program plugs it in; until then the
-  // report command opens an empty placeholder.
+  // report command opens nothing.
   using WindowFactory = std::function<QWidget*(QWidget* owner)>;
   void setReportFactory(WindowFactory f) { reportFactory_ = std::move(f); }
   void setOptionFactory(WindowFactory f) { optionFactory_ = std::move(f); }

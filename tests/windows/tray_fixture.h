@@ -117,6 +117,8 @@ class TrayFixture : public ::testing::Test, protected WithApp {
       poppedUp = &m;
     });
     QObject::connect(&form, &FormInitForm::programEnded, [this] { ++ended; });
+    // A stand-in for the report window, which lives in a layer above the tray.
+    form.setReportFactory([](QWidget* owner) { return new QWidget(owner, Qt::Window); });
   }
   ~TrayFixture() override { Settle(); }
 
