@@ -16,10 +16,7 @@ LoadedLog LoadMonth(const BenchMonth& month, Settings& settings) {
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(month.dir(), clock, fs);
-  module.logFile.OpenForInput(kMonth);
-  module.logFile.Load();
-  module.logFile.Close();
-  module.LoadOrCreateSettings();
+  static_cast<void>(module.LoadMonthForReport(kMonth));  // the benchmark month is always there
   settings = module.settings;
   return module.loadedLog;
 }
@@ -68,9 +65,10 @@ void BM_LogFileLoad(benchmark::State& state) {
   platform::OsFileSystem fs;
   MainModule module(month.dir(), clock, fs);
   for (auto _ : state) {
-    module.logFile.OpenForInput(kMonth);
-    module.logFile.Load();
-    module.logFile.Close();
+    if (module.logFile.OpenForInput(kMonth)) {
+      module.logFile.Load();
+      static_cast<void>(module.logFile.Close());  // closing after reading cannot fail
+    }
     benchmark::DoNotOptimize(module.loadedLog.kinds.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -3,7 +3,7 @@
 add_executable(whole_process_baseline ${CMAKE_CURRENT_LIST_DIR}/whole_process_baseline.cpp)
 target_link_libraries(whole_process_baseline PRIVATE hakarin_warnings)
 set_target_properties(whole_process_baseline PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench AUTOMOC OFF)
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 if(HAKARIN_GUI AND NOT WIN32)
   add_executable(min_tray ${CMAKE_CURRENT_LIST_DIR}/min_tray.cpp)
   target_link_libraries(min_tray PRIVATE Qt6::Widgets hakarin_warnings)

@@ -11,10 +11,10 @@ printed as one table with ratios:
               on logs of 200 and 100,000 records, against whole_process_baseline, which
               reads, writes, flushes and renames the same bytes without the core.
 
-  bench/whole_process.py [--build build-rel] [--runs 15] [--idle 30]
+  bench/whole_process.py [--build build-test] [--runs 15] [--idle 30]
 
 The build directory needs hakarin, tests/record_driver, bench/min_tray and
-bench/whole_process_baseline (cmake --build build-rel --target hakarin record_driver
+bench/whole_process_baseline (cmake --build build-test --target hakarin record_driver
 min_tray whole_process_baseline).
 """
 import argparse
@@ -231,7 +231,7 @@ def ratio(a, b):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     here = os.path.dirname(os.path.abspath(__file__))
-    ap.add_argument("--build", default=os.path.join(here, "..", "build-rel"))
+    ap.add_argument("--build", default=os.path.join(here, "..", "build-test"))
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--idle", type=int, default=30)
     args = ap.parse_args()

@@ -23,8 +23,10 @@ function(hakarin_add_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(CMAKE_CROSSCOMPILING)
     # The shut-down test (tests/platform) ends every program of the Wine prefix, so it
-    # closes the session: CTest runs it after all the suites.
+    # closes the session: CTest runs it after all the suites. Under Wine every suite runs
+    # on an emulated desktop.
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED hakarin_wine_session)
+    list(APPEND T_LABELS desktop)
   endif()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")

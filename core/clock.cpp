@@ -43,4 +43,19 @@ std::string FormatTime(const LocalDateTime& t) {
   return buf;
 }
 
+std::string MonthKeyOf(const LocalDateTime& t) {
+  const std::string date = FormatDate(t);
+  return date.substr(0, 4) + date.substr(5, 2);
+}
+
+bool IsMonthKey(std::string_view key) {
+  if (key.size() != 6)
+    return false;
+  for (const char c : key) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  return true;
+}
+
 }  // namespace hakarin

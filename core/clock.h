@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace hakarin {
 
@@ -44,5 +45,9 @@ int WeekdayOf(int year, int month, int day);
 // "yyyy/mm/dd" and "hh:mm:ss", each field zero-padded.
 std::string FormatDate(const LocalDateTime& t);
 std::string FormatTime(const LocalDateTime& t);
+// The month key of an instant: its four-digit year and two-digit month, "yyyymm".
+std::string MonthKeyOf(const LocalDateTime& t);
+// Whether `key` is a month key: exactly six ASCII digits.
+bool IsMonthKey(std::string_view key);
 
 }  // namespace hakarin

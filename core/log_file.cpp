@@ -112,7 +112,8 @@ std::optional<std::filesystem::path> LogFile::PathFor(std::string_view key) cons
 }
 
 bool LogFile::OpenForInput(std::string_view monthKey) {
-  Close();
+  // Every caller closed its last log already; this only makes sure one log is open.
+  static_cast<void>(Close());
   auto path = PathFor(monthKey);
   if (!path)
     return false;
@@ -120,7 +121,7 @@ bool LogFile::OpenForInput(std::string_view monthKey) {
 }
 
 bool LogFile::OpenForOutput(std::string_view monthKey) {
-  Close();
+  static_cast<void>(Close());  // as in OpenForInput
   keyError_ = Status::Ok();
   auto path = PathFor(monthKey);
   if (!path) {

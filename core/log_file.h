@@ -31,8 +31,8 @@ class LogFile {
   // Only a key made of digits names a file; anything else names none.
   static std::optional<std::string> FileNameForKey(std::string_view key);
 
-  bool OpenForInput(std::string_view monthKey);
-  bool OpenForOutput(std::string_view monthKey);
+  [[nodiscard]] bool OpenForInput(std::string_view monthKey);
+  [[nodiscard]] bool OpenForOutput(std::string_view monthKey);
   bool ReadCount();
   bool ReadRecord();
   void Load();

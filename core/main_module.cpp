@@ -16,15 +16,16 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
   const LocalDateTime now = clock_.Now();
   const std::string date = FormatDate(now);
-  const std::string monthKey = date.substr(0, 4) + date.substr(5, 2);
+  const std::string monthKey = MonthKeyOf(now);
 
   if (logFile.OpenForInput(monthKey)) {
     logFile.Load();
-    logFile.Close();
+    static_cast<void>(logFile.Close());  // a log open for reading closes without fail
     // Every record line the log holds is written back, also lines beyond its count.
     loadedLog.recordCount = static_cast<std::int32_t>(
         std::max<std::int64_t>(loadedLog.recordCount, loadedLog.FilledSlots()));
-    logFile.OpenForOutput(monthKey);
+    // A failure to open for writing comes back from Close, after the writes it dropped.
+    static_cast<void>(logFile.OpenForOutput(monthKey));
     logFile.WriteCount();
     logFile.WriteBackRecords();
   } else {
@@ -33,8 +34,8 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
       return Status::Error(*LogFile::FileNameForKey(monthKey) +
                            " を読み込めないため、記録を追加できません");
     }
-    logFile.Close();
-    logFile.OpenForOutput(monthKey);
+    static_cast<void>(logFile.Close());  // no log is open here
+    static_cast<void>(logFile.OpenForOutput(monthKey));  // reported by Close, as above
     loadedLog.recordCount = 0;
     logFile.WriteCount();
   }
@@ -46,9 +47,20 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   return logFile.Close();
 }
 
-}  // namespace hakarin
-
-namespace hakarin {
+MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) {
+  MonthLoad result;
+  if (!IsMonthKey(monthKey))
+    return result;
+  if (!logFile.OpenForInput(monthKey)) {
+    result.log = logFile.lastInputOutcome();
+    return result;
+  }
+  logFile.Load();
+  static_cast<void>(logFile.Close());  // a log open for reading closes without fail
+  result.log = ReadOutcome::kOk;
+  result.settings = LoadOrCreateSettings();
+  return result;
+}
 
 int MainModule::RemoveLeftoverLogTemps() {
   int removed = 0;

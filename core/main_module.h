@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "core/clock.h"
 #include "core/file_system.h"
@@ -30,6 +31,19 @@ class MainModule {
   Status RecordUsageEvent(EventKind kind);
 
   Status LoadOrCreateSettings() { return settingsFile.LoadOrCreate(); }
+
+  // What a report page reads: the log of a month, then the settings.
+  struct MonthLoad {
+    // kOk: the log is in loadedLog. kNotFound: no log for that month (also for a key
+    // that is not six digits); kUnreadable: the log exists but cannot be read.
+    ReadOutcome log = ReadOutcome::kNotFound;
+    // The settings are loaded only when the log was; this is the failure to write the
+    // defaults, if that happened.
+    Status settings;
+  };
+  // Loads the month's log into loadedLog and, when it could be read, the settings into
+  // settings, as every page of the report does.
+  MonthLoad LoadMonthForReport(std::string_view monthKey);
 
   // Removes new logs that a run killed in the middle of a rewrite left beside the logs;
   // returns how many. Only the one running instance may call it, so that it never meets

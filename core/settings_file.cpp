@@ -31,17 +31,19 @@ Status SettingsFile::Close() {
 
 Status SettingsFile::LoadOrCreate() {
   if (OpenForInput()) {
-    Read();
+    // Bad or missing values leave the fields as the read left them; the file stays.
+    static_cast<void>(Read());
     return Close();
   }
   SetDefaults();
-  OpenForOutput();
+  // A failure to open for writing comes back from Close.
+  static_cast<void>(OpenForOutput());
   Write();
   return Close();
 }
 
 Status SettingsFile::Save() {
-  OpenForOutput();
+  static_cast<void>(OpenForOutput());  // reported by Close
   Write();
   return Close();
 }

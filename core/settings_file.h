@@ -18,8 +18,8 @@ class SettingsFile {
   SettingsFile(FileSystem& fs, const std::filesystem::path& dir, Settings& settings)
       : handle_(fs), dir_(dir), settings_(settings) {}
 
-  bool OpenForInput();
-  bool OpenForOutput();
+  [[nodiscard]] bool OpenForInput();
+  [[nodiscard]] bool OpenForOutput();
   // Reads the four values into the settings, each stored as soon as it is read.
   bool Read();
   void Write();

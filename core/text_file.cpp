@@ -5,13 +5,15 @@ namespace hakarin {
 TextFileHandle::~TextFileHandle() {
   // A handle dropped while open for output never replaces its target.
   if (mode_ == Mode::kOutput) {
-    fs_.Close(temp_);
+    // The new file is thrown away, so a failure to close it changes nothing.
+    static_cast<void>(fs_.Close(temp_));
     fs_.Remove(temp_.path);
   }
 }
 
 bool TextFileHandle::OpenForInput(const std::filesystem::path& path) {
-  Close();
+  // Callers close a handle before they open it again; this only keeps one file open.
+  static_cast<void>(Close());
   data_.clear();
   lastInput_ = fs_.ReadAll(path, data_);
   if (lastInput_ != ReadOutcome::kOk) {
@@ -24,7 +26,7 @@ bool TextFileHandle::OpenForInput(const std::filesystem::path& path) {
 }
 
 bool TextFileHandle::OpenForOutput(const std::filesystem::path& path) {
-  Close();
+  static_cast<void>(Close());  // as in OpenForInput
   data_.clear();
   target_ = path;
   temp_ = TempFile{};

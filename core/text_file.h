@@ -20,11 +20,11 @@ class TextFileHandle {
   ~TextFileHandle();
 
   // Opens `path` for reading; false (and nothing open) when it cannot be read.
-  bool OpenForInput(const std::filesystem::path& path);
+  [[nodiscard]] bool OpenForInput(const std::filesystem::path& path);
   // Opens `path` for writing. The old file stays untouched until Close commits the new
   // contents. False when the new file cannot be created; the writes that follow are then
   // dropped and Close reports the failure.
-  bool OpenForOutput(const std::filesystem::path& path);
+  [[nodiscard]] bool OpenForOutput(const std::filesystem::path& path);
   // Appends to the new contents; does nothing unless open for output.
   void Write(std::string_view bytes);
   // Closes the handle. For output: flushes the new contents to disk and puts them in place

@@ -88,8 +88,9 @@ struct LoadedLog {
   }
 };
 
-// Result of an operation that writes: ok, or the reason it failed.
-class Status {
+// Result of an operation that writes: ok, or the reason it failed. A caller that drops one
+// on purpose casts it to void and says why.
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return {}; }

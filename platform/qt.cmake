@@ -12,6 +12,7 @@ add_library(hakarin_platform_qt STATIC
   ${HAKARIN_QT_PLATFORM_SOURCES}
 )
 target_include_directories(hakarin_platform_qt PUBLIC ${PROJECT_SOURCE_DIR})
+set_target_properties(hakarin_platform_qt PROPERTIES AUTOMOC ON)
 target_link_libraries(hakarin_platform_qt PUBLIC hakarin_os Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus
                       PRIVATE hakarin_warnings)
 if(WIN32)

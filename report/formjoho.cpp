@@ -50,16 +50,6 @@ MessageBoxRequest NoDataMessage() {
   return forms::TellingBox(QStringLiteral("該当データがありません。"), QMessageBox::Question);
 }
 
-bool IsMonthKey(const QString& key) {
-  if (key.size() != 6)
-    return false;
-  for (const QChar c : key) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return false;
-  }
-  return true;
-}
-
 FormJoho::FormJoho(MainModule& module, QWidget* owner, MessageBoxFunction messageBox)
     // Fixed frame with a title and a close box, no minimise or maximise button; above
     // every other window.
@@ -171,21 +161,18 @@ void FormJoho::ShowPage() {
 
   // The month key as the boxes name it. Only six digits name a log file: any other text
   // the user typed (a one-digit month, letters, a longer year) names none.
+  // The log and the settings are read afresh for every page, so settings saved in the
+  // options show at once. A failure to write the defaults leaves them in the shared
+  // settings; the page uses them.
   const QString key = combnen_->currentText() + combtuki_->currentText();
-  if (!IsMonthKey(key) || !module_.logFile.OpenForInput(key.toStdString())) {
+  if (module_.LoadMonthForReport(key.toStdString()).log != ReadOutcome::kOk) {
     // The rows stay blank; SaveWorkIdx and the buttons stay as they were.
     Ask(NoDataMessage());
     return;
   }
-  module_.logFile.Load();
-  module_.logFile.Close();
 
   comdtop_->setEnabled(false);
   comdnext_->setEnabled(false);
-
-  // Read afresh for every page, so settings saved in the options show at once. A failure
-  // to write the defaults leaves them in the shared settings; the page uses them.
-  module_.LoadOrCreateSettings();
 
   const ReportPage page =
       BuildPage(module_.loadedLog, module_.settings, SaveWorkIdx, module_.clock().Now().year);

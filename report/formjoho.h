@@ -78,8 +78,4 @@ class FormJoho : public QWidget {
 // The box shown for a month without a log: "該当データがありません。", question icon, OK.
 MessageBoxRequest NoDataMessage();
 
-// Whether the text of the two boxes is a month key that names a log file: exactly six
-// digits, the year's four and the month's two.
-bool IsMonthKey(const QString& key);
-
 }  // namespace hakarin

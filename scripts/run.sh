@@ -5,5 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAKARIN_TESTS=OFF -DHAKARIN_BENCH=OFF >/dev/null
-cmake --build build --target hakarin hakarin-report >/dev/null 2>&1 || cmake --build build --target hakarin
+# Ninja's progress goes away; a build error is shown in full.
+if ! log=$(cmake --build build --target hakarin hakarin-report 2>&1); then
+  printf '%s\n' "$log" >&2
+  exit 1
+fi
 exec build/hakarin "$@"

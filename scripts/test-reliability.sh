@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The reliability tests, run by scripts/test.sh after the ordinary suites:
-#   1. the crash, full-disk and race harnesses against the real program (build-rel);
+#   1. the crash, full-disk and race harnesses against the real program (label
+#      "reliability" of the build directory given, default build-test);
 #   2. every test suite built once with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan);
 #   3. each fuzz target for a bounded time (scripts/fuzz.sh; HAKARIN_FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${1:-build-test}
 scripts/deps.sh --test
 jobs=$(nproc)
 timings=()
@@ -15,10 +17,11 @@ phase_done() {
   phase_start=$SECONDS
 }
 
-cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_WERROR=ON \
-  -DHAKARIN_RELIABILITY=ON >/dev/null
-cmake --build build-rel -j"$jobs" --target hakarin record_driver
-ctest --test-dir build-rel -L reliability --output-on-failure -j"$jobs" --timeout 600
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_WERROR=ON >/dev/null
+fi
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" -L reliability --output-on-failure -j"$jobs" --timeout 600
 phase_done "crash, full-disk and race harnesses"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_SANITIZE=ON \
@@ -29,7 +32,7 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:2
+  scripts/run-ctest.sh build-asan reliability
 phase_done "every suite under ASan and UBSan"
 
 scripts/fuzz.sh "${HAKARIN_FUZZ_SECONDS:-20}"

@@ -34,4 +34,5 @@ timeout 60 wineserver -w
 # would inherit its output pipe and keep CTest waiting for its end.
 wineserver -p
 timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+scripts/run-ctest.sh "$build"
+

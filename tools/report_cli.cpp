@@ -7,16 +7,6 @@
 namespace hakarin::report_tool {
 namespace {
 
-bool IsSixDigits(const QString& text) {
-  if (text.size() != 6)
-    return false;
-  for (QChar c : text) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return false;
-  }
-  return true;
-}
-
 ParsedArguments Bad(QString message) {
   ParsedArguments parsed;
   parsed.error = std::move(message);
@@ -94,7 +84,7 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     return Bad(QStringLiteral("月は1つだけ指定してください: ") + positional.join(QLatin1Char(' ')));
   }
   if (positional.size() == 1) {
-    if (!IsSixDigits(positional.first())) {
+    if (!IsMonthKey(positional.first().toStdString())) {
       return Bad(QStringLiteral("月は YYYYMM の6桁の数字で指定してください: ") +
                  positional.first());
     }
@@ -106,14 +96,13 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
 Outcome RunReport(MainModule& module, const Request& request, int currentYear) {
   Outcome outcome;
   // As the report window before each page: the log first, then the settings.
-  if (!module.logFile.OpenForInput(request.month)) {
+  const MainModule::MonthLoad loaded = module.LoadMonthForReport(request.month);
+  if (loaded.log != ReadOutcome::kOk) {
     outcome.exitCode = kExitNoData;
     outcome.err = std::string(kNoDataMessage) + "\n";
     return outcome;
   }
-  module.logFile.Load();
-  module.logFile.Close();
-  const Status settingsSaved = module.LoadOrCreateSettings();
+  const Status& settingsSaved = loaded.settings;
   if (!settingsSaved) {
     outcome.err = "hakarin-report: 設定ファイルを保存できません: " + settingsSaved.message() + "\n";
   }

@@ -215,8 +215,9 @@ void FormOption::FormLoad() {
     combTani_->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
 
   // Creates the file with the defaults when it cannot be read, even if the user then
-  // cancels. A failure to write them leaves the defaults in the shared settings.
-  module_.LoadOrCreateSettings();
+  // cancels. A failure to write them leaves the defaults in the shared settings, which
+  // the dialog shows; OK tells of a file that cannot be written.
+  static_cast<void>(module_.LoadOrCreateSettings());
   ShowSettings();
   combTani_->setFocus();
 }
@@ -244,7 +245,8 @@ void FormOption::ComdokClick() {
     return;
   }
 
-  module_.settingsFile.OpenForOutput();
+  // A failure to open for writing comes back from Close, below.
+  static_cast<void>(module_.settingsFile.OpenForOutput());
   Settings& s = module_.settings;
   s.unitMinutes = *unit;
   // A rounding frame with nothing selected keeps the value the settings hold now; the

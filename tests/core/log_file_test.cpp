@@ -30,7 +30,7 @@ class LogFileTest : public ::testing::Test {
     WriteBytes(dir / kFileName, bytes);
     ASSERT_TRUE(module.logFile.OpenForInput(kKey));
     module.logFile.Load();
-    module.logFile.Close();
+    ASSERT_TRUE(module.logFile.Close());
   }
 };
 
@@ -54,7 +54,7 @@ TEST_P(LogLoadTable, LoadsFieldsAndSlots) {
   WriteBytes(dir / "HK199801.dat", "3\r\n" + kStartLine + kEndLine + kStartLine);
   ASSERT_TRUE(module.logFile.OpenForInput("199801"));
   module.logFile.Load();
-  module.logFile.Close();
+  ASSERT_TRUE(module.logFile.Close());
 
   const LoadCase& c = GetParam();
   LoadBytes(c.bytes);

@@ -134,6 +134,38 @@ TEST_F(RecorderTest, UnreadableLogIsNotStartedAfresh) {
   EXPECT_EQ(ReadBytes(dir / "HK199802.dat" / "keep"), "x");
 }
 
+TEST_F(RecorderTest, ReportLoadTellsMissingFromUnreadableAndLoadsSettingsOnlyWithALog) {
+  // No log: nothing is read and no settings file is made.
+  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kNotFound);
+  EXPECT_FALSE(std::filesystem::exists(dir / "HK.ini"));
+  // Keys that are not six digits name no log, even when a file of that name exists.
+  WriteBytes(dir / "HK1998.dat", "1\r\n" + kA);
+  for (const char* key : {"1998", "1998021", "19980a", "１９９８０２"})
+    EXPECT_EQ(module.LoadMonthForReport(key).log, ReadOutcome::kNotFound) << key;
+
+  std::filesystem::create_directory(dir / "HK199801.dat");
+  EXPECT_EQ(module.LoadMonthForReport("199801").log, ReadOutcome::kUnreadable);
+
+  WriteBytes(dir / "HK199802.dat", "1\r\n" + kA);
+  WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
+  const MainModule::MonthLoad loaded = module.LoadMonthForReport("199802");
+  EXPECT_EQ(loaded.log, ReadOutcome::kOk);
+  EXPECT_TRUE(loaded.settings);
+  EXPECT_EQ(module.loadedLog.recordCount, 1);
+  EXPECT_EQ(module.loadedLog.Slot(1).time, "09:00:00");
+  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 2}));
+}
+
+TEST(MonthKey, IsTheYearAndMonthOfTheInstantInSixDigits) {
+  EXPECT_EQ(MonthKeyOf({1998, 2, 3, 18, 3, 40}), "199802");
+  EXPECT_EQ(MonthKeyOf({2026, 12, 31, 23, 59, 59}), "202612");
+  EXPECT_EQ(MonthKeyOf({999, 1, 1, 0, 0, 0}), "099901");
+  EXPECT_TRUE(IsMonthKey("202601"));
+  EXPECT_TRUE(IsMonthKey("000000"));
+  for (const char* bad : {"", "20261", "2026011", "2026a1", "2026 1", " 20261", "２０２６０１"})
+    EXPECT_FALSE(IsMonthKey(bad)) << bad;
+}
+
 TEST_F(RecorderTest, MissingProgramDirectoryIsReported) {
   MainModule elsewhere(dir / "gone", clock, fs);
   EXPECT_FALSE(elsewhere.RecordUsageEvent(kStart));

@@ -85,7 +85,7 @@ TEST_F(SettingsFileTest, SavedLinesAreExact) {
     ASSERT_TRUE(module.settingsFile.Save());
     EXPECT_EQ(ReadBytes(ini()), c.line);
     module.settings = {};
-    module.LoadOrCreateSettings();
+    ASSERT_TRUE(module.LoadOrCreateSettings());
     EXPECT_EQ(module.settings, c.s);
   }
 }

@@ -497,13 +497,5 @@ TEST_F(ReportFixture, ShownAgainWhileOpenComesToTheFrontUnrebuilt) {
   EXPECT_EQ(Rows(*again)[1], JanuaryRow(6, "08:00", "17:00", "09:00"));
 }
 
-TEST(MonthKey, ExactlySixAsciiDigits) {
-  EXPECT_TRUE(IsMonthKey("202601"));
-  EXPECT_TRUE(IsMonthKey("000000"));
-  for (const char* bad : {"", "20261", "2026011", "2026a1", "2026 1", " 20261"})
-    EXPECT_FALSE(IsMonthKey(QString::fromLatin1(bad))) << bad;
-  EXPECT_FALSE(IsMonthKey(QStringLiteral("２０２６０１")));
-}
-
 }  // namespace
 }  // namespace hakarin

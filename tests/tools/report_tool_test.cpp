@@ -264,10 +264,9 @@ std::vector<ReportPage> ExpectedPages(const std::filesystem::path& dir, Settings
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(dir, clock, fs);
-  EXPECT_TRUE(module.logFile.OpenForInput("202601"));
-  module.logFile.Load();
-  module.logFile.Close();
-  module.LoadOrCreateSettings();
+  const MainModule::MonthLoad loaded = module.LoadMonthForReport("202601");
+  EXPECT_EQ(loaded.log, ReadOutcome::kOk);
+  EXPECT_TRUE(loaded.settings);
   settings = module.settings;
   std::vector<ReportPage> pages;
   std::int32_t index = 1;
