@@ -53,6 +53,10 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
     return result;
   if (!logFile.OpenForInput(monthKey)) {
     result.log = logFile.lastInputOutcome();
+    if (result.log == ReadOutcome::kUnreadable) {
+      const std::string name = *LogFile::FileNameForKey(monthKey);
+      result.logError = name + " を読み込めません (" + (programDir_ / name).string() + ")";
+    }
     return result;
   }
   logFile.Load();

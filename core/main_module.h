@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/clock.h"
@@ -37,6 +38,8 @@ class MainModule {
     // kOk: the log is in loadedLog. kNotFound: no log for that month (also for a key
     // that is not six digits); kUnreadable: the log exists but cannot be read.
     ReadOutcome log = ReadOutcome::kNotFound;
+    // For kUnreadable: what to tell the user, naming the log file.
+    std::string logError;
     // The settings are loaded only when the log was; this is the failure to write the
     // defaults, if that happened.
     Status settings;

@@ -144,7 +144,9 @@ TEST_F(RecorderTest, ReportLoadTellsMissingFromUnreadableAndLoadsSettingsOnlyWit
     EXPECT_EQ(module.LoadMonthForReport(key).log, ReadOutcome::kNotFound) << key;
 
   std::filesystem::create_directory(dir / "HK199801.dat");
-  EXPECT_EQ(module.LoadMonthForReport("199801").log, ReadOutcome::kUnreadable);
+  const MainModule::MonthLoad unreadable = module.LoadMonthForReport("199801");
+  EXPECT_EQ(unreadable.log, ReadOutcome::kUnreadable);
+  EXPECT_NE(unreadable.logError.find("HK199801.dat"), std::string::npos);
 
   WriteBytes(dir / "HK199802.dat", "1\r\n" + kA);
   WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
