@@ -171,9 +171,9 @@ class CrashCheck(unittest.TestCase):
         return self.check(model, lambda d: "settings\t%s" % os.path.join(d, prog))
 
     def assertSafe(self, result):
-        shown = "\n".join(str(u) for u in result.unsafe[:10])
-        self.assertEqual(result.unsafe, [], "%d unsafe states, the first:\n%s" % (
-            len(result.unsafe), shown))
+        if result.unsafe:
+            self.fail("%d unsafe states, the first:\n%s" % (
+                len(result.unsafe), "\n".join(str(u) for u in result.unsafe[:10])))
 
     def assertRecordsAdded(self, result, before):
         """The versions of the log: the records it held before, then each of them with
@@ -294,8 +294,7 @@ class Faults(CrashCheck):
         # are an older log than the one the program was done with, none a torn one.
         result = self.faulty_log_run("directories")
         for u in result.unsafe:
-            self.assertIn(u.reading, result.versions)
-            self.assertTrue(u.acknowledged)
+            self.assertTrue(u.reading in result.versions and u.acknowledged, str(u))
             self.assertTrue(any(lost.startswith("rename ") for lost in u.lost), str(u))
 
     def test_settings_without_the_files_flush(self):

@@ -112,12 +112,18 @@ class Wine(unittest.TestCase):
     def record(self, directory, stamp, kind):
         windows_dir = "Z:" + directory.replace("/", "\\")
         env = dict(os.environ, WINEDEBUG="+relay")
-        run = subprocess.run([os.environ.get("HAKARIN_WINE", "wine"),
-                              os.environ["RECORD_EVENT_EXE"], windows_dir, stamp, kind],
-                             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, timeout=120)
-        self.assertEqual(run.returncode, 0, run.stdout.decode(errors="replace"))
-        return relay_calls(run.stderr.decode("utf-8", "replace")), windows_dir + "\\" + LOG
+        # Into a file, not a pipe: Wine's own programs, started by the first run in a
+        # prefix, would keep a pipe open after the run.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as relay:
+            status = subprocess.run([os.environ.get("HAKARIN_WINE", "wine"),
+                                     os.environ["RECORD_EVENT_EXE"], windows_dir, stamp, kind],
+                                    env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=relay, timeout=120).returncode
+            out.seek(0)
+            relay.seek(0)
+            self.assertEqual(status, 0, out.read().decode(errors="replace"))
+            text = relay.read().decode("utf-8", "replace")
+        return relay_calls(text), windows_dir + "\\" + LOG
 
     def check_order(self, calls, log):
         """One move onto the log, of a file flushed after its last write, written
