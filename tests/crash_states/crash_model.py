@@ -233,6 +233,17 @@ def flags_arg(arg):
     return set(re.findall(r"[A-Z_][A-Z0-9_]*", arg.split("/*")[0]))
 
 
+def offset_arg(arg):
+    """An offset passed by pointer, as it was before the call ("[6]", "[1] => [5]"); None
+    for NULL, where the descriptor's own offset is used."""
+    if arg == "NULL":
+        return None
+    m = re.match(r"\[(\d+)\]", arg)
+    if not m:
+        raise ModelError("not an offset: %s" % arg[:80])
+    return int(m.group(1))
+
+
 def iov_data(arg):
     """The bytes of an iovec array argument, in order."""
     return b"".join(_unhex(m) for m in re.findall(r'iov_base="((?:\\x[0-9a-f]{2})*)"', arg))
@@ -769,7 +780,9 @@ class Replayer:
 
     # Data.
     def _write(self, proc, c, data, offset=None):
-        ofd = self._entry(proc, c.args[0])
+        self._write_to(self._entry(proc, c.args[0]), c, data, offset)
+
+    def _write_to(self, ofd, c, data, offset):
         if ofd is None or ofd.inode is None:
             return
         if self.m.inodes[ofd.inode].kind != "file":
@@ -781,6 +794,20 @@ class Replayer:
             offset = ofd.offset
             ofd.offset += len(data)
         self.m.write(ofd.inode, offset, data, c)
+
+    def _copy(self, proc, c, src_arg, src_offset, dst_arg, dst_offset):
+        """A copy inside the kernel: the bytes are those of the source at that moment."""
+        dst = self._entry(proc, dst_arg)
+        if dst is None or dst.inode is None:
+            return
+        src = self._entry(proc, src_arg)
+        if src is None or src.inode is None:
+            raise ModelError("a copy into a watched file from outside the tree: %r" % c)
+        start = src.offset if src_offset is None else src_offset
+        data = self.m.state.files[src.inode].content()[start:start + c.ret]
+        if src_offset is None:
+            src.offset += len(data)
+        self._write_to(dst, c, data, dst_offset)
 
     def on_write(self, proc, c):
         self._write(proc, c, str_arg(c.args[1]))
@@ -835,10 +862,10 @@ class Replayer:
             raise ModelError("the model cannot replay %r" % c)
 
     def on_copy_file_range(self, proc, c):
-        self._refuse_output(proc, c, 2)
+        self._copy(proc, c, c.args[0], offset_arg(c.args[1]), c.args[2], offset_arg(c.args[3]))
 
     def on_sendfile(self, proc, c):
-        self._refuse_output(proc, c, 0)
+        self._copy(proc, c, c.args[1], offset_arg(c.args[2]), c.args[0], None)
 
     def on_splice(self, proc, c):
         self._refuse_output(proc, c, 2)

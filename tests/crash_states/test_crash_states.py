@@ -374,6 +374,21 @@ SCENARIOS = [
         os.rename(prog + b"/.new", log)
         flush_dir(prog)
         """, True),
+    # Copies inside the kernel: the old log's records into the new file, after its count.
+    ("copied_by_the_kernel", False, """
+        src = os.open(log, os.O_RDONLY)
+        body = os.fstat(src).st_size - 3  # after the old count line, "4" CR LF
+        fd = os.open(prog + b"/.new", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+        os.pwrite(fd, new[:5], 0)
+        os.copy_file_range(src, fd, body // 2, 3, 5)
+        os.lseek(fd, 5 + body // 2, os.SEEK_SET)
+        os.sendfile(fd, src, 3 + body // 2, body - body // 2)
+        write_all(fd, new[5 + body:])
+        os.fsync(fd)
+        os.close(fd)
+        os.rename(prog + b"/.new", log)
+        flush_dir(prog)
+        """, True),
     ("rewritten_in_place", False, """
         fd = os.open(log, os.O_WRONLY | os.O_TRUNC)
         write_all(fd, new)

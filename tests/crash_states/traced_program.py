@@ -36,7 +36,12 @@ class Traced:
         os.chmod(self.runtime, 0o700)
         self.stderr_path = trace + ".stderr"
         args = ["strace"] + crash_model.TRACE_OPTIONS + ["-o", trace]
-        for k, v in (tracee_env or {}).items():
+        tracee_env = dict(tracee_env or {})
+        # LeakSanitizer stops the threads with ptrace at the end, which a traced program
+        # cannot have: leaks are checked by the untraced runs of the sanitizer build.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        tracee_env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+        for k, v in tracee_env.items():
             args += ["-E", "%s=%s" % (k, v)]
         with open(self.stderr_path, "wb") as err:
             self.strace = subprocess.Popen(args + ["--"] + cmd, cwd=cwd,
