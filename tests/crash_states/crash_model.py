@@ -7,7 +7,7 @@ which turns them into operations:
 
   create, link, unlink, rename   directory entries; a rename is one operation, atomic
   write                          data of a file, torn at 4 KiB page borders (PIECES_PER_WRITE)
-  size                           the length of a file (a write past its end, a truncate)
+  grow, truncate                 the length of a file (a write past its end, a truncate)
   mode, owner                    fchmod/chmod, fchown/chown
 
 and keeps the persistence rules of POSIX file systems, as far as a program may rely on
@@ -31,7 +31,7 @@ waiting in its event loop, or the process's end), at or before the crash point. 
 that reads otherwise is unsafe.
 
 Calls the model cannot replay on a watched file (a shared writable mapping, io_uring,
-copy_file_range, ...) stop the check with ModelError instead of being passed over. After
+splice, ...) stop the check with ModelError instead of being passed over. After
 the replay, the model without any crash must equal the real directory byte for byte.
 """
 import hashlib
@@ -56,10 +56,13 @@ LOOKING_CALLS = {
     "readlink", "readlinkat", "getdents", "getdents64", "flock", "fadvise64", "statfs",
     "fstatfs", "getxattr", "lgetxattr", "fgetxattr", "listxattr", "llistxattr",
     "flistxattr", "poll", "ppoll", "select", "pselect6", "epoll_ctl", "epoll_wait",
-    "epoll_pwait", "epoll_pwait2", "inotify_add_watch", "fanotify_mark", "pread64", "preadv", "preadv2", "name_to_handle_at", "fsetxattr",
-    "setxattr", "lsetxattr", "fremovexattr", "removexattr", "lremovexattr", "utimensat",
-    "futimesat", "utime", "utimes", "sync_file_range", "readahead", "lookup_dcookie",
-    "getcwd",
+    "epoll_pwait", "epoll_pwait2", "inotify_add_watch", "fanotify_mark", "pread64",
+    "preadv", "preadv2", "name_to_handle_at", "readahead", "getcwd",
+    # Extended attributes and times: the program's readers look at neither.
+    "fsetxattr", "setxattr", "lsetxattr", "fremovexattr", "removexattr", "lremovexattr",
+    "utimensat", "futimesat", "utime", "utimes",
+    # Starts writing back, but promises nothing about what is on the disk.
+    "sync_file_range",
 }
 WAIT_CALLS = {"poll", "ppoll", "select", "pselect6", "epoll_wait", "epoll_pwait",
               "epoll_pwait2"}
@@ -283,9 +286,8 @@ class FileState:
         return self._digest
 
     def changed(self, **kw):
-        new = FileState(kw.get("data", self.data), kw.get("size", self.size),
-                        kw.get("mode", self.mode), kw.get("owner", self.owner))
-        return new
+        return FileState(kw.get("data", self.data), kw.get("size", self.size),
+                         kw.get("mode", self.mode), kw.get("owner", self.owner))
 
 
 class Inode:
@@ -426,7 +428,7 @@ class Model:
         The watched root itself is (None, None, root inode)."""
         if depth > 40:
             raise ModelError("too many symbolic links: %r" % path)
-        path = os.path.normpath(path) if path.endswith(b"/") else path
+        path = path.rstrip(b"/") or b"/"
         if not self.inside(path):
             return None
         parts = [p for p in path[len(self.root):].split(b"/") if p and p != b"."]
@@ -711,7 +713,7 @@ class Replayer:
         ino = None
         if m.inside(full):
             if "O_TMPFILE" in flags:
-                d = m.lookup(full, follow=True)[2]
+                # An unnamed file in that directory, until a linkat names it.
                 ino = m._new_inode("file")
                 m.new_file(ino, mode)
             else:
