@@ -220,7 +220,9 @@ class Logs(CrashCheck):
     def test_damaged_lines(self):
         # What such a log held before the event is what the program's reader yields from
         # it: the rewrite must keep every one of those records, whatever it makes of the
-        # lines' bytes, and add the new records after them.
+        # lines' bytes, and add the new records after them. A rewrite that writes the
+        # lines back as they were read and one that keeps their bytes as they stand must
+        # both pass.
         lines = month_of_use()
         damaged = (lines[:40] + [DAMAGED[0]] + lines[40:120] + DAMAGED[1:3] + lines[120:] +
                    [DAMAGED[3]])
@@ -304,6 +306,8 @@ class Faults(CrashCheck):
                                  extra_env={"HAKARIN_DROP_FLUSH": "files"})
         result = self.check_settings(model)
         self.assertNotEqual(result.unsafe, [])
+        for u in result.unsafe[:3]:
+            print("  unsafe: %s" % u, file=sys.stderr)
 
 
 # Ways a program may rewrite the log, run by Python under strace on a log of four records:
