@@ -11,14 +11,15 @@ crash_model replays their calls and enumerates the crash states; state_reader re
   Settings      HK.ini saved by the options dialog, over an old one and on the first run
   Faults        the same runs with the flush of the new file, or of the directory, taken
                 away (drop_flush): the checker must find the states that lose records
-  Model         small runs of calls the program may come to use (O_TMPFILE and linkat,
-                renameat2, in-place rewrites, a rename across directories), each checked
-                against the disk after the run and for the states it must (not) find
+  ModelItself   small scripted rewrites with calls the program may come to use (O_TMPFILE
+                and linkat, renameat2, copy_file_range, shared offsets, an in-place
+                rewrite, a rename across directories, a rewrite through the link), each
+                checked against the disk after the run and for the states it must (not)
+                find
 """
 import datetime
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import textwrap
@@ -32,7 +33,6 @@ HAKARIN = os.environ.get("HAKARIN_EXE")
 STATE_READER = os.environ.get("STATE_READER")
 OPTIONS_SAVE = os.environ.get("OPTIONS_SAVE")
 DROP_FLUSH = os.environ.get("DROP_FLUSH")
-SYSTEM_PYTHON = "/usr/bin/python3"
 
 LOG = "HK199802.dat"
 KEY = "199802"
@@ -435,7 +435,7 @@ SCENARIOS = [
 ]
 
 
-class Model(CrashCheck):
+class ModelItself(CrashCheck):
     """The model itself, on calls beyond those the program makes today."""
 
     def test_scenarios(self):
