@@ -1,6 +1,7 @@
 """Running a program under strace: the real hakarin without a display for one START and
 one END, or a driver program from start to end."""
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -97,17 +98,31 @@ class Traced:
 
     def stop(self, sig=signal.SIGTERM, timeout=60.0):
         """Sends `sig` to the program and waits for strace to end; the exit status."""
-        os.kill(self.tracee(), sig)
+        try:
+            os.kill(self.tracee(), sig)
+        except ProcessLookupError:
+            pass  # it has ended already
         return self.wait(timeout)
 
     def wait(self, timeout=120.0):
         try:
             return self.strace.wait(timeout=timeout)
         finally:
-            if self.strace.poll() is None:
-                self.strace.kill()
-                self.strace.wait()
-            subprocess.run(["rm", "-rf", self.runtime])
+            self.kill()
+            shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def kill(self):
+        """Ends the program and strace if they still run. A killed strace lets its
+        program go on untraced, so the program is killed first."""
+        if self.strace.poll() is not None:
+            return
+        if self.pid is not None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.strace.kill()
+        self.strace.wait()
 
     def stderr(self):
         with open(self.stderr_path, "rb") as f:
@@ -121,13 +136,14 @@ def run_hakarin(exe, trace, stamp, preload=(), extra_env=None):
     env["LD_PRELOAD"] = " ".join(list(preload) + [FAKETIME_LIB])
     env.update(extra_env or {})
     run = Traced([exe], trace, env)
-    if not run.wait_until_waiting():
-        if run.strace.poll() is None:
-            run.stop(signal.SIGKILL)
-        status = run.wait()
-        raise AssertionError("hakarin did not come to wait for input (exit status %s): %s" %
-                             (status, run.stderr()))
-    status = run.stop()
+    try:
+        if not run.wait_until_waiting():
+            run.kill()
+            raise AssertionError("hakarin did not come to wait for input (exit status %s): "
+                                 "%s" % (run.strace.wait(), run.stderr()))
+        status = run.stop()
+    finally:
+        run.kill()
     return status, run.stderr()
 
 
