@@ -14,7 +14,7 @@ RUN_PACKAGES=(
 # Testing on top of that.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  faketime xvfb xauth x11-utils xdotool trayer
+  faketime xvfb xauth x11-utils xdotool trayer strace
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
   desktop-file-utils
@@ -23,7 +23,7 @@ TEST_PACKAGES=(
 
 # Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
 WINDOWS_PACKAGES=(
-  cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
+  cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
 )
 
 want=("${RUN_PACKAGES[@]}")

@@ -1,0 +1,103 @@
+// What a program directory holds, read with the program's own readers: the crash-state
+// checker builds every state a power loss could leave and asks this program what the log
+// or the settings file then reads as. One request a line on stdin, fields split by tabs;
+// one answer a line on stdout, flushed at once.
+//
+//   log<TAB>DIR<TAB>KEY     the month's log, as the recorder loads it before a rewrite:
+//                           "found<TAB>FRESH" then a tab and DATE,WEEKDAY,TIME,KIND for
+//                           each record line read (DATE and TIME in hexadecimal, so every
+//                           byte of a damaged line comes through), FRESH the empty slots
+//                           its count declares beyond them; or "notfound", "unreadable"
+//   settings<TAB>DIR        HK.ini: "found<TAB>read<TAB>U,S,E,D" ("read" or "partial":
+//                           whether all four values were read), or "notfound", "unreadable"
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/main_module.h"
+#include "platform/os.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+const char* OutcomeName(hakarin::ReadOutcome outcome) {
+  return outcome == hakarin::ReadOutcome::kNotFound ? "notfound" : "unreadable";
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (const char c : line) {
+    if (c == '\t')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
+std::string ReadLog(hakarin::MainModule& m, const std::string& key) {
+  if (!m.logFile.OpenForInput(key))
+    return OutcomeName(m.logFile.lastInputOutcome());
+  m.logFile.Load();
+  static_cast<void>(m.logFile.Close());  // a log open for reading closes without fail
+  const hakarin::LoadedLog& log = m.loadedLog;
+  // The recorder writes back every record line, and the empty slots up to the count.
+  const std::int64_t fresh = std::max<std::int64_t>(0, log.recordCount - log.FilledSlots());
+  std::string out = "found\t" + std::to_string(fresh);
+  for (std::int64_t i = 1; i <= log.FilledSlots(); ++i) {
+    const hakarin::LogRecord r = log.Slot(i);
+    out += '\t' + Hex(r.date) + ',' + std::to_string(r.weekday) + ',' + Hex(r.time) + ',' +
+           std::to_string(r.kind);
+  }
+  return out;
+}
+
+std::string ReadSettings(hakarin::MainModule& m) {
+  if (!m.settingsFile.OpenForInput()) {
+    // The reason is not kept by the settings file; an existing file that did not open
+    // could not be read.
+    std::error_code ec;
+    return std::filesystem::exists(m.settingsFile.path(), ec) ? "unreadable" : "notfound";
+  }
+  const bool read = m.settingsFile.Read();
+  static_cast<void>(m.settingsFile.Close());  // open for reading: closes without fail
+  const hakarin::Settings& s = m.settings;
+  return std::string("found\t") + (read ? "read" : "partial") + '\t' +
+         std::to_string(s.unitMinutes) + ',' + std::to_string(s.startRounding) + ',' +
+         std::to_string(s.endRounding) + ',' + std::to_string(s.displayMode);
+}
+
+}  // namespace
+
+int main() {
+  hakarin::FixedClock clock({1998, 2, 3, 0, 0, 0});
+  hakarin::platform::OsFileSystem fs;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    std::string answer;
+    if (f.size() == 3 && f[0] == "log") {
+      hakarin::MainModule m(f[1], clock, fs);
+      answer = ReadLog(m, f[2]);
+    } else if (f.size() == 2 && f[0] == "settings") {
+      hakarin::MainModule m(f[1], clock, fs);
+      answer = ReadSettings(m);
+    } else {
+      std::fprintf(stderr, "state_reader: bad request: %s\n", line.c_str());
+      return 2;
+    }
+    std::cout << answer << '\n' << std::flush;
+  }
+  return 0;
+}
