@@ -34,7 +34,7 @@ void BM_WholeReportAll(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WholeReportAll)
-    ->ArgsProduct({{100, 10'000, 100'000},
+    ->ArgsProduct({{std::begin(kMonthSizes), std::end(kMonthSizes)},
                    {kEveryRecord, kFirstAndLastOfDate},
                    {static_cast<int>(report_tool::Format::kText),
                     static_cast<int>(report_tool::Format::kCsv),
@@ -62,7 +62,7 @@ void BM_WriteAllPages(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages.size());
 }
 BENCHMARK(BM_WriteAllPages)
-    ->ArgsProduct({{100, 10'000, 100'000},
+    ->ArgsProduct({{std::begin(kMonthSizes), std::end(kMonthSizes)},
                    {static_cast<int>(report_tool::Format::kText),
                     static_cast<int>(report_tool::Format::kCsv),
                     static_cast<int>(report_tool::Format::kJson)}})

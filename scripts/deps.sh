@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   faketime xvfb xauth x11-utils xdotool trayer
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
+  time
   desktop-file-utils
   clang-14 libclang-rt-14-dev
 )
