@@ -52,6 +52,10 @@ MessageBoxRequest NoDataMessage() {
   return forms::TellingBox(QStringLiteral("該当データがありません。"), QMessageBox::Question);
 }
 
+MessageBoxRequest UnreadableLogMessage(const std::string& logError) {
+  return forms::TellingBox(QString::fromStdString(logError), QMessageBox::Warning);
+}
+
 FormJoho::FormJoho(MainModule& module, QWidget* owner, MessageBoxFunction messageBox)
     // Fixed frame with a title and a close box, no minimise or maximise button; above
     // every other window.
@@ -165,9 +169,11 @@ void FormJoho::ShowPage() {
   // options show at once. A failure to write the defaults leaves them in the shared
   // settings; the page uses them.
   const QString key = combnen_->currentText() + combtuki_->currentText();
-  if (module_.LoadMonthForReport(key.toStdString()).log != ReadOutcome::kOk) {
+  const MainModule::MonthLoad loaded = module_.LoadMonthForReport(key.toStdString());
+  if (loaded.log != ReadOutcome::kOk) {
     // The rows stay blank; SaveWorkIdx and the buttons stay as they were.
-    Ask(NoDataMessage());
+    Ask(loaded.log == ReadOutcome::kUnreadable ? UnreadableLogMessage(loaded.logError)
+                                               : NoDataMessage());
     return;
   }
 

@@ -122,9 +122,13 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
               std::ostream& err) {
   // As the report window before each page: the log first, then the settings.
   const MainModule::MonthLoad loaded = module.LoadMonthForReport(request.month);
-  if (loaded.log != ReadOutcome::kOk) {
+  if (loaded.log == ReadOutcome::kNotFound) {
     err << kNoDataMessage << '\n';
     return kExitNoData;
+  }
+  if (loaded.log == ReadOutcome::kUnreadable) {
+    err << kProgram << ": " << loaded.logError << '\n';
+    return kExitUnreadableLog;
   }
   if (!loaded.settings) {
     err << kProgram << ": 設定ファイルを保存できません: " << loaded.settings.message() << '\n';
@@ -134,6 +138,11 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, request.all,
             [&writer](const NumberedPage& page) { writer.Add(page); });
   writer.Finish();
+  // A full disk or a closed pipe: the output is not all there, and the caller must know.
+  if (!out.flush()) {
+    err << kProgram << ": 出力を書き込めません\n";
+    return kExitOutputFailed;
+  }
   return kExitOk;
 }
 

@@ -20,6 +20,8 @@ namespace hakarin::report_tool {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoData = 1;
 inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitUnreadableLog = 3;
+inline constexpr int kExitOutputFailed = 4;
 
 // The message for a month without a log.
 inline constexpr const char* kNoDataMessage = "該当データがありません。";

@@ -112,8 +112,9 @@ void AppendTableLine(std::string& line, const Texts& texts) {
   EndLine(line);
 }
 
+// A cleaned cell (no line breaks left in it) as a CSV field.
 void AppendCsvField(std::string& line, std::string_view cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (cell.find_first_of(",\"") == std::string_view::npos) {
     line.append(cell);
     return;
   }
@@ -124,6 +125,14 @@ void AppendCsvField(std::string& line, std::string_view cell) {
     line.push_back(c);
   }
   line.push_back('"');
+}
+
+// The cells of a row as a terminal or a CSV reader may get them.
+ReportRow Printable(const ReportRow& row) {
+  ReportRow printable;
+  for (std::size_t c = 0; c < kPageColumns; ++c)
+    printable[c] = CleanUtf8(row[c], Controls::kReplace);
+  return printable;
 }
 
 bool AnyFilled(const ReportRow& row) {
@@ -242,7 +251,7 @@ void ReportWriter::AddText(const NumberedPage& page) {
   EndLine(line_);
   AppendTableLine(line_, kColumnHeadings);
   for (const ReportRow& row : page.page.cells)
-    AppendTableLine(line_, row);
+    AppendTableLine(line_, Printable(row));
   out_ << line_;
 }
 
@@ -251,11 +260,12 @@ void ReportWriter::AddCsv(const NumberedPage& page) {
   for (const ReportRow& row : page.page.cells) {
     if (!AnyFilled(row))
       continue;
+    const ReportRow printable = Printable(row);
     for (std::size_t c = 0; c < kPageColumns; ++c) {
       if (c > 0)
         line_.push_back(',');
       if (row[c] != kBlankCell)
-        AppendCsvField(line_, row[c]);
+        AppendCsvField(line_, printable[c]);
     }
     line_.append("\r\n");
   }

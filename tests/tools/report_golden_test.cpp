@@ -4,8 +4,8 @@
 //
 // Each fixture is a directory with the log HK202601.dat and, where the test wants settings
 // of its own, HK.ini. After a deliberate change of the output, run the suite once with
-// HAKARIN_WRITE_EXPECTED=1 to write the new outputs as the expected ones, and review the
-// difference before committing it.
+// HAKARIN_WRITE_EXPECTED=1 to write the outputs that changed as the expected ones, and
+// review the difference before committing it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,15 +81,20 @@ TEST(ReportGolden, EveryFixtureGivesTheOutputsKeptForIt) {
       EXPECT_EQ(run.err, "");
 
       const std::filesystem::path expectedFile = fixture / output.file;
-      if (write) {
+      const std::string expected =
+          std::filesystem::exists(expectedFile) ? ReadBytes(expectedFile) : std::string();
+      const bool json = expectedFile.extension() == ".json";
+      const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+      EXPECT_TRUE(!json || !document.is_discarded()) << "not JSON: " << run.out;
+      const bool same =
+          json ? document == nlohmann::json::parse(expected, nullptr, false) : run.out == expected;
+      // An expected JSON document is rewritten only when its value changed, so that the
+      // files keep showing what they were first taken from.
+      if (write && !same)
         WriteBytes(expectedFile, run.out);
-        continue;
-      }
-      ASSERT_TRUE(std::filesystem::exists(expectedFile));
-      const std::string expected = ReadBytes(expectedFile);
-      if (expectedFile.extension() == ".json") {
-        EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(expected)) << run.out;
-      } else {
+      if (!write && json) {
+        EXPECT_TRUE(same) << run.out;
+      } else if (!write) {
         EXPECT_EQ(run.out, expected);
       }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -311,22 +312,45 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
   }
 }
 
+// Whether `text` is well-formed UTF-8: the library's strict writer refuses anything else.
+bool IsUtf8(const std::string& text) {
+  try {
+    static_cast<void>(json(text).dump());
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
 TEST_F(ReportToolTest, DamagedLogsStillGiveAReport) {
   // More slots declared than lines, bytes that are not UTF-8, texts shorter than the cuts,
-  // a weekday and a kind out of range.
+  // a weekday and a kind out of range, and control bytes in the texts: an escape sequence
+  // that would recolour a terminal, a tab, a C1 control.
   WriteBytes(dir_ / "HK202601.dat", "9\r\n" + Line("2026/\x93\xfa\x96\x7b/1", 1, "0\xe6", 1) +
-                                        Line("2026", 9, "", 5) + "garbage\r\n");
+                                        Line("2026", 9, "", 5) +
+                                        Line("2026/01/\x1b]0;", 2, "\x1b[2J\t", 1) +
+                                        Line("2026/01/28", 4, "\xc2\x9b\x31m", 2) + "garbage\r\n");
   for (const char* format : {"text", "csv", "json"}) {
     SCOPED_TRACE(format);
     const ProgramRun run = Report(dir_, {"--all", "--format", format, "202601"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(run.out.empty());
+    EXPECT_TRUE(IsUtf8(run.out)) << run.out;
+    // Only the line ends are control bytes, and no C1 control is left as UTF-8 either.
+    for (const char c : run.out) {
+      const auto b = static_cast<unsigned char>(c);
+      EXPECT_FALSE((b < 0x20 && c != '\n' && c != '\r') || b == 0x7f) << static_cast<int>(b);
+    }
+    EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos);
   }
   const json root = ParseJson(Report(dir_, {"--format", "json", "202601"}).out);
-  const json& row = root["pages"][0]["rows"][0];
-  ASSERT_EQ(row.size(), 7u);
-  EXPECT_EQ(row[1], "日");
-  EXPECT_EQ(row[3], "");  // the end date cut of "2026" holds nothing
+  const json& rows = root["pages"][0]["rows"];
+  EXPECT_EQ(rows[0][1], "日");
+  EXPECT_EQ(rows[0][3], "");  // the end date cut of "2026" holds nothing
+  // JSON keeps the control characters, escaped; the other bytes become U+FFFD.
+  EXPECT_EQ(rows[1][0], "01/\x1b]");
+  EXPECT_EQ(rows[1][2], "\x1b[2J\t");
+  EXPECT_EQ(rows[0][0], "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd{/");
 }
 
 TEST_F(ReportToolTest, ExitStatusesAndMessages) {
@@ -378,11 +402,49 @@ TEST_F(ReportToolTest, ExitStatusesAndMessages) {
   EXPECT_EQ(Report(dir_, {"202602"}).err, "該当データがありません。\n");
   EXPECT_EQ(ListDir(dir_.path()), before);
 
+  // A log that exists but cannot be read is no month without data: its own message,
+  // naming the file, and its own status. A directory stands in its place (permission bits
+  // do not stop root); a file without read permission only where they stop this process.
+  TempDir unreadable;
+  std::filesystem::create_directory(unreadable / "HK202603.dat");
+  WriteBytes(unreadable / "HK202604.dat", kSmallLog);
+  std::filesystem::permissions(unreadable / "HK202604.dat", std::filesystem::perms::none);
+  const bool modeStopsReading = !std::ifstream(unreadable / "HK202604.dat").is_open();
+  const std::string unreadableBefore = ListDir(unreadable.path());
+  for (const std::string month : {"202603", "202604"}) {
+    SCOPED_TRACE(month);
+    if (month == "202604" && !modeStopsReading)
+      continue;
+    const ProgramRun run = Report(unreadable, {month});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("hakarin-report: HK" + month + ".dat を読み込めません"))
+        << run.err;
+    EXPECT_NE(run.err.find((unreadable / ("HK" + month + ".dat")).string()), std::string::npos)
+        << run.err;
+  }
+  // Nothing was created: the settings are not loaded for such a month.
+  EXPECT_EQ(ListDir(unreadable.path()), unreadableBefore);
+
   // A directory without the log: nothing is created there, not even the settings file.
   TempDir empty;
   EXPECT_EQ(Report(empty, {"202601"}).exitCode, 1);
   EXPECT_EQ(ListDir(empty.path()), "");
   EXPECT_EQ(Report(empty, {"--page", "0"}).exitCode, 2);
+}
+
+TEST_F(ReportToolTest, OutputThatCannotBeWrittenIsAFailure) {
+  const std::filesystem::path full = "/dev/full";
+  if (!std::filesystem::exists(full))
+    GTEST_SKIP() << "no /dev/full on this system";
+  WriteBytes(dir_ / "HK202601.dat", kSmallLog);
+  for (const char* format : {"text", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    const ProgramRun run = test::RunProgram(
+        ReportExe(), {"--dir", dir_.path().string(), "--all", "--format", format, "202601"}, full);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "hakarin-report: 出力を書き込めません\n");
+  }
 }
 
 TEST_F(ReportToolTest, RepeatedOptionsTakeTheLastValue) {
