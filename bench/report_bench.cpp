@@ -59,23 +59,20 @@ void BM_ReadLogBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLogBytes)->Apply(LinearSizes);
 
-// LogFile: open for input, load, close.
-void BM_LogFileLoad(benchmark::State& state) {
+// The month's log and the settings, loaded as the report loads them before every page.
+void BM_LoadMonthForReport(benchmark::State& state) {
   const BenchMonth month(static_cast<int>(state.range(0)), kEveryRecord);
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(month.dir(), clock, fs);
   for (auto _ : state) {
-    if (module.logFile.OpenForInput(kMonth)) {
-      module.logFile.Load();
-      static_cast<void>(module.logFile.Close());  // closing after reading cannot fail
-    }
+    benchmark::DoNotOptimize(module.LoadMonthForReport(kMonth).log);
     benchmark::DoNotOptimize(module.loadedLog.kinds.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LogFileLoad)->Apply(LinearSizes);
+BENCHMARK(BM_LoadMonthForReport)->Apply(LinearSizes);
 
 // One page at the start of the month: its cost does not depend on the log's size.
 void BM_BuildFirstPage(benchmark::State& state) {

@@ -60,8 +60,6 @@ class ReportWriter {
                bool textTotal);
 
   void Add(const NumberedPage& page);
-  // The sum of the elapsed minutes of every row added so far.
-  std::int64_t totalMinutes() const { return totalMinutes_; }
   // Writes the end of the output.
   void Finish();
 
@@ -76,8 +74,8 @@ class ReportWriter {
   Settings settings_;
   bool textTotal_;
   bool first_ = true;
-  std::int64_t totalMinutes_ = 0;
-  std::string line_;  // the line being built, its room kept from one line to the next
+  std::int64_t totalMinutes_ = 0;  // the elapsed minutes of every row added so far
+  std::string line_;               // the line being built, its room kept from one line to the next
 };
 
 }  // namespace hakarin::report_tool
