@@ -63,10 +63,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   CLI::Option* dirOption = app.add_option(
       "--dir", dir, "ログと HK.ini のあるディレクトリ（既定: 実行ファイルのディレクトリ）");
   CLI::Option* pageOption = app.add_option("--page", page, "表示するページ（既定: 1）");
-  CLI::Option* formatOption =
-      app.add_option("--format", format, "出力の形式: text、csv、json（既定: text）");
   app.add_flag("--all", all, "月のすべてのページと合計を表示します")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* formatOption =
+      app.add_option("--format", format, "出力の形式: text、csv、json（既定: text）");
   for (const auto& [option, type] :
        {std::pair{dirOption, "DIR"}, {pageOption, "N"}, {formatOption, "FORMAT"}}) {
     option->type_name(type)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
