@@ -24,14 +24,20 @@ constexpr int kGroupGap = 4;
 constexpr int kGroupWidth = kWidths[0] + kWidths[1] + kWidths[2] + 2 * kColumnGap;
 
 bool IsWide(char32_t c) {
+  // East Asian wide and full-width characters, in ascending order.
   static constexpr std::pair<char32_t, char32_t> kWide[] = {
       {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
       {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
       {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
       {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
   };
-  return std::any_of(std::begin(kWide), std::end(kWide),
-                     [c](const auto& range) { return c >= range.first && c <= range.second; });
+  for (const auto& [first, last] : kWide) {
+    if (c < first)
+      return false;
+    if (c <= last)
+      return true;
+  }
+  return false;
 }
 
 bool IsControl(char32_t c) {
