@@ -447,6 +447,20 @@ TEST_F(ReportToolTest, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+TEST_F(ReportToolTest, DirectoryNamedOutsideAsciiIsFound) {
+  // The argument is UTF-8 on every system (Windows hands programs their arguments in its
+  // ANSI code page, where such a name would be lost).
+  const std::filesystem::path named = dir_.path() / std::u8string(u8"勤務記録");
+  std::filesystem::create_directory(named);
+  WriteBytes(named / "HK202601.dat", kSmallLog);
+  const std::u8string utf8 = named.u8string();
+  const ProgramRun run = test::RunProgram(
+      ReportExe(), {"--dir", std::string(utf8.begin(), utf8.end()), "--format", "csv", "202601"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("01/25,日,08:07,01/25,日,17:52,09:45\r\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(named / "HK.ini"));
+}
+
 TEST_F(ReportToolTest, RepeatedOptionsTakeTheLastValue) {
   WriteBytes(dir_ / "HK202601.dat", PairsLog(11));
   const ProgramRun run =
