@@ -13,7 +13,7 @@ struct ProgramRun {
   // The exit status; -1 when the program could not be started or did not end by itself.
   int exitCode = -1;
   std::string out;  // its standard output, unless it went to `stdoutTo`
-  std::string err;  // its standard error
+  std::string err;  // its standard error; first why it did not start or end, if so
 };
 
 // Runs `program` with `args` (UTF-8 texts, passed to it unchanged) and empty standard input,

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,8 +35,10 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
   posix_spawn_file_actions_destroy(&actions);
 
   ProgramRun run;
-  if (spawned != 0)
+  if (spawned != 0) {
+    run.err = "posix_spawn failed: error " + std::to_string(spawned);
     return run;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,18 +74,22 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
   }
 
   ProgramRun run;
-  if (!started)
+  if (!started) {
+    run.err = "CreateProcessW failed: error " + std::to_string(::GetLastError());
     return run;
+  }
   DWORD code = 0;
   if (::WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_OBJECT_0 &&
       ::GetExitCodeProcess(pi.hProcess, &code)) {
     run.exitCode = static_cast<int>(code);
+  } else {
+    run.err = "no exit code: error " + std::to_string(::GetLastError()) + "\n";
   }
   ::CloseHandle(pi.hProcess);
   ::CloseHandle(pi.hThread);
   if (stdoutTo.empty())
     run.out = ReadBytes(outPath);
-  run.err = ReadBytes(errPath);
+  run.err += ReadBytes(errPath);
   return run;
 }
 
