@@ -14,6 +14,10 @@ namespace hakarin::bench {
 inline constexpr const char* kMonth = "202601";
 inline constexpr int kYear = 2026;
 
+// Records of the months measured: a real month first (a few hundred records), then the
+// sizes that only show that the cost grows linearly.
+inline constexpr int kMonthSizes[] = {300, 10'000, 100'000, 1'000'000};
+
 // `records` records of January 2026 as the recorder writes them: start and end by turns,
 // spread evenly over days 1 to 28, in time order within each day.
 inline std::string MonthLogBytes(int records) {

@@ -1,4 +1,5 @@
-// The record store and the page walk on months of 100, 10,000 and 100,000 records.
+// The record store and the page walk on a real month (300 records), then on months of
+// 10,000, 100,000 and 1,000,000 records to show how the cost grows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,7 +25,7 @@ LoadedLog LoadMonth(const BenchMonth& month, Settings& settings) {
 namespace {
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {100, 10'000, 100'000}) {
+  for (int n : kMonthSizes) {
     b->Arg(n);
   }
 }
@@ -37,7 +38,7 @@ void LinearSizes(benchmark::internal::Benchmark* b) {
 
 void SizesAndModes(benchmark::internal::Benchmark* b) {
   for (int mode : {kEveryRecord, kFirstAndLastOfDate}) {
-    for (int n : {100, 10'000, 100'000}) {
+    for (int n : kMonthSizes) {
       b->Args({n, mode});
     }
   }
@@ -58,23 +59,20 @@ void BM_ReadLogBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLogBytes)->Apply(LinearSizes);
 
-// LogFile: open for input, load, close.
-void BM_LogFileLoad(benchmark::State& state) {
+// The month's log and the settings, loaded as the report loads them before every page.
+void BM_LoadMonthForReport(benchmark::State& state) {
   const BenchMonth month(static_cast<int>(state.range(0)), kEveryRecord);
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(month.dir(), clock, fs);
   for (auto _ : state) {
-    if (module.logFile.OpenForInput(kMonth)) {
-      module.logFile.Load();
-      static_cast<void>(module.logFile.Close());  // closing after reading cannot fail
-    }
+    benchmark::DoNotOptimize(module.LoadMonthForReport(kMonth).log);
     benchmark::DoNotOptimize(module.loadedLog.kinds.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LogFileLoad)->Apply(LinearSizes);
+BENCHMARK(BM_LoadMonthForReport)->Apply(LinearSizes);
 
 // One page at the start of the month: its cost does not depend on the log's size.
 void BM_BuildFirstPage(benchmark::State& state) {

@@ -1,7 +1,12 @@
 // The whole `hakarin-report --all` computation: load the log and the settings, walk every
-// page, format the output. Only the process start is left out.
+// page, format the output. Only the process start is left out; the output goes to a
+// buffered stream that counts its bytes and keeps none, as a pipe or a file would.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "bench/bench_month.h"
@@ -15,6 +20,30 @@ LoadedLog LoadMonth(const BenchMonth& month, Settings& settings);  // report_ben
 
 namespace {
 
+// A stream buffer of the size of stdio's that drops what fills it, counting the bytes.
+class CountingBuffer : public std::streambuf {
+ public:
+  CountingBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
+  std::size_t bytes() const { return dropped_ + static_cast<std::size_t>(pptr() - pbase()); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    dropped_ += static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_, buffer_ + sizeof buffer_);
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+      sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  char buffer_[8192];
+  std::size_t dropped_ = 0;
+};
+
+const std::vector<std::int64_t> kFormats = {static_cast<int>(report_tool::Format::kText),
+                                            static_cast<int>(report_tool::Format::kCsv),
+                                            static_cast<int>(report_tool::Format::kJson)};
+
 void BM_WholeReportAll(benchmark::State& state) {
   const BenchMonth month(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   platform::SystemClock clock;
@@ -26,19 +55,19 @@ void BM_WholeReportAll(benchmark::State& state) {
   request.format = static_cast<report_tool::Format>(state.range(2));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const report_tool::Outcome outcome = report_tool::RunReport(module, request, kYear);
-    bytes = outcome.out.size();
-    benchmark::DoNotOptimize(outcome.out.data());
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    benchmark::DoNotOptimize(report_tool::RunReport(module, request, kYear, out, err));
+    bytes = buffer.bytes();
   }
   state.counters["output_bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WholeReportAll)
-    ->ArgsProduct({{100, 10'000, 100'000},
+    ->ArgsProduct({{std::begin(kMonthSizes), std::end(kMonthSizes)},
                    {kEveryRecord, kFirstAndLastOfDate},
-                   {static_cast<int>(report_tool::Format::kText),
-                    static_cast<int>(report_tool::Format::kCsv),
-                    static_cast<int>(report_tool::Format::kJson)}})
+                   kFormats})
     ->ArgNames({"records", "mode", "format"});
 
 // The formatting alone: the pages of the month, built once, written in one format.
@@ -52,20 +81,19 @@ void BM_WriteAllPages(benchmark::State& state) {
       [&pages](const report_tool::NumberedPage& page) { pages.push_back(page); });
   const auto format = static_cast<report_tool::Format>(state.range(1));
   for (auto _ : state) {
-    report_tool::ReportWriter writer(format, kMonth, settings, true);
-    writer.ReservePages(static_cast<std::int64_t>(pages.size()));
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    report_tool::ReportWriter writer(out, format, kMonth, settings, true);
     for (const auto& page : pages)
       writer.Add(page);
-    benchmark::DoNotOptimize(writer.Finish());
+    writer.Finish();
+    benchmark::DoNotOptimize(buffer.bytes());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pages.size()));
   state.counters["pages"] = static_cast<double>(pages.size());
 }
 BENCHMARK(BM_WriteAllPages)
-    ->ArgsProduct({{100, 10'000, 100'000},
-                   {static_cast<int>(report_tool::Format::kText),
-                    static_cast<int>(report_tool::Format::kCsv),
-                    static_cast<int>(report_tool::Format::kJson)}})
+    ->ArgsProduct({{std::begin(kMonthSizes), std::end(kMonthSizes)}, kFormats})
     ->ArgNames({"records", "format"});
 
 }  // namespace

@@ -1,24 +1,29 @@
 #!/usr/bin/env python3
-"""Whole-process figures of hakarin, each measured side by side with a baseline in one run,
-printed as one table with ratios:
+"""Whole-process figures of hakarin and hakarin-report, for a real month (300 records)
+first, each measured side by side with a baseline in one run, printed as one table with
+ratios; then the same costs on logs of 300, 10,000, 100,000 and 1,000,000 records, only to
+show how they grow:
 
   start-up    exec to the START record on disk (headless), and exec to the icon in the
               tray (Xvfb with trayer as the tray host), against bench/min_tray, a minimal
               Qt 6 tray program that writes a marker file where hakarin records START;
   idle        CPU ticks and context switches (wake-ups) over IDLE seconds, and resident
               memory, of both programs idling side by side with their icons shown;
-  one event   one recorded event (record_driver, RecordUsageEvent on the real file system)
-              on logs of 200 and 100,000 records, against whole_process_baseline, which
-              reads, writes, flushes and renames the same bytes without the core.
+  one event   one recorded event (record_driver, RecordUsageEvent on the real file system),
+              against whole_process_baseline, which reads, writes, flushes and renames the
+              same bytes without the core;
+  report      the whole `hakarin-report --all` process in each format (output to
+              /dev/null): its time and its peak resident memory, against `cat` of the log.
 
-  bench/whole_process.py [--build build-test] [--runs 15] [--idle 30]
+  bench/whole_process.py [--build build-test] [--runs 15] [--idle 30] [--parts ...]
 
-The build directory needs hakarin, tests/record_driver, bench/min_tray and
-bench/whole_process_baseline (cmake --build build-test --target hakarin record_driver
-min_tray whole_process_baseline).
+The build directory needs hakarin, hakarin-report, tests/record_driver, bench/min_tray and
+bench/whole_process_baseline (cmake --build build-test --target hakarin hakarin-report
+record_driver min_tray whole_process_baseline).
 """
 import argparse
 import datetime
+import functools
 import os
 import re
 import select
@@ -203,7 +208,7 @@ def driver_record(k):
 
 def event_cost(exe, records, events=21, rounds=3):
     """Median milliseconds of one recorded event on a log of `records` records."""
-    log = b"%d\r\n" % records + b"".join(driver_record(k) for k in range(records))
+    log = month_log(records)
     times = []
     for _ in range(rounds):
         d = tempfile.mkdtemp(prefix="hakarin-bench-")
@@ -222,10 +227,56 @@ def event_cost(exe, records, events=21, rounds=3):
     return statistics.median(times)
 
 
+@functools.lru_cache(maxsize=None)
+def month_log(records):
+    return b"%d\r\n" % records + b"".join(driver_record(k) for k in range(records))
+
+
+def process_seconds(args):
+    """Seconds of one run of `args`, output to /dev/null."""
+    t0 = time.monotonic()
+    subprocess.run(args, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    return time.monotonic() - t0
+
+
+def peak_memory(args):
+    """Peak resident memory (MiB) of one run of `args`. GNU time runs it: a child of this
+    Python process would count the pages it shares with Python until its exec."""
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + args, check=True,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE).stderr
+    return int(out.decode().split()[-1]) / 1024
+
+
+def report_cost(exe, records, fmt, runs):
+    """Median milliseconds and the largest peak memory (MiB) of `hakarin-report --all` in
+    `fmt` on a month of `records` records; with fmt None, of `cat` of its log."""
+    d = tempfile.mkdtemp(prefix="hakarin-bench-")
+    try:
+        log = os.path.join(d, "HK202603.dat")
+        with open(log, "wb") as f:
+            f.write(month_log(records))
+        with open(os.path.join(d, "HK.ini"), "wb") as f:
+            f.write(b"15,2,3,1\r\n")
+        args = ["cat", log] if fmt is None else \
+            [exe, "--dir", d, "--all", "--format", fmt, "202603"]
+        ms = statistics.median(process_seconds(args) for _ in range(runs)) * 1000
+        mib = max(peak_memory(args) for _ in range(3))
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+    return ms, mib
+
+
 def ratio(a, b):
     if b == 0:
         return "—" if a == 0 else "∞"
     return "%.2f" % (a / b)
+
+
+REAL_MONTH = 300
+SIZES = (300, 10_000, 100_000, 1_000_000)
+FORMATS = ("text", "csv", "json")
+PARTS = ("start-up", "idle", "event", "report")
 
 
 def main():
@@ -234,50 +285,91 @@ def main():
     ap.add_argument("--build", default=os.path.join(here, "..", "build-test"))
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--idle", type=int, default=30)
+    ap.add_argument("--parts", nargs="+", choices=PARTS, default=list(PARTS))
     args = ap.parse_args()
     b = os.path.abspath(args.build)
     exes = {n: os.path.join(b, p) for n, p in
-            [("hakarin", "hakarin"), ("driver", "tests/record_driver"),
-             ("min_tray", "bench/min_tray"), ("baseline", "bench/whole_process_baseline")]}
+            [("hakarin", "hakarin"), ("report", "hakarin-report"),
+             ("driver", "tests/record_driver"), ("min_tray", "bench/min_tray"),
+             ("baseline", "bench/whole_process_baseline")]}
     missing = [p for p in exes.values() if not os.path.exists(p)]
     if missing:
         sys.exit("missing: %s (see --help)" % ", ".join(missing))
 
-    # START goes into the log of the month the clock reads now.
-    month = datetime.datetime.now().strftime("HK%Y%m.dat")
-    hakarin = Program(exes["hakarin"], "hakarin", marker=month)
-    minimal = Program(exes["min_tray"], "min_tray")
     rows = []
-    display = Display()
-    try:
-        print("start-up, headless ...", file=sys.stderr)
-        h, m = time_to_file(hakarin, args.runs), time_to_file(minimal, args.runs)
-        rows.append(("start-up: exec to START on disk (ms, headless)", h, m, "%.1f"))
-        print("start-up, tray ...", file=sys.stderr)
-        h, m = (time_to_icon(hakarin, display, "hakarin", args.runs),
-                time_to_icon(minimal, display, "min_tray", args.runs))
-        rows.append(("start-up: exec to icon in the tray (ms, Xvfb + trayer)", h, m, "%.1f"))
-        print("idle, %d s ..." % args.idle, file=sys.stderr)
-        (ht, hs, hr), (mt, ms, mr) = idle_cost([(hakarin, "hakarin"), (minimal, "min_tray")],
-                                               display, args.idle)
-        rows.append(("idle %d s: CPU ticks (1/%d s)" % (args.idle, TICKS_PER_SECOND), ht, mt, "%d"))
-        rows.append(("idle %d s: context switches (wake-ups)" % args.idle, hs, ms, "%d"))
-        rows.append(("idle: resident memory (MiB)", hr, mr, "%.1f"))
-    finally:
-        display.close()
-        hakarin.remove()
-        minimal.remove()
-    for n in (200, 100_000):
-        print("one event on %d records ..." % n, file=sys.stderr)
-        rows.append(("one event on a log of %s records (ms)" % format(n, ","),
-                     event_cost(exes["driver"], n), event_cost(exes["baseline"], n), "%.2f"))
+    if "start-up" in args.parts or "idle" in args.parts:
+        # START goes into the log of the month the clock reads now.
+        month = datetime.datetime.now().strftime("HK%Y%m.dat")
+        hakarin = Program(exes["hakarin"], "hakarin", marker=month)
+        minimal = Program(exes["min_tray"], "min_tray")
+        display = Display()
+        try:
+            if "start-up" in args.parts:
+                print("start-up, headless ...", file=sys.stderr)
+                h, m = time_to_file(hakarin, args.runs), time_to_file(minimal, args.runs)
+                rows.append(("start-up: exec to START on disk (ms, headless)", h, m, "%.1f"))
+                print("start-up, tray ...", file=sys.stderr)
+                h, m = (time_to_icon(hakarin, display, "hakarin", args.runs),
+                        time_to_icon(minimal, display, "min_tray", args.runs))
+                rows.append(("start-up: exec to icon in the tray (ms, Xvfb + trayer)", h, m,
+                             "%.1f"))
+            if "idle" in args.parts:
+                print("idle, %d s ..." % args.idle, file=sys.stderr)
+                (ht, hs, hr), (mt, ms, mr) = idle_cost(
+                    [(hakarin, "hakarin"), (minimal, "min_tray")], display, args.idle)
+                rows.append(("idle %d s: CPU ticks (1/%d s)" % (args.idle, TICKS_PER_SECOND),
+                             ht, mt, "%d"))
+                rows.append(("idle %d s: context switches (wake-ups)" % args.idle, hs, ms, "%d"))
+                rows.append(("idle: resident memory (MiB)", hr, mr, "%.1f"))
+        finally:
+            display.close()
+            hakarin.remove()
+            minimal.remove()
+
+    # Every size in turn; the real month's figures go into the first table as well.
+    series = {}
+    for n in SIZES:
+        if "event" in args.parts:
+            print("one event on %d records ..." % n, file=sys.stderr)
+            series[n, "event"] = (event_cost(exes["driver"], n), event_cost(exes["baseline"], n))
+        if "report" in args.parts:
+            print("hakarin-report on %d records ..." % n, file=sys.stderr)
+            series[n, "cat"] = report_cost(None, n, None, args.runs)
+            for fmt in FORMATS:
+                series[n, fmt] = report_cost(exes["report"], n, fmt, args.runs)
+    if "event" in args.parts:
+        h, base = series[REAL_MONTH, "event"]
+        rows.append(("one event on a log of %d records (ms)" % REAL_MONTH, h, base, "%.2f"))
+    if "report" in args.parts:
+        cat_ms, cat_mib = series[REAL_MONTH, "cat"]
+        for fmt in FORMATS:
+            ms, mib = series[REAL_MONTH, fmt]
+            rows.append(("hakarin-report --all, %s, %d records: time (ms)" % (fmt, REAL_MONTH),
+                         ms, cat_ms, "%.1f"))
+            rows.append(("hakarin-report --all, %s, %d records: peak memory (MiB)"
+                         % (fmt, REAL_MONTH), mib, cat_mib, "%.1f"))
 
     print("| measure | hakarin | baseline | ratio |")
     print("|---|---:|---:|---:|")
     for name, h, base, fmt in rows:
         print("| %s | %s | %s | %s |" % (name, fmt % h, fmt % base, ratio(h, base)))
     print("\nbaseline: bench/min_tray for start-up and idle, bench/whole_process_baseline "
-          "for one event; medians of %d start-ups and of 63 events" % args.runs)
+          "for one event, cat of the log for the report; medians of %d runs and of 63 events"
+          % args.runs)
+
+    if "event" in args.parts or "report" in args.parts:
+        columns = []
+        if "event" in args.parts:
+            columns += [("one event (ms)", lambda n: "%.2f" % series[n, "event"][0]),
+                        ("baseline (ms)", lambda n: "%.2f" % series[n, "event"][1])]
+        if "report" in args.parts:
+            for fmt in FORMATS:
+                columns.append(("report %s: ms / MiB" % fmt,
+                                lambda n, f=fmt: "%.1f / %.1f" % series[n, f]))
+        print("\n| records | %s |" % " | ".join(c[0] for c in columns))
+        print("|---:|%s" % ("---:|" * len(columns)))
+        for n in SIZES:
+            print("| %s | %s |" % (format(n, ","), " | ".join(c[1](n) for c in columns)))
 
 
 if __name__ == "__main__":

@@ -32,12 +32,14 @@ constexpr int kHeadingTop = 1080;
 constexpr std::array<const char*, kPageColumns> kHeadingNames = {
     "labltdate_0", "labltyobi_0",  "labltstime_0", "labltdate_1",
     "labltyobi_1", "labltstime_1", "labltktime"};
-constexpr std::array<const char*, kPageColumns> kHeadingTexts = {"日付", "曜日", "時間",    "日付",
-                                                                 "曜日", "時間", "経過時間"};
 
 constexpr const char* kMonths[] = {"01", "02", "03", "04", "05", "06",
                                    "07", "08", "09", "10", "11", "12"};
 constexpr const char* kYears[] = {"1998", "1999", "2000", "2001", "2002", "2003"};
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QPushButton* AddButton(QWidget* parent, const char* name, const QString& text, int left) {
   return forms::AddButton(parent, name, text, forms::TwipsRect(left, 3960, 1095, 375),
@@ -48,6 +50,10 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& text, i
 
 MessageBoxRequest NoDataMessage() {
   return forms::TellingBox(QStringLiteral("該当データがありません。"), QMessageBox::Question);
+}
+
+MessageBoxRequest UnreadableLogMessage(const std::string& logError) {
+  return forms::TellingBox(QString::fromStdString(logError), QMessageBox::Warning);
 }
 
 FormJoho::FormJoho(MainModule& module, QWidget* owner, MessageBoxFunction messageBox)
@@ -79,16 +85,15 @@ FormJoho::FormJoho(MainModule& module, QWidget* owner, MessageBoxFunction messag
   forms::AddLabel(this, QStringLiteral("labltuki"), QStringLiteral("月分"),
                   forms::TwipsRect(2760, 120, 735, 375), boxLabelFont,
                   Qt::AlignLeft | Qt::AlignTop);
-  forms::AddLabel(this, QStringLiteral("Label1_0"), QStringLiteral("＜開始情報＞"),
+  forms::AddLabel(this, QStringLiteral("Label1_0"), Utf8(kStartGroupTitle),
                   forms::TwipsRect(240, 720, 1815, 255), groupFont,
                   Qt::AlignHCenter | Qt::AlignTop);
-  forms::AddLabel(this, QStringLiteral("Label1_1"), QStringLiteral("＜終了情報＞"),
+  forms::AddLabel(this, QStringLiteral("Label1_1"), Utf8(kEndGroupTitle),
                   forms::TwipsRect(2160, 720, 1935, 255), groupFont,
                   Qt::AlignHCenter | Qt::AlignTop);
 
   for (int c = 0; c < kPageColumns; ++c) {
-    forms::AddLabel(this, QString::fromLatin1(kHeadingNames[c]),
-                    QString::fromUtf8(kHeadingTexts[c]),
+    forms::AddLabel(this, QString::fromLatin1(kHeadingNames[c]), Utf8(kColumnHeadings[c]),
                     forms::TwipsRect(kColumnLeft[c], kHeadingTop, kColumnWidth[c], kCellHeight),
                     gridFont, Qt::AlignHCenter | Qt::AlignTop);
   }
@@ -97,7 +102,7 @@ FormJoho::FormJoho(MainModule& module, QWidget* owner, MessageBoxFunction messag
     for (int c = 0; c < kPageColumns; ++c) {
       QLabel* l = forms::AddLabel(
           this, QStringLiteral("%1_%2").arg(QString::fromLatin1(kColumnNames[c])).arg(r),
-          QString::fromUtf8(kBlankCell.data(), static_cast<qsizetype>(kBlankCell.size())),
+          Utf8(kBlankCell),
           forms::TwipsRect(kColumnLeft[c], kRowTop + kRowPitch * r, kColumnWidth[c], kCellHeight),
           gridFont, Qt::AlignCenter);
       l->setFrameShape(QFrame::Box);
@@ -148,8 +153,7 @@ void FormJoho::FormLoad() {
 }
 
 void FormJoho::ClearRows() {
-  const QString blank =
-      QString::fromUtf8(kBlankCell.data(), static_cast<qsizetype>(kBlankCell.size()));
+  const QString blank = Utf8(kBlankCell);
   for (auto& row : cells_) {
     for (QLabel* l : row)
       l->setText(blank);
@@ -165,9 +169,11 @@ void FormJoho::ShowPage() {
   // options show at once. A failure to write the defaults leaves them in the shared
   // settings; the page uses them.
   const QString key = combnen_->currentText() + combtuki_->currentText();
-  if (module_.LoadMonthForReport(key.toStdString()).log != ReadOutcome::kOk) {
+  const MainModule::MonthLoad loaded = module_.LoadMonthForReport(key.toStdString());
+  if (loaded.log != ReadOutcome::kOk) {
     // The rows stay blank; SaveWorkIdx and the buttons stay as they were.
-    Ask(NoDataMessage());
+    Ask(loaded.log == ReadOutcome::kUnreadable ? UnreadableLogMessage(loaded.logError)
+                                               : NoDataMessage());
     return;
   }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/main_module.h"
 #include "report/page.h"
@@ -77,5 +78,8 @@ class FormJoho : public QWidget {
 
 // The box shown for a month without a log: "該当データがありません。", question icon, OK.
 MessageBoxRequest NoDataMessage();
+// The box shown for a month whose log exists but cannot be read: `logError` (which names
+// the file and the reason), warning icon, OK.
+MessageBoxRequest UnreadableLogMessage(const std::string& logError);
 
 }  // namespace hakarin

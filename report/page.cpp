@@ -127,12 +127,6 @@ std::string_view TimeCell(std::string_view time) {
   return TextCut(time, 1, 5);
 }
 
-std::optional<std::int64_t> RowElapsedMinutes(const ReportRow& row, const Settings& settings,
-                                              int currentYear) {
-  return ElapsedOfRow(row[kColStartDate], row[kColStartTime], row[kColEndDate], row[kColEndTime],
-                      settings, currentYear);
-}
-
 ReportPage BuildPage(const LoadedLog& log, const Settings& settings, std::int32_t startIndex,
                      int currentYear) {
   PageWalk walk(settings);

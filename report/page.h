@@ -28,6 +28,13 @@ enum ReportColumn : int {
   kColElapsed,  // hh:mm, as ElapsedTime gives it
 };
 
+// The titles of the start and the end group, and the headings of the columns, as the
+// report shows them above its rows.
+inline constexpr std::string_view kStartGroupTitle = "＜開始情報＞";
+inline constexpr std::string_view kEndGroupTitle = "＜終了情報＞";
+inline constexpr std::array<std::string_view, kPageColumns> kColumnHeadings = {
+    "日付", "曜日", "時間", "日付", "曜日", "時間", "経過時間"};
+
 // A blank cell holds exactly one space; an empty text is not blank.
 inline constexpr std::string_view kBlankCell = " ";
 
@@ -52,11 +59,6 @@ std::string_view WeekdayText(std::int32_t weekday);
 std::string_view DateCell(std::string_view date);
 // Time cell of a stored time text: characters 1 to 5 ("hh:mm:ss" gives hh:mm).
 std::string_view TimeCell(std::string_view time);
-
-// The elapsed minutes of a row whose start and end time cells are both filled; absent
-// otherwise. A blank date cell counts as a missing date.
-std::optional<std::int64_t> RowElapsedMinutes(const ReportRow& row, const Settings& settings,
-                                              int currentYear);
 
 // Walks the records of `log` from `startIndex` into one page. Display mode 1 opens a row
 // for every start record; any other mode opens one for the first start record of each

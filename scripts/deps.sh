@@ -6,6 +6,7 @@ set -euo pipefail
 # Building and running the program.
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
+  libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-qpa-plugins
   fonts-noto-cjk
@@ -17,6 +18,7 @@ TEST_PACKAGES=(
   faketime xvfb xauth x11-utils xdotool trayer strace
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
+  time
   desktop-file-utils
   clang-14 libclang-rt-14-dev
 )
@@ -24,6 +26,7 @@ TEST_PACKAGES=(
 # Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
 WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
+  libcli11-dev nlohmann-json3-dev
 )
 
 want=("${RUN_PACKAGES[@]}")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the Windows platform layer and their test suites for 64-bit
-# Windows (mingw-w64, no Qt) and runs the tests under Wine. Needs no display: the Wine
+# Cross-builds the core, the Windows platform layer, hakarin-report and their test suites
+# for 64-bit Windows (mingw-w64, no Qt) and runs the tests under Wine. Needs no display: the Wine
 # prefix is private to the build directory, made afresh once per run, and uses Wine's
 # null graphics driver, so hidden windows work without an X server.
 set -euo pipefail

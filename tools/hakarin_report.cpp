@@ -1,38 +1,29 @@
 // hakarin-report: prints a month's report pages as text, CSV or JSON.
-#include <QCoreApplication>
-#include <QFile>
-#include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "core/clock.h"
 #include "core/main_module.h"
+#include "platform/console.h"
 #include "platform/os.h"
 #include "tools/report_cli.h"
-
-namespace {
-
-void Write(std::FILE* stream, const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace hakarin;
   using namespace hakarin::report_tool;
 
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("hakarin-report"));
+  // The output goes through the stream's own buffer, not through stdio's one call at a time.
+  std::ios::sync_with_stdio(false);
+  platform::WriteStandardStreamsAsBytes();
 
-  const ParsedArguments parsed = ParseArguments(QCoreApplication::arguments());
-  if (!parsed.error.isEmpty()) {
-    Write(stderr, "hakarin-report: " + parsed.error.toStdString() +
-                      "\n（使い方は hakarin-report --help で表示します）\n");
+  const ParsedArguments parsed = ParseArguments(platform::CommandLineArguments(argc, argv));
+  if (!parsed.error.empty()) {
+    std::cerr << parsed.error;
     return kExitBadArguments;
   }
-  if (parsed.help) {
-    Write(stdout, parsed.helpText.toStdString());
+  if (!parsed.help.empty()) {
+    std::cout << parsed.help;
     return kExitOk;
   }
 
@@ -40,17 +31,12 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   const LocalDateTime now = clock.Now();
-  if (request.month.empty()) {
-    const std::string today = FormatDate(now);
-    request.month = today.substr(0, 4) + today.substr(5, 2);
-  }
+  if (request.month.empty())
+    request.month = MonthKeyOf(now);
   const std::filesystem::path dir =
-      request.dir.isEmpty() ? platform::ProgramDirectory()
-                            : std::filesystem::path(QFile::encodeName(request.dir).toStdString());
+      request.dir.empty()
+          ? platform::ProgramDirectory()
+          : std::filesystem::path(std::u8string(request.dir.begin(), request.dir.end()));
   MainModule module(dir, clock, fs);
-
-  const Outcome outcome = RunReport(module, request, now.year);
-  Write(stdout, outcome.out);
-  Write(stderr, outcome.err);
-  return outcome.exitCode;
+  return RunReport(module, request, now.year, std::cout, std::cerr);
 }

@@ -6,10 +6,10 @@
 // and prints the pages that the window would show.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "core/main_module.h"
 #include "tools/report_format.h"
@@ -20,12 +20,14 @@ namespace hakarin::report_tool {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoData = 1;
 inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitUnreadableLog = 3;
+inline constexpr int kExitOutputFailed = 4;
 
-// The message for a month whose log cannot be opened.
+// The message for a month without a log.
 inline constexpr const char* kNoDataMessage = "該当データがありません。";
 
 struct Request {
-  QString dir;        // empty: the program's directory
+  std::string dir;    // UTF-8; empty: the program's directory
   std::string month;  // six digits; empty: the current month
   std::int32_t page = 1;
   bool all = false;
@@ -34,23 +36,18 @@ struct Request {
 
 struct ParsedArguments {
   Request request;
-  bool help = false;
-  QString helpText;
-  QString error;  // set when the arguments are bad
+  std::string help;   // set when help was asked for: print it on stdout and end
+  std::string error;  // set when the arguments are bad: the whole message for stderr
 };
 
-// Parses the whole argument list (program name first). The month is taken only when it
-// is exactly six ASCII digits, so nothing else ever reaches a file name.
-ParsedArguments ParseArguments(const QStringList& arguments);
+// Parses the arguments that follow the program's name (UTF-8). The month is taken only
+// when it is exactly six ASCII digits, so nothing else ever reaches a file name.
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
 
-struct Outcome {
-  int exitCode = kExitOk;
-  std::string out;  // for stdout
-  std::string err;  // for stderr
-};
-
-// Loads the month's log and the settings into `module`, walks the pages and formats them.
-// `request.month` must be six digits; `currentYear` is the year of month-and-day dates.
-Outcome RunReport(MainModule& module, const Request& request, int currentYear);
+// Loads the month's log and the settings into `module`, walks the pages and writes them to
+// `out`, messages to `err`; returns the exit status. `request.month` must be six digits;
+// `currentYear` is the year of month-and-day dates.
+int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace hakarin::report_tool

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,6 @@ void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
                std::int32_t pageNumber, bool all,
                const std::function<void(const NumberedPage&)>& visit);
 
-// At least as many pages as the whole walk of `log` gives: every page but the last holds
-// nine start records or more (ten rows, each opened by one but perhaps the first).
-std::int64_t MaxPages(const LoadedLog& log);
-
 // A total as hours and minutes, with its sign: 7260 gives "121:00", -30 gives "-00:30".
 std::string TotalText(std::int64_t minutes);
 
@@ -37,47 +34,48 @@ std::string TotalText(std::int64_t minutes);
 // 1 for others (also for each byte that is not UTF-8).
 int DisplayWidth(std::string_view utf8);
 
-// Appends `text` as a JSON string, in quotes. Quotes, backslashes and control characters
-// are escaped (\n, \u001f); UTF-8 passes through as it is; every byte that is not
-// part of a well-formed UTF-8 sequence becomes U+FFFD, so that any text gives valid JSON.
-void AppendJsonString(std::string& out, std::string_view text);
+// What becomes of a control character (C0, DEL and C1) in a cell.
+enum class Controls { kKeep, kReplace };
+
+// `text` as well-formed UTF-8: every byte that begins no well-formed sequence (the byte
+// ranges of the Unicode standard: no overlong forms, no surrogates, nothing above
+// U+10FFFF) becomes U+FFFD, and with Controls::kReplace so does every control character.
+std::string CleanUtf8(std::string_view text, Controls controls);
 
 enum class Format { kText, kCsv, kJson };
 
-// Builds the output of one format from the pages given to it, in order.
+// Writes the output of one format to a stream, page by page, as the pages are given:
 //  - text: the table as the report window lays it out, aligned for a terminal, each page
 //    under a line with the month and the page number; with a total, a last line gives it.
 //  - csv (RFC 4180): a header line, then one line per row that has any cell filled, a
 //    blank cell as an empty field; lines end with CR LF.
 //  - json: one object with the month, the settings, the pages (cells exactly as the window
 //    holds them, a blank cell as " ") and the total in minutes.
+// Text and CSV show every control character and every byte that is not UTF-8 of a cell as
+// U+FFFD; JSON escapes the control characters and shows the other bytes as U+FFFD.
 class ReportWriter {
  public:
-  // `month` is the six digits YYYYMM.
-  ReportWriter(Format format, std::string_view month, const Settings& settings, bool textTotal);
+  // `month` is the six digits YYYYMM. The beginning of the output is written at once.
+  ReportWriter(std::ostream& out, Format format, std::string_view month, const Settings& settings,
+               bool textTotal);
 
-  // Makes room at once for the output of about `pages` pages, so that a long report is
-  // not copied again and again as it grows.
-  void ReservePages(std::int64_t pages);
   void Add(const NumberedPage& page);
-  // The sum of the elapsed minutes of every row added so far.
-  std::int64_t totalMinutes() const { return totalMinutes_; }
-  // The whole output; the writer is spent afterwards.
-  std::string Finish();
+  // Writes the end of the output.
+  void Finish();
 
  private:
   void AddText(const NumberedPage& page);
   void AddCsv(const NumberedPage& page);
   void AddJson(const NumberedPage& page);
 
+  std::ostream& out_;
   Format format_;
   std::string month_;
-  std::string textPageHeader_;  // "YYYY年MM月分  ", before each page's number
   Settings settings_;
   bool textTotal_;
   bool first_ = true;
-  std::int64_t totalMinutes_ = 0;
-  std::string out_;
+  std::int64_t totalMinutes_ = 0;  // the elapsed minutes of every row added so far
+  std::string line_;               // the line being built, its room kept from one line to the next
 };
 
 }  // namespace hakarin::report_tool

@@ -75,11 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hakarin::FixedClock clock({2026, 3, 15, 12, 34, 56});
   hakarin::MainModule module(kDir, clock, fs);
 
-  // The report window's order: the month's log, then the settings.
-  FUZZ_CHECK(module.logFile.OpenForInput("202603"));
-  module.logFile.Load();
-  FUZZ_CHECK(module.logFile.Close().ok());
-  FUZZ_CHECK(module.LoadOrCreateSettings().ok());
+  // As the report loads a month: the month's log, then the settings.
+  const hakarin::MainModule::MonthLoad loaded = module.LoadMonthForReport("202603");
+  FUZZ_CHECK(loaded.log == hakarin::ReadOutcome::kOk && loaded.settings.ok());
   FUZZ_CHECK(fs.changes == 0);
 
   const hakarin::LoadedLog& log = module.loadedLog;

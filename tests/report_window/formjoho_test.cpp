@@ -315,6 +315,32 @@ TEST_F(ReportFixture, MonthWithoutALogAsksTheNoDataBoxAndChangesNothingElse) {
   EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
 
+TEST_F(ReportFixture, LogThatCannotBeReadAsksItsOwnBoxNamingTheFile) {
+  WriteLog("202601", JanuaryPairs(2));
+  WriteSettings("15,1,1,1");
+  FormJoho& f = Open();
+  ASSERT_EQ(Rows(f)[0], JanuaryRow(5, "08:00", "17:00", "09:00"));
+  ASSERT_TRUE(boxes.asked.empty());
+
+  // A directory in the place of the February log: it exists, but no log can be read
+  // from it (permission bits would not stop root).
+  std::filesystem::create_directory(LogPath("202602"));
+  Type("2026", "02");
+  Button(f, "comdHyoji")->click();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  const QString prompt = boxes.asked[0].prompt;
+  EXPECT_TRUE(prompt.startsWith("HK202602.dat を読み込めません")) << prompt.toStdString();
+  EXPECT_TRUE(prompt.contains(QString::fromStdString(LogPath("202602").string())))
+      << prompt.toStdString();
+  EXPECT_EQ(boxes.asked[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes.asked[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  // As for a month without a log: the rows are blank, the buttons stay as they were and
+  // SaveWorkIdx as the redisplay set it.
+  EXPECT_EQ(Rows(f), Page({}));
+  EXPECT_EQ(Enabled(f), "0,0");
+  EXPECT_EQ(f.SaveWorkIdx, 1);
+}
+
 TEST_F(ReportFixture, NoDataBoxIsTitledWithTheProgramsTitle) {
   const auto box = BuildMessageBox(NoDataMessage());
   EXPECT_EQ(box->windowTitle(), "HKR");

@@ -1,13 +1,11 @@
-// The JSON of the command-line report: its strings escaped by hand must read back as the
-// texts they came from, whatever bytes a damaged log holds.
+// The report's output formats on pages built in the test: the cells of a damaged log as
+// well-formed UTF-8, the widths of the text table, and the JSON document assembled page
+// by page.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
+#include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,73 +15,52 @@
 namespace hakarin::report_tool {
 namespace {
 
-std::string Json(std::string_view text) {
-  std::string out;
-  AppendJsonString(out, text);
-  return out;
-}
+using nlohmann::json;
 
-// What Qt's own writer makes of the text, read as UTF-8 (each byte that is not part of a
-// well-formed sequence read as U+FFFD).
-std::string QtJson(std::string_view text) {
-  const QJsonArray array{QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))};
-  const QByteArray doc = QJsonDocument(array).toJson(QJsonDocument::Compact);
-  return doc.mid(1, doc.size() - 2).toStdString();  // without [ ]
-}
+const std::string kFffd = "\xef\xbf\xbd";  // U+FFFD
 
-// The text that a JSON string reads back as, in UTF-8; "<invalid>" when it is no JSON.
-std::string ReadBack(const std::string& json) {
-  QJsonParseError error{};
-  const QJsonDocument doc =
-      QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]"), &error);
-  if (error.error != QJsonParseError::NoError)
-    return "<invalid>";
-  return doc.array().at(0).toString().toStdString();
-}
-
-TEST(JsonString, EscapesAndReplacements) {
+TEST(CleanUtf8, InvalidBytesAndControlsBecomeReplacementCharacters) {
   const struct {
     std::string text;
-    std::string json;
+    std::string keepControls;  // as JSON gets it
+    std::string noControls;    // as text and CSV get it
   } cases[] = {
-      {"", R"("")"},
-      {"01/25", R"("01/25")"},
-      {" ", R"(" ")"},
-      {"a\"b\\c/d", R"("a\"b\\c/d")"},
-      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
-      {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
-      {"\x7f", "\"\x7f\""},
+      {"", "", ""},
+      {"01/25", "01/25", "01/25"},
+      {"a\"b\\c/d", "a\"b\\c/d", "a\"b\\c/d"},
+      // C0 controls, DEL and the C1 controls (U+0080 to U+009F); U+00A0 is no control.
+      {std::string("\x00\x01\x1b[31m\t\r\n\x7f", 11), std::string("\x00\x01\x1b[31m\t\r\n\x7f", 11),
+       kFffd + kFffd + kFffd + "[31m" + kFffd + kFffd + kFffd + kFffd},
+      {"\xc2\x80\xc2\x9b\xc2\xa0", "\xc2\x80\xc2\x9b\xc2\xa0", kFffd + kFffd + "\xc2\xa0"},
       // UTF-8 passes as it is: two, three and four bytes, a non-character.
-      {"\xc2\x80\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbe",
-       "\"\xc2\x80\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbe\""},
+      {"\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbe",
+       "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbe",
+       "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbe"},
       // Every byte that begins no well-formed sequence becomes U+FFFD: a Shift_JIS text, a
       // lone continuation byte, a sequence cut short (at the end and before ASCII), an
       // overlong form, a surrogate, a code point above U+10FFFF, bytes that never occur.
-      {"\x93\xfa", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
-      {"\x80", "\"\xef\xbf\xbd\""},
-      {"\xe6\x97", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"\x93\xfa", kFffd + kFffd, kFffd + kFffd},
+      {"\x80", kFffd, kFffd},
+      {"\xe6\x97", kFffd + kFffd, kFffd + kFffd},
       {"\xe6"
        "a",
-       "\"\xef\xbf\xbd"
-       "a\""},
-      {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
-      {"\xe0\x80\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
-      {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
-      {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
-      {"\xf5\xff", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+       kFffd + "a", kFffd + "a"},
+      {"\xc0\xaf", kFffd + kFffd, kFffd + kFffd},
+      {"\xe0\x80\xaf", kFffd + kFffd + kFffd, kFffd + kFffd + kFffd},
+      {"\xed\xa0\x80", kFffd + kFffd + kFffd, kFffd + kFffd + kFffd},
+      {"\xf4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd, kFffd + kFffd + kFffd + kFffd},
+      {"\xf5\xff", kFffd + kFffd, kFffd + kFffd},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Json(c.text), c.json);
-    // The same as Qt's writer gives, which the report used before.
-    EXPECT_EQ(Json(c.text), QtJson(c.text));
+    EXPECT_EQ(CleanUtf8(c.text, Controls::kKeep), c.keepControls);
+    EXPECT_EQ(CleanUtf8(c.text, Controls::kReplace), c.noControls);
   }
 }
 
-TEST(JsonString, AnyBytesGiveValidJsonThatReadsBackAsTheirUtf8) {
+TEST(CleanUtf8, AnyBytesGiveWellFormedUtf8AndWellFormedTextStays) {
   std::mt19937 rng(20260101);
-  // Bytes around every edge of the escaping: controls, quote, backslash, ASCII, lead and
-  // continuation bytes.
+  // Bytes around every edge of the decoding: controls, ASCII, lead and continuation bytes.
   const std::string alphabet(
       "\x00\x01\x08\x1f \"\\/a\x7f\x80\x9f\xa0\xbf\xc0\xc2\xdf\xe0\xe6\xed\xef"
       "\xf0\xf4\xf5\xff\x97\xa5",
@@ -93,44 +70,63 @@ TEST(JsonString, AnyBytesGiveValidJsonThatReadsBackAsTheirUtf8) {
     const int n = static_cast<int>(rng() % 12);
     for (int k = 0; k < n; ++k)
       text += alphabet[rng() % alphabet.size()];
-    const std::string json = Json(text);
-    ASSERT_EQ(json, QtJson(text)) << i;
-    ASSERT_EQ(ReadBack(json), QString::fromUtf8(text.data(), text.size()).toStdString()) << i;
-  }
-}
-
-// The report of a damaged month as Qt's writer built it from the same pages.
-QJsonObject QtReport(std::string_view month, const Settings& settings,
-                     const std::vector<NumberedPage>& pages, std::int64_t total) {
-  const auto utf8 = [](std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-  };
-  QJsonArray jsonPages;
-  for (const NumberedPage& page : pages) {
-    QJsonArray rows;
-    for (const auto& row : page.page.cells) {
-      QJsonArray cells;
-      for (const auto& cell : row)
-        cells.append(utf8(cell));
-      rows.append(cells);
+    const std::string kept = CleanUtf8(text, Controls::kKeep);
+    // The library's strict writer refuses any text that is not UTF-8: what passes it is
+    // left as it is, and what comes out always passes.
+    bool wellFormed = true;
+    try {
+      static_cast<void>(json(text).dump());
+    } catch (const json::type_error&) {
+      wellFormed = false;
     }
-    jsonPages.append(QJsonObject{{"page", page.number},
-                                 {"startIndex", page.startIndex},
-                                 {"nextIndex", page.page.nextIndex},
-                                 {"firstPageUsable", page.page.firstPageUsable},
-                                 {"nextPageUsable", page.page.nextPageUsable},
-                                 {"rows", rows}});
+    if (wellFormed) {
+      ASSERT_EQ(kept, text) << i;
+    }
+    ASSERT_NO_THROW(static_cast<void>(json(kept).dump())) << i;
+    const std::string replaced = CleanUtf8(text, Controls::kReplace);
+    ASSERT_NO_THROW(static_cast<void>(json(replaced).dump())) << i;
+    for (const char ch : replaced)
+      ASSERT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << i;
   }
-  return {{"month", utf8(month)},
-          {"settings", QJsonObject{{"unitMinutes", settings.unitMinutes},
-                                   {"startRounding", settings.startRounding},
-                                   {"endRounding", settings.endRounding},
-                                   {"displayMode", settings.displayMode}}},
-          {"pages", jsonPages},
-          {"totalMinutes", static_cast<qint64>(total)}};
 }
 
-TEST(JsonReport, SameDocumentAsQtWouldWriteForADamagedMonth) {
+TEST(DisplayWidth, WideCharactersTakeTwoColumnsAndEveryOtherOne) {
+  const struct {
+    std::string text;
+    int width;
+  } cases[] = {
+      {"", 0},
+      {"08:07", 5},
+      {"日", 2},
+      {"＜開始情報＞", 12},
+      {"経過時間", 8},
+      {"\xc3\xa9", 1},              // é
+      {kFffd, 1},                   // U+FFFD is not wide
+      {"\x93\xfa", 2},              // a byte that is not UTF-8 takes one column
+      {"\xe6\x97\xa5\xe6\x9c", 4},  // a kanji, then a cut one: two bytes
+      {"\xf0\x9f\x98\x80", 2},      // an emoji of the wide block
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DisplayWidth(c.text), c.width);
+  }
+}
+
+TEST(TotalText, HoursAndMinutesWithTheSign) {
+  const struct {
+    std::int64_t minutes;
+    const char* text;
+  } cases[] = {
+      {0, "00:00"},     {5, "00:05"},    {750, "12:30"},
+      {7260, "121:00"}, {-30, "-00:30"}, {-601, "-10:01"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TotalText(c.minutes), c.text) << c.minutes;
+}
+
+// A month of 27 records whose texts hold every kind of damage: bytes that are not UTF-8,
+// quotes, backslashes and control characters.
+LoadedLog DamagedMonth() {
   LoadedLog log;
   log.recordCount = 30;
   const std::string texts[] = {
@@ -141,26 +137,59 @@ TEST(JsonReport, SameDocumentAsQtWouldWriteForADamagedMonth) {
                 static_cast<EventKind>(i % 2 == 0 ? kStart : kEnd)});
   }
   log.slotCount = 31;
-  const Settings settings{15, 2, 3, 1};
-  std::vector<NumberedPage> pages;
-  WalkPages(log, settings, 2026, 1, true, [&](const NumberedPage& p) { pages.push_back(p); });
-  ASSERT_GE(pages.size(), 2u);
+  return log;
+}
 
-  ReportWriter writer(Format::kJson, "202601", settings, true);
+std::string Write(Format format, const std::vector<NumberedPage>& pages, const Settings& settings,
+                  bool total) {
+  std::ostringstream out;
+  ReportWriter writer(out, format, "202601", settings, total);
   for (const NumberedPage& page : pages)
     writer.Add(page);
-  const std::int64_t total = writer.totalMinutes();
-  const std::string json = writer.Finish();
+  writer.Finish();
+  return out.str();
+}
 
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
-  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-  EXPECT_EQ(doc.object(), QtReport("202601", settings, pages, total));
+TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
+  const Settings settings{15, 2, 3, 1};
+  std::vector<NumberedPage> pages;
+  WalkPages(DamagedMonth(), settings, 2026, 1, true,
+            [&](const NumberedPage& p) { pages.push_back(p); });
+  ASSERT_GE(pages.size(), 2u);
 
-  // No pages at all still gives a whole document.
-  ReportWriter empty(Format::kJson, "202601", settings, false);
-  const QJsonDocument none = QJsonDocument::fromJson(QByteArray::fromStdString(empty.Finish()));
-  EXPECT_EQ(none.object(), QtReport("202601", settings, {}, 0));
+  // No pages, one page and every page.
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, pages.size()}) {
+    SCOPED_TRACE(count);
+    const std::vector<NumberedPage> some(pages.begin(), pages.begin() + count);
+    json want = {
+        {"month", "202601"},
+        {"settings",
+         {{"unitMinutes", 15}, {"startRounding", 2}, {"endRounding", 3}, {"displayMode", 1}}},
+        {"pages", json::array()}};
+    std::int64_t total = 0;
+    for (const NumberedPage& page : some) {
+      json rows = json::array();
+      for (const ReportRow& row : page.page.cells) {
+        json cells = json::array();
+        for (const std::string& cell : row)
+          cells.push_back(CleanUtf8(cell, Controls::kKeep));
+        rows.push_back(cells);
+      }
+      want["pages"].push_back({{"page", page.number},
+                               {"startIndex", page.startIndex},
+                               {"nextIndex", page.page.nextIndex},
+                               {"firstPageUsable", page.page.firstPageUsable},
+                               {"nextPageUsable", page.page.nextPageUsable},
+                               {"rows", rows}});
+      for (const auto& minutes : page.page.elapsedMinutes)
+        total += minutes.value_or(0);
+    }
+    want["totalMinutes"] = total;
+    const std::string text = Write(Format::kJson, some, settings, true);
+    const json doc = json::parse(text, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << text;
+    EXPECT_EQ(doc, want);
+  }
 }
 
 }  // namespace

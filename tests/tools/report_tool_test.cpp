@@ -1,15 +1,11 @@
 // hakarin-report run as a process on fixture directories.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,54 +13,38 @@
 #include "core/main_module.h"
 #include "platform/os.h"
 #include "report/page.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace hakarin {
 namespace {
 
+using nlohmann::json;
 using test::ListDir;
+using test::ProgramRun;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
+using Args = std::vector<std::string>;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-QString ReportExe() {
+std::filesystem::path ReportExe() {
   const char* exe = std::getenv("HAKARIN_REPORT_EXE");
-  return exe ? QString::fromLocal8Bit(exe) : QString();
-}
-
-Result RunProgram(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  Result run;
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "hakarin-report did not finish normally: " << p.errorString().toStdString();
-    return run;
-  }
-  run.exitCode = p.exitCode();
-  run.out = p.readAllStandardOutput().toStdString();
-  run.err = p.readAllStandardError().toStdString();
-  return run;
+  return exe ? std::filesystem::path(exe) : std::filesystem::path();
 }
 
 // hakarin-report --dir DIR args...
-Result Report(const TempDir& dir, QStringList args) {
-  args.prepend(QString::fromStdString(dir.path().string()));
-  args.prepend(QStringLiteral("--dir"));
-  return RunProgram(ReportExe(), args);
+ProgramRun Report(const TempDir& dir, Args args) {
+  args.insert(args.begin(), {"--dir", dir.path().string()});
+  return test::RunProgram(ReportExe(), args);
 }
 
-QJsonObject ParseJson(const std::string& text) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-  return doc.object();
+json ParseJson(const std::string& text) {
+  const json doc = json::parse(text, nullptr, false);
+  EXPECT_FALSE(doc.is_discarded()) << text;
+  return doc;
 }
+
+const json kBlankJsonRow = json::array({" ", " ", " ", " ", " ", " ", " "});
 
 std::string Line(const std::string& date, int weekday, const std::string& time, int kind) {
   return "\"" + date + "\"," + std::to_string(weekday) + ",\"" + time + "\"," +
@@ -93,7 +73,7 @@ std::string PairsLog(int n) {
 
 class ReportToolTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(ReportExe().isEmpty()) << "HAKARIN_REPORT_EXE not set"; }
+  void SetUp() override { ASSERT_FALSE(ReportExe().empty()) << "HAKARIN_REPORT_EXE not set"; }
   TempDir dir_;
 };
 
@@ -110,13 +90,13 @@ TEST_F(ReportToolTest, TextLaysOutThePageLikeTheWindow) {
   for (int i = 0; i < 7; ++i)
     page += blank;
 
-  const Result one = Report(dir_, {"202601"});
+  const ProgramRun one = Report(dir_, {"202601"});
   EXPECT_EQ(one.exitCode, 0);
   EXPECT_EQ(one.out, page);
   EXPECT_EQ(one.err, "");
 
   // --all ends with the month's total: 09:45 + 03:15 - 00:30.
-  const Result all = Report(dir_, {"--all", "202601"});
+  const ProgramRun all = Report(dir_, {"--all", "202601"});
   EXPECT_EQ(all.exitCode, 0);
   EXPECT_EQ(all.out, page + "\n合計 12:30\n");
 }
@@ -126,7 +106,7 @@ TEST_F(ReportToolTest, CsvHasOneLinePerFilledRow) {
   WriteBytes(dir_ / "HK202601.dat",
              "4\r\n" + Line("2026/01/25", 1, "08:07:10", 1) + Line("2026/01/25", 1, "17:52:00", 2) +
                  Line("2026/01,26", 2, "09:00:00", 1) + Line("2026/01/27", 3, "10:00:00", 1));
-  const Result run = Report(dir_, {"--format", "csv", "202601"});
+  const ProgramRun run = Report(dir_, {"--format", "csv", "202601"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n"
@@ -138,37 +118,31 @@ TEST_F(ReportToolTest, CsvHasOneLinePerFilledRow) {
 TEST_F(ReportToolTest, JsonHoldsTheCellsSettingsAndTotal) {
   WriteBytes(dir_ / "HK202601.dat", kSmallLog);
   WriteBytes(dir_ / "HK.ini", "30,2,3,1\r\n");
-  const Result run = Report(dir_, {"--format", "json", "202601"});
+  const ProgramRun run = Report(dir_, {"--format", "json", "202601"});
   ASSERT_EQ(run.exitCode, 0);
-  const QJsonObject root = ParseJson(run.out);
-  EXPECT_EQ(root["month"].toString(), "202601");
-  const QJsonObject settings = root["settings"].toObject();
-  EXPECT_EQ(settings["unitMinutes"].toInt(), 30);
-  EXPECT_EQ(settings["startRounding"].toInt(), 2);
-  EXPECT_EQ(settings["endRounding"].toInt(), 3);
-  EXPECT_EQ(settings["displayMode"].toInt(), 1);
-  const QJsonArray pages = root["pages"].toArray();
-  ASSERT_EQ(pages.size(), 1);
-  const QJsonObject page = pages[0].toObject();
-  EXPECT_EQ(page["page"].toInt(), 1);
-  EXPECT_EQ(page["startIndex"].toInt(), 1);
-  EXPECT_EQ(page["nextIndex"].toInt(), 7);
-  EXPECT_FALSE(page["firstPageUsable"].toBool());
-  EXPECT_FALSE(page["nextPageUsable"].toBool());
-  const QJsonArray rows = page["rows"].toArray();
-  ASSERT_EQ(rows.size(), 10);
+  const json root = ParseJson(run.out);
+  EXPECT_EQ(root["month"], "202601");
+  EXPECT_EQ(
+      root["settings"],
+      json({{"unitMinutes", 30}, {"startRounding", 2}, {"endRounding", 3}, {"displayMode", 1}}));
+  ASSERT_EQ(root["pages"].size(), 1u);
+  const json& page = root["pages"][0];
+  EXPECT_EQ(page["page"], 1);
+  EXPECT_EQ(page["startIndex"], 1);
+  EXPECT_EQ(page["nextIndex"], 7);
+  EXPECT_EQ(page["firstPageUsable"], false);
+  EXPECT_EQ(page["nextPageUsable"], false);
+  const json& rows = page["rows"];
+  ASSERT_EQ(rows.size(), 10u);
   // 08:07 rounds up to 08:30 and 17:52 to the nearer 18:00; 22:10 to 22:30, 01:20 to
   // 01:30; 09:00 stays, 08:30 stays.
-  EXPECT_EQ(rows[0].toArray(),
-            (QJsonArray{"01/25", "日", "08:07", "01/25", "日", "17:52", "09:30"}));
-  EXPECT_EQ(rows[1].toArray(),
-            (QJsonArray{"01/26", "月", "22:10", "01/27", "火", "01:20", "03:00"}));
-  EXPECT_EQ(rows[2].toArray(),
-            (QJsonArray{"01/28", "水", "09:00", "01/28", "水", "08:30", "-1:30"}));
-  for (int r = 3; r < 10; ++r) {
-    EXPECT_EQ(rows[r].toArray(), (QJsonArray{" ", " ", " ", " ", " ", " ", " "})) << r;
+  EXPECT_EQ(rows[0], json({"01/25", "日", "08:07", "01/25", "日", "17:52", "09:30"}));
+  EXPECT_EQ(rows[1], json({"01/26", "月", "22:10", "01/27", "火", "01:20", "03:00"}));
+  EXPECT_EQ(rows[2], json({"01/28", "水", "09:00", "01/28", "水", "08:30", "-1:30"}));
+  for (std::size_t r = 3; r < 10; ++r) {
+    EXPECT_EQ(rows[r], kBlankJsonRow) << r;
   }
-  EXPECT_EQ(root["totalMinutes"].toInteger(), 9 * 60 + 30 + 3 * 60 - 30);
+  EXPECT_EQ(root["totalMinutes"], 9 * 60 + 30 + 3 * 60 - 30);
 }
 
 TEST_F(ReportToolTest, TotalKeepsHoursPastOneHundredAndSigns) {
@@ -177,10 +151,10 @@ TEST_F(ReportToolTest, TotalKeepsHoursPastOneHundredAndSigns) {
   WriteBytes(dir_ / "HK202601.dat",
              "4\r\n" + Line("2026/01/01", 5, "08:00:00", 1) + Line("2026/01/06", 3, "09:00:00", 2) +
                  Line("2026/01/07", 4, "10:00:00", 1) + Line("2026/01/07", 4, "09:30:00", 2));
-  const Result json = Report(dir_, {"--all", "--format", "json", "202601"});
-  ASSERT_EQ(json.exitCode, 0);
-  EXPECT_EQ(ParseJson(json.out)["totalMinutes"].toInteger(), 121 * 60 - 30);
-  const Result text = Report(dir_, {"--all", "202601"});
+  const ProgramRun asJson = Report(dir_, {"--all", "--format", "json", "202601"});
+  ASSERT_EQ(asJson.exitCode, 0);
+  EXPECT_EQ(ParseJson(asJson.out)["totalMinutes"], 121 * 60 - 30);
+  const ProgramRun text = Report(dir_, {"--all", "202601"});
   ASSERT_EQ(text.exitCode, 0);
   EXPECT_NE(text.out.find(" 21:00\n"), std::string::npos);
   EXPECT_NE(text.out.find(" -1:30\n"), std::string::npos);
@@ -193,43 +167,42 @@ TEST_F(ReportToolTest, TotalKeepsHoursPastOneHundredAndSigns) {
 
 TEST_F(ReportToolTest, PagesFollowTheWalkAndPastTheEndAreBlank) {
   WriteBytes(dir_ / "HK202601.dat", PairsLog(11));
-  const auto page = [&](const QString& n) {
-    const Result run = Report(dir_, {"--format", "json", "--page", n, "202601"});
+  const auto page = [&](const std::string& n) {
+    const ProgramRun run = Report(dir_, {"--format", "json", "--page", n, "202601"});
     EXPECT_EQ(run.exitCode, 0);
-    const QJsonArray pages = ParseJson(run.out)["pages"].toArray();
-    EXPECT_EQ(pages.size(), 1);
-    return pages[0].toObject();
+    const json pages = ParseJson(run.out)["pages"];
+    EXPECT_EQ(pages.size(), 1u);
+    return pages[0];
   };
-  const QJsonObject second = page("2");
-  EXPECT_EQ(second["page"].toInt(), 2);
-  EXPECT_EQ(second["startIndex"].toInt(), 21);
-  EXPECT_EQ(second["nextIndex"].toInt(), 23);
-  EXPECT_TRUE(second["firstPageUsable"].toBool());
-  EXPECT_FALSE(second["nextPageUsable"].toBool());
-  EXPECT_EQ(second["rows"].toArray()[0].toArray(),
-            (QJsonArray{"01/11", "日", "08:00", "01/11", "日", "17:00", "09:00"}));
+  const json second = page("2");
+  EXPECT_EQ(second["page"], 2);
+  EXPECT_EQ(second["startIndex"], 21);
+  EXPECT_EQ(second["nextIndex"], 23);
+  EXPECT_EQ(second["firstPageUsable"], true);
+  EXPECT_EQ(second["nextPageUsable"], false);
+  EXPECT_EQ(second["rows"][0], json({"01/11", "日", "08:00", "01/11", "日", "17:00", "09:00"}));
 
-  for (const QString n : {"3", "1000000"}) {
-    const QJsonObject past = page(n);
-    EXPECT_EQ(past["page"].toInt(), n.toInt());
-    EXPECT_EQ(past["startIndex"].toInt(), 23);
-    EXPECT_EQ(past["nextIndex"].toInt(), 23);
-    EXPECT_TRUE(past["firstPageUsable"].toBool());
-    EXPECT_FALSE(past["nextPageUsable"].toBool());
-    for (const auto row : past["rows"].toArray()) {
-      EXPECT_EQ(row.toArray(), (QJsonArray{" ", " ", " ", " ", " ", " ", " "}));
+  for (const char* n : {"3", "1000000"}) {
+    const json past = page(n);
+    EXPECT_EQ(past["page"], std::stoi(n));
+    EXPECT_EQ(past["startIndex"], 23);
+    EXPECT_EQ(past["nextIndex"], 23);
+    EXPECT_EQ(past["firstPageUsable"], true);
+    EXPECT_EQ(past["nextPageUsable"], false);
+    for (const json& row : past["rows"]) {
+      EXPECT_EQ(row, kBlankJsonRow);
     }
   }
 
-  const Result text = Report(dir_, {"--page", "3", "202601"});
+  const ProgramRun text = Report(dir_, {"--page", "3", "202601"});
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_TRUE(text.out.starts_with("2026年01月分  3ページ\n"));
-  const Result csv = Report(dir_, {"--page", "3", "--format", "csv", "202601"});
+  const ProgramRun csv = Report(dir_, {"--page", "3", "--format", "csv", "202601"});
   EXPECT_EQ(csv.out,
             "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n");
 
-  const Result all = Report(dir_, {"--all", "--format", "json", "202601"});
-  EXPECT_EQ(ParseJson(all.out)["pages"].toArray().size(), 2);
+  const ProgramRun all = Report(dir_, {"--all", "--format", "json", "202601"});
+  EXPECT_EQ(ParseJson(all.out)["pages"].size(), 2u);
 }
 
 // A month of use as the recorder writes it: an end first (a period begun the month before),
@@ -286,49 +259,46 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
     const std::vector<ReportPage> expected = ExpectedPages(dir_.path(), settings);
     ASSERT_GE(expected.size(), 3u);
 
-    const Result json = Report(dir_, {"--all", "--format", "json", "202601"});
-    ASSERT_EQ(json.exitCode, 0) << json.err;
-    const QJsonObject root = ParseJson(json.out);
-    const QJsonArray pages = root["pages"].toArray();
-    ASSERT_EQ(pages.size(), static_cast<qsizetype>(expected.size()));
+    const ProgramRun asJson = Report(dir_, {"--all", "--format", "json", "202601"});
+    ASSERT_EQ(asJson.exitCode, 0) << asJson.err;
+    const json root = ParseJson(asJson.out);
+    const json& pages = root["pages"];
+    ASSERT_EQ(pages.size(), expected.size());
     std::int64_t total = 0;
     std::string csv =
         "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n";
     std::int32_t startIndex = 1;
-    for (qsizetype k = 0; k < pages.size(); ++k) {
-      const ReportPage& want = expected[static_cast<std::size_t>(k)];
-      const QJsonObject page = pages[k].toObject();
-      EXPECT_EQ(page["page"].toInt(), k + 1);
-      EXPECT_EQ(page["startIndex"].toInt(), startIndex);
-      EXPECT_EQ(page["nextIndex"].toInt(), want.nextIndex);
-      EXPECT_EQ(page["firstPageUsable"].toBool(), want.firstPageUsable);
-      EXPECT_EQ(page["nextPageUsable"].toBool(), want.nextPageUsable);
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      const ReportPage& want = expected[k];
+      const json& page = pages[k];
+      EXPECT_EQ(page["page"], k + 1);
+      EXPECT_EQ(page["startIndex"], startIndex);
+      EXPECT_EQ(page["nextIndex"], want.nextIndex);
+      EXPECT_EQ(page["firstPageUsable"], want.firstPageUsable);
+      EXPECT_EQ(page["nextPageUsable"], want.nextPageUsable);
       startIndex = want.nextIndex;
-      const QJsonArray rows = page["rows"].toArray();
-      ASSERT_EQ(rows.size(), kPageRows);
-      for (int r = 0; r < kPageRows; ++r) {
-        const ReportRow& cells = want.cells[static_cast<std::size_t>(r)];
-        QJsonArray wantRow;
+      const json& rows = page["rows"];
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(kPageRows));
+      for (std::size_t r = 0; r < kPageRows; ++r) {
+        const ReportRow& cells = want.cells[r];
         std::string csvLine;
         bool filled = false;
-        for (int c = 0; c < kPageColumns; ++c) {
-          const std::string& cell = cells[static_cast<std::size_t>(c)];
-          wantRow.append(QString::fromStdString(cell));
-          csvLine += (c ? "," : "") + (cell == " " ? std::string() : cell);
-          filled = filled || cell != " ";
+        for (std::size_t c = 0; c < kPageColumns; ++c) {
+          csvLine += (c ? "," : "") + (cells[c] == " " ? std::string() : cells[c]);
+          filled = filled || cells[c] != " ";
         }
-        EXPECT_EQ(rows[r].toArray(), wantRow) << "page " << k + 1 << " row " << r;
+        EXPECT_EQ(rows[r], json(cells)) << "page " << k + 1 << " row " << r;
         if (filled)
           csv += csvLine + "\r\n";
-        total += want.elapsedMinutes[static_cast<std::size_t>(r)].value_or(0);
+        total += want.elapsedMinutes[r].value_or(0);
       }
     }
-    EXPECT_EQ(root["totalMinutes"].toInteger(), total);
-    EXPECT_EQ(root["settings"].toObject()["displayMode"].toInt(), settings.displayMode);
+    EXPECT_EQ(root["totalMinutes"], total);
+    EXPECT_EQ(root["settings"]["displayMode"], settings.displayMode);
 
     EXPECT_EQ(Report(dir_, {"--all", "--format", "csv", "202601"}).out, csv);
 
-    const Result text = Report(dir_, {"--all", "202601"});
+    const ProgramRun text = Report(dir_, {"--all", "202601"});
     const std::int64_t magnitude = total < 0 ? -total : total;
     char totalLine[64];
     std::snprintf(totalLine, sizeof totalLine, "\n合計 %s%02lld:%02lld\n", total < 0 ? "-" : "",
@@ -342,22 +312,45 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
   }
 }
 
+// Whether `text` is well-formed UTF-8: the library's strict writer refuses anything else.
+bool IsUtf8(const std::string& text) {
+  try {
+    static_cast<void>(json(text).dump());
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
 TEST_F(ReportToolTest, DamagedLogsStillGiveAReport) {
   // More slots declared than lines, bytes that are not UTF-8, texts shorter than the cuts,
-  // a weekday and a kind out of range.
+  // a weekday and a kind out of range, and control bytes in the texts: an escape sequence
+  // that would recolour a terminal, a tab, a C1 control.
   WriteBytes(dir_ / "HK202601.dat", "9\r\n" + Line("2026/\x93\xfa\x96\x7b/1", 1, "0\xe6", 1) +
-                                        Line("2026", 9, "", 5) + "garbage\r\n");
+                                        Line("2026", 9, "", 5) +
+                                        Line("2026/01/\x1b]0;", 2, "\x1b[2J\t", 1) +
+                                        Line("2026/01/28", 4, "\xc2\x9b\x31m", 2) + "garbage\r\n");
   for (const char* format : {"text", "csv", "json"}) {
     SCOPED_TRACE(format);
-    const Result run = Report(dir_, {"--all", "--format", format, "202601"});
+    const ProgramRun run = Report(dir_, {"--all", "--format", format, "202601"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(run.out.empty());
+    EXPECT_TRUE(IsUtf8(run.out)) << run.out;
+    // Only the line ends are control bytes, and no C1 control is left as UTF-8 either.
+    for (const char c : run.out) {
+      const auto b = static_cast<unsigned char>(c);
+      EXPECT_FALSE((b < 0x20 && c != '\n' && c != '\r') || b == 0x7f) << static_cast<int>(b);
+    }
+    EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos);
   }
-  const QJsonObject root = ParseJson(Report(dir_, {"--format", "json", "202601"}).out);
-  const QJsonArray row = root["pages"].toArray()[0].toObject()["rows"].toArray()[0].toArray();
-  ASSERT_EQ(row.size(), 7);
-  EXPECT_EQ(row[1].toString(), "日");
-  EXPECT_EQ(row[3].toString(), "");  // the end date cut of "2026" holds nothing
+  const json root = ParseJson(Report(dir_, {"--format", "json", "202601"}).out);
+  const json& rows = root["pages"][0]["rows"];
+  EXPECT_EQ(rows[0][1], "日");
+  EXPECT_EQ(rows[0][3], "");  // the end date cut of "2026" holds nothing
+  // JSON keeps the control characters, escaped; the other bytes become U+FFFD.
+  EXPECT_EQ(rows[1][0], "01/\x1b]");
+  EXPECT_EQ(rows[1][2], "\x1b[2J\t");
+  EXPECT_EQ(rows[0][0], "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd{/");
 }
 
 TEST_F(ReportToolTest, ExitStatusesAndMessages) {
@@ -365,7 +358,7 @@ TEST_F(ReportToolTest, ExitStatusesAndMessages) {
   WriteBytes(dir_ / "HK.ini", "15,1,1,1\r\n");
   const std::string before = ListDir(dir_.path());
   const struct {
-    QStringList args;
+    Args args;
     int exitCode;
     const char* errPart;
   } cases[] = {
@@ -377,23 +370,61 @@ TEST_F(ReportToolTest, ExitStatusesAndMessages) {
       {{"abcdef"}, 2, "YYYYMM"},
       {{"../HK1"}, 2, "YYYYMM"},
       {{"２０２６０１"}, 2, "YYYYMM"},
-      {{"202601", "202602"}, 2, "1つだけ"},
+      {{"202601", "202602"}, 2, "月は1つだけ指定してください: 202601 202602"},
       {{"--page", "0", "202601"}, 2, "--page"},
       {{"--page", "-1", "202601"}, 2, "--page"},
       {{"--page", "x", "202601"}, 2, "--page"},
-      {{"--page", "2", "--all", "202601"}, 2, "--all"},
-      {{"--format", "xml", "202601"}, 2, "xml"},
-      {{"--bogus", "202601"}, 2, "--bogus"},
+      {{"--page", "2x", "202601"}, 2, "--page"},
+      {{"--page", "99999999999", "202601"}, 2, "--page"},
+      {{"202601", "--page"}, 2, "--page には"},
+      {{"--page", "2", "--all", "202601"}, 2, "--page と --all"},
+      {{"--format", "xml", "202601"}, 2, "--format は text、csv、json のいずれかです: xml"},
+      {{"--format", "202601"}, 2, "--format は"},
+      {{"--dir", "", "202601"}, 2, "--dir に"},
+      {{"--bogus", "202601"}, 2, "不明なオプションです: --bogus"},
+      {{"-x", "202601"}, 2, "不明なオプションです: -x"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.join(' ').toStdString());
-    const Result run = Report(dir_, c.args);
+    std::string joined;
+    for (const std::string& arg : c.args)
+      joined += arg + " ";
+    SCOPED_TRACE(joined);
+    const ProgramRun run = Report(dir_, c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+    if (c.exitCode == 2) {
+      EXPECT_TRUE(run.err.starts_with("hakarin-report: ")) << run.err;
+      EXPECT_TRUE(run.err.ends_with("（使い方は hakarin-report --help で表示します）\n"))
+          << run.err;
+    }
   }
   EXPECT_EQ(Report(dir_, {"202602"}).err, "該当データがありません。\n");
   EXPECT_EQ(ListDir(dir_.path()), before);
+
+  // A log that exists but cannot be read is no month without data: its own message,
+  // naming the file, and its own status. A directory stands in its place (permission bits
+  // do not stop root); a file without read permission only where they stop this process.
+  TempDir unreadable;
+  std::filesystem::create_directory(unreadable / "HK202603.dat");
+  WriteBytes(unreadable / "HK202604.dat", kSmallLog);
+  std::filesystem::permissions(unreadable / "HK202604.dat", std::filesystem::perms::none);
+  const bool modeStopsReading = !std::ifstream(unreadable / "HK202604.dat").is_open();
+  const std::string unreadableBefore = ListDir(unreadable.path());
+  for (const std::string month : {"202603", "202604"}) {
+    SCOPED_TRACE(month);
+    if (month == "202604" && !modeStopsReading)
+      continue;
+    const ProgramRun run = Report(unreadable, {month});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("hakarin-report: HK" + month + ".dat を読み込めません"))
+        << run.err;
+    EXPECT_NE(run.err.find((unreadable / ("HK" + month + ".dat")).string()), std::string::npos)
+        << run.err;
+  }
+  // Nothing was created: the settings are not loaded for such a month.
+  EXPECT_EQ(ListDir(unreadable.path()), unreadableBefore);
 
   // A directory without the log: nothing is created there, not even the settings file.
   TempDir empty;
@@ -402,20 +433,69 @@ TEST_F(ReportToolTest, ExitStatusesAndMessages) {
   EXPECT_EQ(Report(empty, {"--page", "0"}).exitCode, 2);
 }
 
+TEST_F(ReportToolTest, OutputThatCannotBeWrittenIsAFailure) {
+  const std::filesystem::path full = "/dev/full";
+  if (!std::filesystem::exists(full))
+    GTEST_SKIP() << "no /dev/full on this system";
+  WriteBytes(dir_ / "HK202601.dat", kSmallLog);
+  for (const char* format : {"text", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    const ProgramRun run = test::RunProgram(
+        ReportExe(), {"--dir", dir_.path().string(), "--all", "--format", format, "202601"}, full);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "hakarin-report: 出力を書き込めません\n");
+  }
+}
+
+TEST_F(ReportToolTest, DirectoryNamedOutsideAsciiIsFound) {
+  // The argument is UTF-8 on every system (Windows hands programs their arguments in its
+  // ANSI code page, where such a name would be lost).
+  const std::filesystem::path named = dir_.path() / std::u8string(u8"勤務記録");
+  std::filesystem::create_directory(named);
+  WriteBytes(named / "HK202601.dat", kSmallLog);
+  const std::u8string utf8 = named.u8string();
+  const ProgramRun run = test::RunProgram(
+      ReportExe(), {"--dir", std::string(utf8.begin(), utf8.end()), "--format", "csv", "202601"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("01/25,日,08:07,01/25,日,17:52,09:45\r\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(named / "HK.ini"));
+}
+
+TEST_F(ReportToolTest, RepeatedOptionsTakeTheLastValue) {
+  WriteBytes(dir_ / "HK202601.dat", PairsLog(11));
+  const ProgramRun run =
+      Report(dir_, {"--format", "csv", "--page", "1", "--format", "json", "--page", "2", "202601"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ParseJson(run.out)["pages"][0]["page"], 2);
+}
+
+TEST_F(ReportToolTest, HelpIsJapaneseAndListsEveryOption) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ProgramRun run = Report(dir_, {flag});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* part : {"使い方", "--dir", "--page", "--all", "--format", "YYYYMM",
+                             "時間情報表示の画面と同じページ"}) {
+      EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    }
+  }
+  EXPECT_EQ(ListDir(dir_.path()), "");
+}
+
 TEST_F(ReportToolTest, DefaultsAreTheProgramDirectoryAndTheCurrentMonth) {
   // A copy of the program in the fixture directory, with a log of the current month and
   // no settings file.
-  const std::filesystem::path exe = dir_ / "hakarin-report";
-  std::filesystem::copy_file(ReportExe().toStdString(), exe);
+  const std::filesystem::path exe = dir_ / ReportExe().filename().string();
+  std::filesystem::copy_file(ReportExe(), exe);
   const std::string today = FormatDate(platform::SystemClock().Now());
-  const std::string month = today.substr(0, 4) + today.substr(5, 2);
+  const std::string month = MonthKeyOf(platform::SystemClock().Now());
   WriteBytes(dir_ / ("HK" + month + ".dat"),
              "2\r\n" + Line(today, 1, "08:00:00", 1) + Line(today, 1, "09:07:00", 2));
-  const Result run = RunProgram(QString::fromStdString(exe.string()), {"--format", "json"});
+  const ProgramRun run = test::RunProgram(exe, {"--format", "json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const QJsonObject root = ParseJson(run.out);
-  EXPECT_EQ(root["month"].toString().toStdString(), month);
-  EXPECT_EQ(root["totalMinutes"].toInteger(), 60);
+  const json root = ParseJson(run.out);
+  EXPECT_EQ(root["month"], month);
+  EXPECT_EQ(root["totalMinutes"], 60);
   // The settings file was missing: the defaults were written, as the window does.
   EXPECT_EQ(ReadBytes(dir_ / "HK.ini"), "15,1,1,1\r\n");
 }
