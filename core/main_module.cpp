@@ -6,11 +6,11 @@
 namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
-    : programDir_(std::move(programDir)),
+    : logFile(fs, programDir_, loadedLog, currentRecord),
+      settingsFile(fs, programDir_, settings),
+      programDir_(std::move(programDir)),
       clock_(clock),
-      fs_(fs),
-      logFile(fs, programDir_, loadedLog, currentRecord),
-      settingsFile(fs, programDir_, settings) {}
+      fs_(fs) {}
 
 Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
@@ -34,7 +34,7 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
       return Status::Error(*LogFile::FileNameForKey(monthKey) +
                            " を読み込めないため、記録を追加できません");
     }
-    static_cast<void>(logFile.Close());  // no log is open here
+    static_cast<void>(logFile.Close());                  // no log is open here
     static_cast<void>(logFile.OpenForOutput(monthKey));  // reported by Close, as above
     loadedLog.recordCount = 0;
     logFile.WriteCount();

@@ -53,18 +53,19 @@ class MainModule {
   // a rewrite in progress.
   int RemoveLeftoverLogTemps();
 
- private:
-  std::filesystem::path programDir_;
-  const Clock& clock_;
-  FileSystem& fs_;
-
- public:
   // Shared state, used directly by every window.
   Settings settings;
   LoadedLog loadedLog;
   LogRecord currentRecord;
   LogFile logFile;
   SettingsFile settingsFile;
+
+ private:
+  // The file handles above keep a reference to the directory, which is made after them;
+  // they use it only once the module is made.
+  std::filesystem::path programDir_;
+  const Clock& clock_;
+  FileSystem& fs_;
 };
 
 }  // namespace hakarin

@@ -32,7 +32,6 @@ class TextFileHandle {
   Status Close();
 
   bool IsOpenForInput() const { return mode_ == Mode::kInput; }
-  bool IsOpenForOutput() const { return mode_ == Mode::kOutput; }
   ReadOutcome lastInputOutcome() const { return lastInput_; }
   SequentialReader& reader() { return reader_; }
 

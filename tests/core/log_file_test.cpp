@@ -5,27 +5,19 @@
 #include <optional>
 #include <vector>
 
-#include "core/main_module.h"
-#include "platform/os.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/module_fixture.h"
 
 namespace hakarin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
 constexpr const char* kKey = "199802";
 constexpr const char* kFileName = "HK199802.dat";
 
-class LogFileTest : public ::testing::Test {
+class LogFileTest : public test::CoreTest {
  protected:
-  TempDir dir;
-  FixedClock clock{{1998, 2, 3, 8, 59, 12}};
-  platform::OsFileSystem fs;
-  MainModule module{dir.path(), clock, fs};
-
   void LoadBytes(const std::string& bytes) {
     WriteBytes(dir / kFileName, bytes);
     ASSERT_TRUE(module.logFile.OpenForInput(kKey));

@@ -3,15 +3,12 @@
 
 #include <optional>
 
-#include "core/main_module.h"
-#include "platform/os.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/module_fixture.h"
 
 namespace hakarin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
 const std::string kA = "\"1998/02/01\",1,\"09:00:00\",1\r\n";
@@ -21,13 +18,7 @@ const std::string kEmptySlot = "\"\",0,\"\",0\r\n";
 // The event every case records: END at 1998/02/03 18:03:40, a Tuesday.
 const std::string kNew = "\"1998/02/03\",3,\"18:03:40\",2\r\n";
 
-class RecorderTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  FixedClock clock{{1998, 2, 3, 18, 3, 40}};
-  platform::OsFileSystem fs;
-  MainModule module{dir.path(), clock, fs};
-};
+using RecorderTest = test::CoreTest;
 
 struct EventCase {
   const char* name;
@@ -173,12 +164,6 @@ TEST_F(RecorderTest, MissingProgramDirectoryIsReported) {
   EXPECT_FALSE(elsewhere.RecordUsageEvent(kStart));
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
-
-}  // namespace
-}  // namespace hakarin
-
-namespace hakarin {
-namespace {
 
 TEST_F(RecorderTest, LeftoverNewLogsOfKilledRewritesAreRemoved) {
   for (const char* name :
