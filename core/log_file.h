@@ -33,11 +33,20 @@ class LogFile {
 
   [[nodiscard]] bool OpenForInput(std::string_view monthKey);
   [[nodiscard]] bool OpenForOutput(std::string_view monthKey);
-  bool ReadCount();
-  bool ReadRecord();
+  // Fills the LoadedLog from the log open for input, line by line. CR LF, LF or a lone CR
+  // ends a line, and a line holds one record: its values never run into the next line.
+  // Empty lines are no records. The first line is the count line, unless it holds several
+  // values: then the count line was lost and it is a record line too. A count that does
+  // not read (not a number, out of range, above kMaxDeclaredCount) while record lines
+  // follow is damage, not an empty log: the count becomes the number of record lines.
+  // A record line reads by the reading rules up to its first value that fails; the fields
+  // it does not give stay fresh, so a damaged line fills its own slot with what it holds
+  // and nothing else.
   void Load();
   void WriteCount();
   void WriteRecord(EventKind kind);
+  // Writes back slots 1 to recordCount - 1: each filled slot's record line as the file
+  // held it (with CR LF as its line end), each fresh slot as the empty record.
   void WriteBackRecords();
   // Commits a log opened for output; returns why it could not be saved, if it could not.
   Status Close();

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/file_system.h"
-#include "core/sequential_reader.h"
 #include "core/types.h"
 
 namespace hakarin {
@@ -33,7 +32,8 @@ class TextFileHandle {
 
   bool IsOpenForInput() const { return mode_ == Mode::kInput; }
   ReadOutcome lastInputOutcome() const { return lastInput_; }
-  SequentialReader& reader() { return reader_; }
+  // The bytes of the file open for input; empty when none is.
+  std::string_view contents() const { return mode_ == Mode::kInput ? data_ : std::string_view(); }
 
  private:
   enum class Mode { kClosed, kInput, kOutput, kOutputFailed };
@@ -42,7 +42,6 @@ class TextFileHandle {
   Mode mode_ = Mode::kClosed;
   ReadOutcome lastInput_ = ReadOutcome::kOk;
   std::string data_;  // file contents read, or new contents to write
-  SequentialReader reader_;
   TempFile temp_;
   std::filesystem::path target_;
   Status openError_;
