@@ -2,6 +2,18 @@
 
 namespace hakarin {
 
+std::string TooLargeToRead() {
+  return "ファイルが大きすぎます（" + std::to_string(kMaxReadBytes >> 20) +
+         " MiB まで読み込めます）";
+}
+
+std::string UnreadableFileMessage(const std::filesystem::path& path, const ReadResult& read) {
+  std::string message = path.filename().string() + " を読み込めません (" + path.string() + ")";
+  if (!read.reason.empty())
+    message += ": " + read.reason;
+  return message;
+}
+
 bool IsTempFileNameFor(std::string_view name, std::string_view targetName) {
   if (name.size() < targetName.size() + 3 || name[0] != '.' ||
       name.substr(1, targetName.size()) != targetName || name[targetName.size() + 1] != '.') {

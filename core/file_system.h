@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/types.h"
 
@@ -22,15 +23,32 @@ struct TempFile {
 enum class ReadOutcome {
   kOk,
   kNotFound,    // no such file
-  kUnreadable,  // exists, but cannot be opened or read
+  kUnreadable,  // exists, but cannot be opened or read, or is no regular file
 };
+
+// How a read went; for kUnreadable also why, in words for the user.
+struct ReadResult {
+  ReadResult(ReadOutcome o = ReadOutcome::kOk, std::string why = {})
+      : outcome(o), reason(std::move(why)) {}
+
+  ReadOutcome outcome;
+  std::string reason;
+
+  friend bool operator==(const ReadResult& r, ReadOutcome o) { return r.outcome == o; }
+};
+
+// No file larger than this is read: a log or settings file that large was not written by
+// the program, and holding it whole could exhaust the memory.
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{64} << 20;
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Reads a whole file into `out`.
-  virtual ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) = 0;
+  // Reads a whole regular file into `out`, without ever blocking: a FIFO, a device, a
+  // socket or a directory in its place is unreadable, and so is a file larger than
+  // kMaxReadBytes.
+  virtual ReadResult ReadAll(const std::filesystem::path& path, std::string& out) = 0;
   // Creates a new, empty, uniquely named file in the directory of `target`.
   virtual Status CreateTemp(const std::filesystem::path& target, TempFile& out) = 0;
   // Writes all of `bytes` at the end of the file, or fails.
@@ -45,6 +63,12 @@ class FileSystem {
   // Removes a file; failures are ignored.
   virtual void Remove(const std::filesystem::path& path) = 0;
 };
+
+// The reason given for a file larger than kMaxReadBytes.
+std::string TooLargeToRead();
+
+// What to tell the user of a file that cannot be read: "NAME を読み込めません (PATH): why".
+std::string UnreadableFileMessage(const std::filesystem::path& path, const ReadResult& read);
 
 // New files made beside a target are named "." + the target's name + "." + a suffix of
 // letters and digits. Whether `name` is such a file for a target named `targetName`.

@@ -41,6 +41,16 @@ class Lines {
   std::size_t pos_ = 0;
 };
 
+// The number of line ends in a text, CR LF counted once: at least its lines less one.
+std::int64_t LineEndsIn(std::string_view text) {
+  std::int64_t ends = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+      ++ends;
+  }
+  return ends;
+}
+
 // The number of a value, by the reading rules; nothing when it does not fit [lo, hi].
 std::optional<std::int64_t> NumberOf(std::string_view text, std::int64_t lo, std::int64_t hi) {
   std::int64_t v = 0;
@@ -144,10 +154,24 @@ std::optional<std::filesystem::path> LogFile::PathFor(std::string_view key) cons
 bool LogFile::OpenForInput(std::string_view monthKey) {
   // Every caller closed its last log already; this only makes sure one log is open.
   static_cast<void>(Close());
+  lastInput_ = ReadOutcome::kNotFound;
   auto path = PathFor(monthKey);
   if (!path)
     return false;
-  return handle_.OpenForInput(*path);
+  const bool opened = handle_.OpenForInput(*path);
+  lastInput_ = handle_.lastInput();
+  if (opened && LineEndsIn(handle_.contents()) > kMaxLines) {
+    static_cast<void>(handle_.Close());  // open for reading: closes without fail
+    lastInput_ = {ReadOutcome::kUnreadable,
+                  "行が多すぎます（" + std::to_string(kMaxLines) + " 行まで読み込めます）"};
+    return false;
+  }
+  return opened;
+}
+
+std::string LogFile::UnreadableMessage(std::string_view monthKey) const {
+  return UnreadableFileMessage(dir_ / FileNameForKey(monthKey).value_or(std::string(monthKey)),
+                               lastInput_);
 }
 
 bool LogFile::OpenForOutput(std::string_view monthKey) {

@@ -31,8 +31,7 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   } else {
     if (logFile.lastInputOutcome() == ReadOutcome::kUnreadable) {
       // The log exists but cannot be read: starting it afresh would throw its records away.
-      return Status::Error(*LogFile::FileNameForKey(monthKey) +
-                           " を読み込めないため、記録を追加できません");
+      return Status::Error(logFile.UnreadableMessage(monthKey) + "。記録を追加できません");
     }
     static_cast<void>(logFile.Close());                  // no log is open here
     static_cast<void>(logFile.OpenForOutput(monthKey));  // reported by Close, as above
@@ -53,10 +52,8 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
     return result;
   if (!logFile.OpenForInput(monthKey)) {
     result.log = logFile.lastInputOutcome();
-    if (result.log == ReadOutcome::kUnreadable) {
-      const std::string name = *LogFile::FileNameForKey(monthKey);
-      result.logError = name + " を読み込めません (" + (programDir_ / name).string() + ")";
-    }
+    if (result.log == ReadOutcome::kUnreadable)
+      result.logError = logFile.UnreadableMessage(monthKey);
     return result;
   }
   logFile.Load();

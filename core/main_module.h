@@ -40,8 +40,9 @@ class MainModule {
     ReadOutcome log = ReadOutcome::kNotFound;
     // For kUnreadable: what to tell the user, naming the log file.
     std::string logError;
-    // The settings are loaded only when the log was; this is the failure to write the
-    // defaults, if that happened.
+    // The settings are loaded only when the log was; this says why the defaults are in
+    // use, if they are for a settings file that cannot be read, or the failure to write
+    // them.
     Status settings;
   };
   // Loads the month's log into loadedLog and, when it could be read, the settings into

@@ -38,6 +38,11 @@ Status SettingsFile::LoadOrCreate() {
     return Close();
   }
   SetDefaults();
+  if (lastInput() == ReadOutcome::kUnreadable) {
+    // Replacing it would lose what it holds, which the user may still reach.
+    return Status::Error(UnreadableFileMessage(path(), lastInput()) +
+                         "。既定の設定を使います（ファイルはそのままです）");
+  }
   // A failure to open for writing comes back from Close.
   static_cast<void>(OpenForOutput());
   Write();

@@ -31,7 +31,8 @@ class TextFileHandle {
   Status Close();
 
   bool IsOpenForInput() const { return mode_ == Mode::kInput; }
-  ReadOutcome lastInputOutcome() const { return lastInput_; }
+  // How the last OpenForInput went, and for a file that cannot be read, why.
+  const ReadResult& lastInput() const { return lastInput_; }
   // The bytes of the file open for input; empty when none is.
   std::string_view contents() const { return mode_ == Mode::kInput ? data_ : std::string_view(); }
 
@@ -40,7 +41,7 @@ class TextFileHandle {
 
   FileSystem& fs_;
   Mode mode_ = Mode::kClosed;
-  ReadOutcome lastInput_ = ReadOutcome::kOk;
+  ReadResult lastInput_;
   std::string data_;  // file contents read, or new contents to write
   TempFile temp_;
   std::filesystem::path target_;

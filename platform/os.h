@@ -23,7 +23,7 @@ class SystemClock final : public Clock {
 
 class OsFileSystem final : public FileSystem {
  public:
-  ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) override;
+  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override;
   Status CreateTemp(const std::filesystem::path& target, TempFile& out) override;
   Status Write(TempFile& file, std::string_view bytes) override;
   Status Sync(TempFile& file) override;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -14,6 +15,37 @@ namespace {
 
 std::string Describe(const std::string& what, const std::filesystem::path& path, int err) {
   return what + " (" + path.string() + "): " + std::strerror(err);
+}
+
+// Why a file cannot be read, in Japanese where the reason is a common one.
+std::string ReasonFor(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "読み取りの権限がありません";
+    case ELOOP:
+      return "シンボリックリンクが循環しています";
+    case EISDIR:
+      return "フォルダです";
+    case ENXIO:
+      return "通常のファイルではありません";
+    case ENOTDIR:
+      return "途中のパスがフォルダではありません";
+    default:
+      return std::strerror(err);
+  }
+}
+
+std::string KindOfNonRegular(mode_t mode) {
+  if (S_ISDIR(mode))
+    return "フォルダです";
+  if (S_ISFIFO(mode))
+    return "名前付きパイプです（通常のファイルではありません）";
+  if (S_ISSOCK(mode))
+    return "ソケットです（通常のファイルではありません）";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "デバイスです（通常のファイルではありません）";
+  return "通常のファイルではありません";
 }
 
 int Fd(const TempFile& f) {
@@ -37,14 +69,29 @@ LocalDateTime SystemClock::Now() const {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT ? ReadOutcome::kNotFound : ReadOutcome::kUnreadable;
+ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
+  // Without blocking: a FIFO or a device in the file's place must not stop the program.
+  // For a regular file the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT)
+      return ReadOutcome::kNotFound;
+    return {ReadOutcome::kUnreadable, ReasonFor(err)};
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
-    return ReadOutcome::kUnreadable;
+    return {ReadOutcome::kUnreadable, ReasonFor(err)};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {ReadOutcome::kUnreadable, KindOfNonRegular(st.st_mode)};
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) {
+    ::close(fd);
+    return {ReadOutcome::kUnreadable, TooLargeToRead()};
   }
   out.clear();
   out.reserve(static_cast<std::size_t>(st.st_size));
@@ -54,12 +101,17 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
     if (n == 0)
       break;
     if (n < 0) {
-      if (errno == EINTR)
+      const int err = errno;
+      if (err == EINTR)
         continue;
       ::close(fd);
-      return ReadOutcome::kUnreadable;
+      return {ReadOutcome::kUnreadable, ReasonFor(err)};
     }
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > kMaxReadBytes) {  // it grew while being read
+      ::close(fd);
+      return {ReadOutcome::kUnreadable, TooLargeToRead()};
+    }
   }
   ::close(fd);
   return ReadOutcome::kOk;

@@ -112,22 +112,36 @@ LocalDateTime SystemClock::Now() const {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
-ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
+ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
   // Others may read, write, rename or delete the file meanwhile: a reader never blocks the
-  // rename of a rewrite.
+  // rename of a rewrite. Opening never waits: a file another program holds without
+  // sharing fails at once.
   const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ReadOutcome::kNotFound
-                                                                      : ReadOutcome::kUnreadable;
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+      return ReadOutcome::kNotFound;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return {ReadOutcome::kUnreadable, "フォルダです"};
+    return {ReadOutcome::kUnreadable, SystemMessage(err)};
   }
   LARGE_INTEGER size{};
   // Only a plain file on a disk counts; a device name such as CON or a pipe does not.
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size)) {
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
     ::CloseHandle(h);
-    return ReadOutcome::kUnreadable;
+    return {ReadOutcome::kUnreadable, "通常のファイルではありません"};
+  }
+  if (!::GetFileSizeEx(h, &size)) {
+    const DWORD err = ::GetLastError();
+    ::CloseHandle(h);
+    return {ReadOutcome::kUnreadable, SystemMessage(err)};
+  }
+  if (static_cast<std::uint64_t>(size.QuadPart) > kMaxReadBytes) {
+    ::CloseHandle(h);
+    return {ReadOutcome::kUnreadable, TooLargeToRead()};
   }
   out.clear();
   out.reserve(static_cast<std::size_t>(size.QuadPart));
@@ -135,12 +149,17 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+      const DWORD err = ::GetLastError();
       ::CloseHandle(h);
-      return ReadOutcome::kUnreadable;
+      return {ReadOutcome::kUnreadable, SystemMessage(err)};
     }
     if (n == 0)
       break;
     out.append(buf, n);
+    if (out.size() > kMaxReadBytes) {  // it grew while being read
+      ::CloseHandle(h);
+      return {ReadOutcome::kUnreadable, TooLargeToRead()};
+    }
   }
   ::CloseHandle(h);
   return ReadOutcome::kOk;

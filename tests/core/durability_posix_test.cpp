@@ -8,6 +8,7 @@
 #include "core/main_module.h"
 #include "platform/os.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace hakarin {
@@ -17,22 +18,6 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-// Runs `body` with the rights of an ordinary user; returns its exit status (0 = passed).
-template <typename Fn>
-int AsOrdinaryUser(Fn body) {
-  if (::geteuid() != 0)
-    return body();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-      ::_exit(90);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
 TEST(ReadOnlyDirectory, RecordAndSettingsFailAndLeaveFilesAlone) {
   TempDir dir;
   const std::string oldLog = "1\r\n\"1998/02/03\",3,\"08:59:12\",1\r\n";
@@ -40,7 +25,7 @@ TEST(ReadOnlyDirectory, RecordAndSettingsFailAndLeaveFilesAlone) {
   WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
   ::chmod(dir.path().c_str(), 0555);
 
-  const int rc = AsOrdinaryUser([&] {
+  const int rc = test::AsOrdinaryUser([&] {
     FixedClock clock({1998, 2, 3, 18, 3, 40});
     platform::OsFileSystem fs;
     MainModule m(dir.path(), clock, fs);
