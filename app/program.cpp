@@ -54,9 +54,9 @@ int RunProgram(int argc, char** argv) {
   MainModule module(dir, clock, fs);
 
   const Status started = module.RecordUsageEvent(kStart);
-  // New logs that a killed run left half-written; only the lock holder may touch them.
+  // New files that a killed run left half-written; only the lock holder may touch them.
   if (lock.outcome == platform::InstanceLock::Outcome::kAcquired)
-    module.RemoveLeftoverLogTemps();
+    module.RemoveLeftoverTempFiles();
 
   const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   const bool headless = !HasDisplay() && !chosenPlatform;

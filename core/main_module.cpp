@@ -63,19 +63,24 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
   return result;
 }
 
-int MainModule::RemoveLeftoverLogTemps() {
+int MainModule::RemoveLeftoverTempFiles() {
   int removed = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
        it.increment(ec)) {
-    // ".HK199802.dat.XXXXXX": a log's name between the leading dot and the suffix.
     const std::string name = it->path().filename().string();
-    const std::size_t dat = name.find(".dat.");
-    if (name.size() < 4 || name.compare(0, 3, ".HK") != 0 || dat == std::string::npos)
+    if (name.size() < 4 || name[0] != '.')
       continue;
-    const auto logName = LogFile::FileNameForKey(name.substr(3, dat - 3));
-    if (!logName || !IsTempFileNameFor(name, *logName))
-      continue;
+    // ".HK.ini" or ".HK199802.dat", then the suffix: the name of the file it was to replace.
+    std::string target = SettingsFile::kFileName;
+    if (!IsTempFileNameFor(name, target)) {
+      const std::size_t digits = name.find_first_not_of("0123456789", 3);
+      if (name.compare(0, 3, ".HK") != 0 || digits == std::string::npos)
+        continue;
+      target = LogFile::FileNameForKey(name.substr(3, digits - 3)).value_or("");
+      if (target.empty() || !IsTempFileNameFor(name, target))
+        continue;
+    }
     fs_.Remove(it->path());
     ++removed;
   }

@@ -49,10 +49,11 @@ class MainModule {
   // settings, as every page of the report does.
   MonthLoad LoadMonthForReport(std::string_view monthKey);
 
-  // Removes new logs that a run killed in the middle of a rewrite left beside the logs;
-  // returns how many. Only the one running instance may call it, so that it never meets
-  // a rewrite in progress.
-  int RemoveLeftoverLogTemps();
+  // Removes the new files that a run killed in the middle of a rewrite left beside the
+  // logs and HK.ini (names that IsTempFileNameFor gives for them, nothing else); returns
+  // how many. Only the one running instance may call it, so that it never meets a rewrite
+  // in progress.
+  int RemoveLeftoverTempFiles();
 
   // Shared state, used directly by every window.
   Settings settings;

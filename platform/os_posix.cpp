@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "platform/os.h"
 
@@ -46,6 +47,32 @@ std::string KindOfNonRegular(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode))
     return "デバイスです（通常のファイルではありません）";
   return "通常のファイルではありません";
+}
+
+// The file a path leads to: the path itself, or where the symbolic links there lead, one
+// after the other (a link that leads nowhere yet gives the path it names).
+Status FollowLinks(const std::filesystem::path& path, std::filesystem::path& out) {
+  std::filesystem::path p = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) {
+        out = p;
+        return Status::Ok();
+      }
+      return Status::Error(Describe("新しいファイルを作成できません", path, errno));
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = p;
+      return Status::Ok();
+    }
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+    if (ec)
+      return Status::Error(Describe("新しいファイルを作成できません", path, ec.value()));
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return Status::Error(Describe("新しいファイルを作成できません", path, ELOOP));
 }
 
 int Fd(const TempFile& f) {
@@ -118,17 +145,37 @@ ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string&
 }
 
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".XXXXXX";
-  std::string tmpl = (target.parent_path() / name).string();
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0)
-    return Status::Error(Describe("新しいファイルを作成できません", target, errno));
-  ::fchmod(fd, 0644);
-  out.path = tmpl;
-  out.handle = fd;
-  return Status::Ok();
+  std::filesystem::path replaces;
+  if (Status st = FollowLinks(target, replaces); !st)
+    return st;
+  struct stat old {};
+  const bool exists = ::stat(replaces.c_str(), &old) == 0;
+  // A new file gets what the umask allows; a rewrite keeps the old file's bits.
+  const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
+  const std::string stem = "." + replaces.filename().string();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::uint64_t unique = (std::uint64_t{random()} << 32) ^ random();
+    const std::filesystem::path candidate =
+        replaces.parent_path() / (stem + TempFileSuffix(unique));
+    // O_EXCL: a file of that name is never opened, let alone emptied; O_NOFOLLOW: nor a
+    // link planted there.
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return Status::Error(Describe("新しいファイルを作成できません", target, errno));
+    }
+    // The umask narrows the bits given to open; the old file's are set as they were.
+    if (exists)
+      ::fchmod(fd, mode);
+    out.path = candidate;
+    out.handle = fd;
+    out.replaces = replaces;
+    return Status::Ok();
+  }
+  return Status::Error(Describe("新しいファイルを作成できません", target, EEXIST));
 }
 
 Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {

@@ -73,18 +73,15 @@ HANDLE Handle(const TempFile& f) {
   return reinterpret_cast<HANDLE>(f.handle);
 }
 
-// A name for a new file beside `target` that no other writer picks: the process id, a
-// counter of this process and the clock.
-std::wstring TempSuffix() {
+// A number for the name of a new file beside a target that no other writer picks: the
+// process id, a counter of this process and the clock.
+std::uint64_t UniqueNumber() {
   static std::atomic<std::uint32_t> counter{0};
   LARGE_INTEGER ticks{};
   ::QueryPerformanceCounter(&ticks);
-  std::uint64_t x = (std::uint64_t{::GetCurrentProcessId()} << 32) ^
-                    static_cast<std::uint64_t>(ticks.QuadPart) ^
-                    (std::uint64_t{counter.fetch_add(1)} * 0x9E3779B97F4A7C15ull);
-  wchar_t buf[17];
-  std::swprintf(buf, 17, L"%016llx", static_cast<unsigned long long>(x));
-  return buf;
+  return (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+         static_cast<std::uint64_t>(ticks.QuadPart) ^
+         (std::uint64_t{counter.fetch_add(1)} * 0x9E3779B97F4A7C15ull);
 }
 
 }  // namespace
@@ -166,11 +163,12 @@ ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string&
 }
 
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  const std::wstring stem = L"." + target.filename().wstring() + L".";
+  const std::wstring stem = L"." + target.filename().wstring();
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
        ++attempt) {
-    const std::filesystem::path candidate = target.parent_path() / (stem + TempSuffix());
+    const std::filesystem::path candidate =
+        target.parent_path() / (stem + Wide(TempFileSuffix(UniqueNumber())));
     // CREATE_NEW: an existing file of that name is never opened, let alone emptied. The
     // attributes are plain ones, since the file keeps them once it takes the target's place.
     const HANDLE h = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -178,6 +176,7 @@ Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& o
     if (h != INVALID_HANDLE_VALUE) {
       out.path = candidate;
       out.handle = reinterpret_cast<std::intptr_t>(h);
+      out.replaces = target;
       return Status::Ok();
     }
     err = ::GetLastError();

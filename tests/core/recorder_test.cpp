@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -308,24 +309,55 @@ TEST_F(RecorderTest, MissingProgramDirectoryIsReported) {
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
-TEST_F(RecorderTest, LeftoverNewLogsOfKilledRewritesAreRemoved) {
-  for (const char* name :
-       {".HK199802.dat.a1B2c3", ".HK199801.dat.0123456789abcdef", ".HK1998.dat.x"}) {
+TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
+  // The program's own marker, and exactly the names earlier versions made (mkstemp's six
+  // letters and digits; 16 hexadecimal digits on Windows), for logs and the settings.
+  const char* leftovers[] = {
+      ".HK199802.dat.hakarin-0123456789abcdef",
+      ".HK.ini.hakarin-fedcba9876543210",
+      ".HK1998.dat.hakarin-00000000000000ff",
+      ".HK199802.dat.a1B2c3",
+      ".HK.ini.Zz09aQ",
+      ".HK199801.dat.0123456789abcdef",
+  };
+  // The user's own files, and names that only look alike.
+  const char* kept[] = {
+      "HK199802.dat",
+      "HK.ini",
+      ".HK202612.dat.bak",
+      ".HK202612.dat.orig2",
+      ".HK202612.dat.a1B2c3d",                  // seven characters
+      ".HK202612.dat.a-b2c3",                   // not letters and digits
+      ".HK202612.dat.hakarin-0123456789abcde",  // 15 digits
+      ".HK202612.dat.hakarin-0123456789ABCDEF",
+      ".HK202612.dat.hakarin-0123456789abcdef.bak",
+      ".HK202612.dat.0123456789ABCDEF",
+      ".HKabc.dat.a1B2c3",
+      ".HK2026123.dat.a1B2c3",
+      ".HK.ini.bak",
+      "x.HK199802.dat.a1B2c3",
+      ".forminitform.lock",
+  };
+  for (const char* name : leftovers)
     WriteBytes(dir / name, "half");
-  }
-  // Everything else stays: logs, settings and their new files, other names.
-  const char* kept[] = {"HK199802.dat",          "HK.ini",
-                        ".HK.ini.a1B2c3",        ".HKabc.dat.a1B2c3",
-                        ".HK199802.dat.a1.bak",  ".HK199802.dat.a-b",
-                        "x.HK199802.dat.a1B2c3", ".forminitform.lock"};
-  for (const char* name : kept)
+  std::string keptList;
+  std::vector<std::string> sorted(std::begin(kept), std::end(kept));
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& name : sorted) {
     WriteBytes(dir / name, "keep");
-  EXPECT_EQ(module.RemoveLeftoverLogTemps(), 3);
-  EXPECT_EQ(test::ListDir(dir.path()),
-            ".HK.ini.a1B2c3\n.HK199802.dat.a-b\n.HK199802.dat.a1.bak\n.HKabc.dat.a1B2c3\n"
-            ".forminitform.lock\nHK.ini\nHK199802.dat\nx.HK199802.dat.a1B2c3\n");
+    keptList += name + "\n";
+  }
+  EXPECT_EQ(module.RemoveLeftoverTempFiles(), static_cast<int>(std::size(leftovers)));
+  EXPECT_EQ(test::ListDir(dir.path()), keptList);
   MainModule missing(dir / "gone", clock, fs);
-  EXPECT_EQ(missing.RemoveLeftoverLogTemps(), 0);
+  EXPECT_EQ(missing.RemoveLeftoverTempFiles(), 0);
+}
+
+TEST(TempFileNames, CarryTheMarkerAndSixteenDigits) {
+  EXPECT_EQ(TempFileSuffix(0x0123456789abcdefu), ".hakarin-0123456789abcdef");
+  EXPECT_EQ(TempFileSuffix(0), ".hakarin-0000000000000000");
+  EXPECT_TRUE(IsTempFileNameFor(".HK.ini" + TempFileSuffix(~std::uint64_t{0}), "HK.ini"));
+  EXPECT_FALSE(IsTempFileNameFor(".HK.ini" + TempFileSuffix(1), "HK199802.dat"));
 }
 
 }  // namespace

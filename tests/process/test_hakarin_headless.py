@@ -177,21 +177,24 @@ class HeadlessProgram(unittest.TestCase):
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
         self.assertIn("アイコン".encode(), err)
 
-    def test_start_removes_new_logs_left_by_a_killed_rewrite(self):
-        leftover = os.path.join(self.dir, ".HK199801.dat.Ab12Cd")
-        settings_tmp = os.path.join(self.dir, ".HK.ini.Ab12Cd")
-        for path in (leftover, settings_tmp):
+    def test_start_removes_new_files_left_by_a_killed_rewrite_and_nothing_else(self):
+        leftovers = [os.path.join(self.dir, n) for n in (
+            ".HK199801.dat.hakarin-0123456789abcdef", ".HK.ini.hakarin-0123456789abcdef",
+            ".HK199801.dat.Ab12Cd", ".HK.ini.Ab12Cd")]
+        users = [os.path.join(self.dir, n) for n in (
+            ".HK199801.dat.bak", ".HK199801.dat.orig2", ".HK.ini.old")]
+        for path in leftovers + users:
             with open(path, "wb") as f:
                 f.write(b"1\r\n")
         p = self.start()
         self.assertTrue(wait_for(lambda: len(self.records()) == 1))
-        self.assertTrue(wait_for(lambda: not os.path.exists(leftover)))
-        self.assertTrue(os.path.exists(settings_tmp))  # not a log's: left alone
+        self.assertTrue(wait_for(lambda: not any(os.path.exists(l) for l in leftovers)))
+        self.assertTrue(all(os.path.exists(u) for u in users))
         # A second start, refused, removes nothing.
-        with open(leftover, "wb") as f:
+        with open(leftovers[0], "wb") as f:
             f.write(b"1\r\n")
         self.start().communicate(timeout=10)
-        self.assertTrue(os.path.exists(leftover))
+        self.assertTrue(os.path.exists(leftovers[0]))
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=10)
 
