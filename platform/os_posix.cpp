@@ -249,19 +249,15 @@ class FlockInstanceLock final : public InstanceLock {
 
 }  // namespace
 
-InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
-                                              std::string_view key) {
-  std::string name = ".";
-  name.append(key);
-  name += ".lock";
-  const auto path = dir / name;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // In a directory we may not write, an existing lock file still works read-only.
-  if (fd < 0)
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {Outcome::kUnavailable, nullptr,
-            Describe("ロックファイルを作成できません", path, errno)};
+InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir, std::string_view) {
+  // The lock is held on the directory of the logs itself, not on a file in it: no file
+  // there can be deleted, replaced or turned into something else under a running instance,
+  // and every name of the directory (a link to it included) locks the same one.
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
+  const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return {Outcome::kUnavailable, nullptr, Describe("ロックするフォルダを開けません", d, errno)};
+  }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     if (err == EINTR)
@@ -269,7 +265,7 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
     ::close(fd);
     if (err == EWOULDBLOCK)
       return {Outcome::kHeldByOther, nullptr, {}};
-    return {Outcome::kUnavailable, nullptr, Describe("ロックできません", path, err)};
+    return {Outcome::kUnavailable, nullptr, Describe("フォルダをロックできません", d, err)};
   }
   return {Outcome::kAcquired, std::make_unique<FlockInstanceLock>(fd), {}};
 }
