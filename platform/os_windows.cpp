@@ -248,28 +248,36 @@ class MutexInstanceLock final : public InstanceLock {
   HANDLE mutex_;
 };
 
-// The directory as one text for every way of naming it: absolute, without a separator at
-// the end, in lower case (Windows file names ignore case), hashed so it can be part of the
-// name of a kernel object (FNV-1a over the UTF-16 units).
-std::wstring DirectoryHash(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(dir.empty() ? "." : dir, ec);
-  if (ec)
-    p = std::filesystem::absolute(dir, ec);
-  p = p.lexically_normal();
-  if (!p.has_filename() && p.has_relative_path())
-    p = p.parent_path();
-  std::wstring text = p.native();
-  if (!text.empty())
-    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-  std::uint64_t h = 14695981039346656037ull;
-  for (const wchar_t c : text) {
-    h ^= static_cast<std::uint16_t>(c);
-    h *= 1099511628211ull;
+// The directory's identity as a text: the serial number of its volume and its file index,
+// the same for every name of the directory (another spelling, a short name, a link or a
+// junction to it), and distinct from every other directory. False, with the error, when
+// the directory cannot be opened.
+bool DirectoryIdentity(const std::filesystem::path& dir, std::wstring& out, DWORD& err) {
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(L".") : dir;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a directory; no right to read its entries is asked.
+  const HANDLE h = ::CreateFileW(d.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = ::GetLastError();
+    return false;
   }
-  wchar_t buf[17];
-  std::swprintf(buf, 17, L"%016llx", static_cast<unsigned long long>(h));
-  return buf;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL ok = ::GetFileInformationByHandle(h, &info);
+  err = ok ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(h);
+  if (!ok)
+    return false;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    err = ERROR_DIRECTORY;
+    return false;
+  }
+  wchar_t buf[32];
+  std::swprintf(buf, 32, L"%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  out = buf;
+  return true;
 }
 
 }  // namespace
@@ -282,8 +290,15 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
     return {Outcome::kHeldByOther, nullptr, {}};
 
   // The window appears only some time after the start; until then this mutex tells a second
-  // start that the first one is on its way. The system closes it when the process ends.
-  std::wstring name = L"Local\\Hakarin-" + Wide(title) + L"-" + DirectoryHash(dir);
+  // start that the first one is on its way. It is keyed on the directory's identity, which
+  // nothing done to the files in it changes. The system closes it when the process ends.
+  std::wstring identity;
+  DWORD identityError = ERROR_SUCCESS;
+  if (!DirectoryIdentity(dir, identity, identityError)) {
+    return {Outcome::kUnavailable, nullptr,
+            Describe("ロックするフォルダを開けません", dir, identityError)};
+  }
+  std::wstring name = L"Local\\Hakarin-" + Wide(title) + L"-" + identity;
   // Past the namespace a kernel object's name may hold no backslash.
   std::replace(name.begin() + 6, name.end(), L'\\', L'_');
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
