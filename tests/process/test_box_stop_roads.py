@@ -5,50 +5,20 @@ why in a box that a stop signal closes.
 
 Each case has its own display, runtime directory and program directory."""
 import os
-import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
+# The display and the waits of the tray's end-to-end tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from test_tray_e2e import WAIT, start_xvfb, wait_for  # noqa: E402
+
 HAKARIN = os.environ["HAKARIN_EXE"]
-WAIT = 30.0
 NOBODY = 65534
-
-
-def wait_for(pred, timeout=WAIT, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = pred()
-        if value:
-            return value
-        time.sleep(interval)
-    return pred()
-
-
-def start_xvfb():
-    """Xvfb on a display number it picks itself; returns (process, ':N')."""
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    data = b""
-    deadline = time.monotonic() + WAIT
-    while not data.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([r], [], [], 0.5)
-        if ready:
-            chunk = os.read(r, 64)
-            if not chunk:
-                break
-            data += chunk
-    os.close(r)
-    if not data.strip():
-        proc.kill()
-        raise RuntimeError("Xvfb did not start")
-    return proc, ":" + data.decode().strip()
 
 
 class BoxStopRoads(unittest.TestCase):

@@ -230,22 +230,41 @@ class HeadlessProgram(unittest.TestCase):
         self.assertIn(self.dir, err)
         self.assertEqual(self.logs(), [])
 
-    def test_fifo_log_and_settings_block_neither_program(self):
-        os.mkfifo(os.path.join(self.dir, "HK199802.dat"))
-        os.mkfifo(os.path.join(self.dir, "HK.ini"))
-        report = os.environ["HAKARIN_REPORT_EXE"]
-        r = subprocess.run([report, "--dir", self.dir, "199802"], timeout=10,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.assertNotEqual(r.returncode, 0)
+    def run_until_stopped(self):
+        """Runs the program at a fixed time, sees that it keeps running, stops it with
+        SIGTERM; returns what it said on stderr."""
         p = self.start("1998-02-03 08:59:12", stderr=subprocess.PIPE)
         time.sleep(0.5)
         self.assertIsNone(p.poll())
         p.send_signal(signal.SIGTERM)
         _, err = p.communicate(timeout=10)
         self.assertEqual(p.returncode, 0)
-        self.assertIn("名前付きパイプ".encode(), err)
-        for name in ("HK199802.dat", "HK.ini"):
-            self.assertTrue(stat.S_ISFIFO(os.lstat(os.path.join(self.dir, name)).st_mode))
+        return err
+
+    def report(self, *args):
+        return subprocess.run([os.environ["HAKARIN_REPORT_EXE"], "--dir", self.dir, *args],
+                              timeout=10, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def test_fifo_log_and_settings_block_neither_program(self):
+        log = os.path.join(self.dir, "HK199802.dat")
+        ini = os.path.join(self.dir, "HK.ini")
+        os.mkfifo(log)
+        os.mkfifo(ini)
+        self.assertNotEqual(self.report("199802").returncode, 0)
+        self.assertIn("名前付きパイプ".encode(), self.run_until_stopped())
+        for path in (log, ini):
+            self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode))
+
+        # A log as it should be and the settings a FIFO: the report uses the defaults and
+        # says why, and the FIFO stays.
+        os.remove(log)
+        with open(log, "wb") as f:
+            f.write(b"1\r\n" + START_LINE)
+        r = self.report("199802")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"08:59", r.stdout)
+        self.assertIn("HK.ini を読み込めません".encode(), r.stderr)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(ini).st_mode))
 
         # With only the settings a FIFO, the program records START and END as ever.
         os.remove(os.path.join(self.dir, "HK199802.dat"))
@@ -306,12 +325,7 @@ class HeadlessProgram(unittest.TestCase):
     def test_unsaved_record_is_reported_and_the_program_keeps_running(self):
         # A directory where the log should be: the log cannot be rewritten.
         os.mkdir(os.path.join(self.dir, "HK199802.dat"))
-        p = self.start("1998-02-03 08:59:12", stderr=subprocess.PIPE)
-        time.sleep(0.5)
-        self.assertIsNone(p.poll())
-        p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=10)
-        self.assertEqual(p.returncode, 0)
+        err = self.run_until_stopped()
         self.assertIn("保存できませんでした".encode(), err)
         self.assertIn(b"HK199802.dat", err)
 
