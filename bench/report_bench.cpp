@@ -1,4 +1,5 @@
-// The record store and the page walk on months of 100, 10,000 and 100,000 records.
+// The record store and the page walk on a real month of 300 records, and on 10,000,
+// 100,000 and 1,000,000 records to show that the cost grows no faster than the log.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,7 +25,7 @@ LoadedLog LoadMonth(const BenchMonth& month, Settings& settings) {
 namespace {
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {100, 10'000, 100'000}) {
+  for (int n : {300, 10'000, 100'000, 1'000'000}) {
     b->Arg(n);
   }
 }
@@ -37,7 +38,7 @@ void LinearSizes(benchmark::internal::Benchmark* b) {
 
 void SizesAndModes(benchmark::internal::Benchmark* b) {
   for (int mode : {kEveryRecord, kFirstAndLastOfDate}) {
-    for (int n : {100, 10'000, 100'000}) {
+    for (int n : {300, 10'000, 100'000, 1'000'000}) {
       b->Args({n, mode});
     }
   }
