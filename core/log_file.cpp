@@ -41,14 +41,14 @@ class Lines {
   std::size_t pos_ = 0;
 };
 
-// The number of line ends in a text, CR LF counted once: at least its lines less one.
-std::int64_t LineEndsIn(std::string_view text) {
-  std::int64_t ends = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-      ++ends;
-  }
-  return ends;
+// Whether a text holds more than `most` lines that are not empty.
+bool MoreLinesThan(std::string_view text, std::int64_t most) {
+  Lines lines(text);
+  std::string_view line;
+  std::int64_t n = 0;
+  while (n <= most && lines.Next(line))
+    ++n;
+  return n > most;
 }
 
 // The number of a value, by the reading rules; nothing when it does not fit [lo, hi].
@@ -160,7 +160,7 @@ bool LogFile::OpenForInput(std::string_view monthKey) {
     return false;
   const bool opened = handle_.OpenForInput(*path);
   lastInput_ = handle_.lastInput();
-  if (opened && LineEndsIn(handle_.contents()) > kMaxLines) {
+  if (opened && MoreLinesThan(handle_.contents(), kMaxLines)) {
     static_cast<void>(handle_.Close());  // open for reading: closes without fail
     lastInput_ = {ReadOutcome::kUnreadable,
                   "行が多すぎます（" + std::to_string(kMaxLines) + " 行まで読み込めます）"};

@@ -23,8 +23,8 @@ class LogFile {
   // A declared count above this cannot come from a real month of use: the log is damaged.
   // Such a log loads with the count of the record lines it holds.
   static constexpr std::int32_t kMaxDeclaredCount = 1'000'000;
-  // A log of more lines than this is not loaded: it cannot come from a real month either,
-  // and its slots would take far more memory than its bytes.
+  // A log of more lines (empty ones aside) than this is not loaded: it cannot come from a
+  // real month either, and its slots would take far more memory than its bytes.
   static constexpr std::int64_t kMaxLines = 2'000'000;
 
   LogFile(FileSystem& fs, const std::filesystem::path& dir, LoadedLog& log, LogRecord& current)

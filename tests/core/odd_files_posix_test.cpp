@@ -84,17 +84,25 @@ TEST_F(OddFilesTest, LogThatIsNoReadableFileIsKeptAndNamedWithTheReason) {
 
 TEST_F(OddFilesTest, LogOfMoreLinesThanAnyMonthIsNotLoaded) {
   const fs::path log = dir / "HK199802.dat";
-  test::WriteBytes(log, "1\r\n" + std::string(LogFile::kMaxLines, '\n'));
+  std::string lines = "1\r\n";
+  for (std::int64_t i = 0; i < LogFile::kMaxLines; ++i)
+    lines += "x\n";
+  test::WriteBytes(log, lines);
   const Status st = module.RecordUsageEvent(kEnd);
   EXPECT_FALSE(st);
   EXPECT_NE(st.message().find("行が多すぎます"), std::string::npos) << st.message();
-  EXPECT_EQ(fs::file_size(log), LogFile::kMaxLines + 3);
+  EXPECT_EQ(test::ReadBytes(log), lines);
   EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kUnreadable);
 
-  // One line fewer is a log like any other: its count, no record, then the new one.
-  test::WriteBytes(log, "1\r\n" + std::string(LogFile::kMaxLines - 1, '\n'));
+  // One line fewer, the count line among them, is a log like any other, and so it is with
+  // any number of empty lines besides, which cost no slot.
+  lines.resize(lines.size() - 2);
+  test::WriteBytes(log, lines + std::string(LogFile::kMaxLines, '\n'));
+  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  EXPECT_EQ(module.loadedLog.FilledSlots(), LogFile::kMaxLines - 1);
   EXPECT_TRUE(module.RecordUsageEvent(kEnd));
-  EXPECT_EQ(test::ReadBytes(log), "2\r\n\"\",0,\"\",0\r\n\"1998/02/03\",3,\"18:03:40\",2\r\n");
+  const std::string after = test::ReadBytes(log);
+  EXPECT_EQ(after.substr(0, after.find('\r')), std::to_string(LogFile::kMaxLines));
 }
 
 TEST_F(OddFilesTest, SettingsFileThatIsNoReadableFileIsKeptAndTheDefaultsUsed) {
