@@ -1,14 +1,17 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/main_module.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
 #include "platform/tray_icon.h"
 #include "report/formjoho.h"
+#include "windows/form_controls.h"
 #include "windows/forminitform.h"
 #include "windows/message_box.h"
 
@@ -28,12 +31,39 @@ void UnloadOnExit() {
   g_trayWindow->FormUnload();
 }
 
+// The exit status of a start that could not have the lock.
+constexpr int kExitNoLock = 2;
+
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 void Notice(const char* message) {
   std::fprintf(stderr, "hakarin: %s\n", message);
+}
+
+// No lock can be had, so another instance could be recording beside this one unseen: this
+// one records nothing. Says why on stderr and, with a display, in a box, which a stop
+// signal closes as well. Ends with a status that is not 0.
+int RefuseWithoutLock(int argc, char** argv, bool headless, const std::string& why) {
+  const QString message = QStringLiteral(
+                              "ＨＫＲを起動できません。ほかのＨＫＲと同時に記録しないためのロックが"
+                              "得られませんでした。\n") +
+                          QString::fromStdString(why);
+  Notice(message.toLocal8Bit().constData());
+  if (!headless) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    platform::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app,
+                     &QApplication::quit);
+    QTimer::singleShot(0, &app, [&message] {
+      ShowMessageBox(forms::TellingBox(message, QMessageBox::Critical));
+      QApplication::quit();
+    });
+    QApplication::exec();
+  }
+  return kExitNoLock;
 }
 
 }  // namespace
@@ -45,18 +75,6 @@ int RunProgram(int argc, char** argv) {
   auto lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
   if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther)
     return 0;
-  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable) {
-    std::fprintf(stderr, "hakarin: %s\n", lock.error.c_str());
-  }
-
-  platform::SystemClock clock;
-  platform::OsFileSystem fs;
-  MainModule module(dir, clock, fs);
-
-  const Status started = module.RecordUsageEvent(kStart);
-  // New logs that a killed run left half-written; only the lock holder may touch them.
-  if (lock.outcome == platform::InstanceLock::Outcome::kAcquired)
-    module.RemoveLeftoverLogTemps();
 
   const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   const bool headless = !HasDisplay() && !chosenPlatform;
@@ -70,6 +88,17 @@ int RunProgram(int argc, char** argv) {
                                    : "wayland;xcb;offscreen");
   }
 
+  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
+    return RefuseWithoutLock(argc, argv, headless, lock.error);
+
+  platform::SystemClock clock;
+  platform::OsFileSystem fs;
+  MainModule module(dir, clock, fs);
+
+  const Status started = module.RecordUsageEvent(kStart);
+  // New files that a killed run left half-written; only the lock holder may touch them.
+  module.RemoveLeftoverTempFiles();
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -78,8 +107,10 @@ int RunProgram(int argc, char** argv) {
   tray.setInteractive(!headless);
   // The report window lives in report/, above this layer, so it is plugged in here.
   tray.setReportFactory([&module](QWidget* owner) { return new FormJoho(module, owner); });
+  // Told on stderr at once; the box waits for the event loop, where every stop road still
+  // records END while it is open.
   if (!started)
-    tray.ReportRecordFailure(started);
+    tray.ReportRecordFailureLater(started);
   g_trayWindow = &tray;
   std::atexit(UnloadOnExit);
   tray.FormLoad();

@@ -25,17 +25,6 @@ class Clock {
   virtual LocalDateTime Now() const = 0;
 };
 
-// A clock that always answers the same instant, for tests and tools.
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(LocalDateTime t) : t_(t) {}
-  LocalDateTime Now() const override { return t_; }
-  void Set(LocalDateTime t) { t_ = t; }
-
- private:
-  LocalDateTime t_;
-};
-
 // Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
 std::int64_t DaysFromCivil(int year, int month, int day);
 // Whether year/month/day names a day of the calendar.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/types.h"
 
@@ -17,21 +18,45 @@ namespace hakarin {
 struct TempFile {
   std::filesystem::path path;
   std::intptr_t handle = -1;
+  // The file it will replace: the target itself or, when the target is a symbolic link,
+  // the file the link leads to. The new file lies in that file's directory, so the link
+  // stays and what it leads to is replaced. Empty: the target itself.
+  std::filesystem::path replaces;
 };
 
 enum class ReadOutcome {
   kOk,
   kNotFound,    // no such file
-  kUnreadable,  // exists, but cannot be opened or read
+  kUnreadable,  // exists, but cannot be opened or read, or is no regular file
 };
+
+// How a read went; for kUnreadable also why, in words for the user.
+struct ReadResult {
+  ReadResult(ReadOutcome o = ReadOutcome::kOk, std::string why = {})
+      : outcome(o), reason(std::move(why)) {}
+
+  ReadOutcome outcome;
+  std::string reason;
+
+  friend bool operator==(const ReadResult& r, ReadOutcome o) { return r.outcome == o; }
+};
+
+// No file larger than this is read: a log or settings file that large was not written by
+// the program, and holding it whole could exhaust the memory.
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{64} << 20;
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Reads a whole file into `out`.
-  virtual ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) = 0;
-  // Creates a new, empty, uniquely named file in the directory of `target`.
+  // Reads a whole regular file into `out`, without ever blocking: a FIFO, a device, a
+  // socket or a directory in its place is unreadable, and so is a file larger than
+  // kMaxReadBytes.
+  virtual ReadResult ReadAll(const std::filesystem::path& path, std::string& out) = 0;
+  // Creates a new, empty, uniquely named file (TempFileSuffix) beside `target`, or beside
+  // the file a symbolic link at `target` leads to, and sets out.replaces to that file.
+  // Where the file system has permission bits, a new file gets those of the file it
+  // replaces, or those the umask allows for a file that is not there yet.
   virtual Status CreateTemp(const std::filesystem::path& target, TempFile& out) = 0;
   // Writes all of `bytes` at the end of the file, or fails.
   virtual Status Write(TempFile& file, std::string_view bytes) = 0;
@@ -46,8 +71,18 @@ class FileSystem {
   virtual void Remove(const std::filesystem::path& path) = 0;
 };
 
-// New files made beside a target are named "." + the target's name + "." + a suffix of
-// letters and digits. Whether `name` is such a file for a target named `targetName`.
+// The reason given for a file larger than kMaxReadBytes.
+std::string TooLargeToRead();
+
+// What to tell the user of a file that cannot be read: "NAME を読み込めません (PATH): why".
+std::string UnreadableFileMessage(const std::filesystem::path& path, const ReadResult& read);
+
+// New files made beside a target are named "." + the target's name + TempFileSuffix: the
+// program's own marker and 16 lowercase hexadecimal digits made from `unique`.
+std::string TempFileSuffix(std::uint64_t unique);
+// Whether `name` is a new file that a rewrite of a target named `targetName` made: one of
+// TempFileSuffix, or exactly one of the names earlier versions made ("." + the target's
+// name + "." + the six letters and digits of mkstemp, or 16 lowercase hexadecimal digits).
 bool IsTempFileNameFor(std::string_view name, std::string_view targetName);
 
 // Replaces the contents of `target` with `bytes` durably: a new file is written beside it,

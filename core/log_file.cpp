@@ -1,97 +1,137 @@
 #include "core/log_file.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "core/sequential_reader.h"
 
 namespace hakarin {
 namespace {
 
-// The length of a record line as the program writes it (one-digit weekday and kind).
-constexpr std::size_t kProgramLineBytes = 29;
+// What a slot that no record line filled is written as.
+constexpr std::string_view kEmptyRecordLine = "\"\",0,\"\",0\r\n";
 
-// The slots a load will likely fill: the declared count and its spare slot, but no more
-// than the bytes left hold in lines as the program writes them, so that a damaged count
-// reserves no memory for lines that are not there.
-std::size_t ExpectedSlots(std::int32_t count, std::size_t bytesLeft) {
-  const std::size_t byBytes = bytesLeft / kProgramLineBytes + 1;
-  if (count < 0)
-    return byBytes;
-  return std::min(static_cast<std::size_t>(count) + 1, byBytes);
+// The lines of a text, one after the other. CR LF, LF and a lone CR each end a line; the
+// last line needs no line end. Empty lines are passed over.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  bool Next(std::string_view& line) {
+    while (pos_ < text_.size()) {
+      std::size_t end = pos_;
+      while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n')
+        ++end;
+      line = text_.substr(pos_, end - pos_);
+      pos_ = end;
+      if (pos_ < text_.size()) {
+        const bool cr = text_[pos_] == '\r';
+        ++pos_;
+        if (cr && pos_ < text_.size() && text_[pos_] == '\n')
+          ++pos_;
+      }
+      if (!line.empty())
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// Whether a text holds more than `most` lines that are not empty.
+bool MoreLinesThan(std::string_view text, std::int64_t most) {
+  Lines lines(text);
+  std::string_view line;
+  std::int64_t n = 0;
+  while (n <= most && lines.Next(line))
+    ++n;
+  return n > most;
 }
 
-// The four values of a record, in file order, as far as they were read: `read` counts the
-// values read before the first that failed (4 when all were read).
+// The number of a value, by the reading rules; nothing when it does not fit [lo, hi].
+std::optional<std::int64_t> NumberOf(std::string_view text, std::int64_t lo, std::int64_t hi) {
+  std::int64_t v = 0;
+  if (!ParseLeadingInteger(text, lo, hi, v))
+    return std::nullopt;
+  return v;
+}
+
+std::optional<std::int16_t> Int16Of(std::string_view text) {
+  const auto v = NumberOf(text, std::numeric_limits<std::int16_t>::min(),
+                          std::numeric_limits<std::int16_t>::max());
+  if (!v)
+    return std::nullopt;
+  return static_cast<std::int16_t>(*v);
+}
+
+// What the first line of a log is.
+struct FirstLine {
+  enum class Kind { kCount, kDamagedCount, kRecord } kind = Kind::kDamagedCount;
+  std::int32_t count = 0;  // for kCount
+};
+
+FirstLine ReadFirstLine(std::string_view line) {
+  const ScannedValue value = ScanValue(line, 0);
+  if (value.closedByComma)
+    return {FirstLine::Kind::kRecord};
+  const auto count =
+      NumberOf(value.text, std::numeric_limits<std::int32_t>::min(), LogFile::kMaxDeclaredCount);
+  if (!IsWholeNumber(value.text) || !count)
+    return {FirstLine::Kind::kDamagedCount};
+  return {FirstLine::Kind::kCount, static_cast<std::int32_t>(*count)};
+}
+
+// The values of one record line in file order, up to the first that does not fit its
+// field or the end of the line. The fields it does not reach stay fresh: empty texts, 0.
 struct RecordValues {
   std::string_view date;
   std::int16_t weekday = 0;
   std::string_view time;
   EventKind kind = 0;
-  int read = 0;
 };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+RecordValues ReadRecordLine(std::string_view line) {
+  RecordValues r;
+  ScannedValue v = ScanValue(line, 0);
+  r.date = v.text;
+  if (!v.closedByComma)
+    return r;
+  v = ScanValue(line, v.next);
+  const auto weekday = Int16Of(v.text);
+  if (!weekday)
+    return r;
+  r.weekday = *weekday;
+  if (!v.closedByComma)
+    return r;
+  v = ScanValue(line, v.next);
+  r.time = v.text;
+  if (!v.closedByComma)
+    return r;
+  v = ScanValue(line, v.next);
+  r.kind = Int16Of(v.text).value_or(0);
+  return r;
 }
 
-// The record line as the program writes it, "yyyy/mm/dd",d,"hh:mm:ss",d CR LF, read at
-// its fixed places. False, reading nothing, for any other line; for this one the reading
-// rules give the same values.
-bool ReadProgramLine(SequentialReader& r, RecordValues& v) {
-  const std::string_view line = r.Rest();
-  if (line.size() < kProgramLineBytes)
-    return false;
-  const char* const p = line.data();
-  if (p[0] != '"' || p[11] != '"' || p[12] != ',' || !IsDigit(p[13]) || p[14] != ',' ||
-      p[15] != '"' || p[24] != '"' || p[25] != ',' || !IsDigit(p[26]) || p[27] != '\r' ||
-      p[28] != '\n') {
-    return false;
-  }
-  // No quote inside the texts (bytes 1 to 10 and 16 to 23) closes them early.
-  if (QuotesAmong8(p + 1) != 0 || QuotesAmong8(p + 3) != 0 || QuotesAmong8(p + 16) != 0)
-    return false;
-  v.date = line.substr(1, 10);
-  v.weekday = static_cast<std::int16_t>(p[13] - '0');
-  v.time = line.substr(16, 8);
-  v.kind = static_cast<EventKind>(p[26] - '0');
-  v.read = 4;
-  r.Skip(kProgramLineBytes);
-  return true;
-}
-
-// Reads the values of one record, stopping at the first that fails. A damaged line costs
-// only its own record: after a failure the next read begins on the next line.
-RecordValues ReadRecordValues(SequentialReader& r) {
-  RecordValues v;
-  if (ReadProgramLine(r, v))
-    return v;
-  if (r.ReadTextView(v.date)) {
-    v.read = 1;
-    if (r.ReadInt16(v.weekday)) {
-      v.read = 2;
-      if (r.ReadTextView(v.time)) {
-        v.read = 3;
-        if (r.ReadInt16(v.kind))
-          v.read = 4;
-      }
-    }
-  }
-  if (v.read < 4)
-    r.SkipLine();
-  return v;
-}
-
-// Stores each value as read into its field; the fields after a failed read keep theirs.
-void StoreInto(const RecordValues& v, LogRecord& record) {
-  if (v.read >= 1)
-    record.date.assign(v.date);
-  if (v.read >= 2)
-    record.weekday = v.weekday;
-  if (v.read >= 3)
-    record.time.assign(v.time);
-  if (v.read >= 4)
-    record.kind = v.kind;
+// Fills the next slot of `log` from a record line.
+void AppendLine(LoadedLog& log, std::string_view line) {
+  const RecordValues r = ReadRecordLine(line);
+  log.dates.emplace_back(r.date);
+  log.weekdays.push_back(r.weekday);
+  log.times.emplace_back(r.time);
+  log.kinds.push_back(r.kind);
+  log.lineText.append(line);
+  log.lineEnds.push_back(log.lineText.size());
 }
 
 }  // namespace
+
+void LoadedLog::Append(const LogRecord& r) {
+  const std::string line = LogFile::FormatRecordLine(r.date, r.weekday, r.time, r.kind);
+  Append(r, std::string_view(line).substr(0, line.size() - 2));
+}
 
 std::optional<std::string> LogFile::FileNameForKey(std::string_view key) {
   const std::string_view six = key.substr(0, std::min<std::size_t>(key.size(), 6));
@@ -114,10 +154,24 @@ std::optional<std::filesystem::path> LogFile::PathFor(std::string_view key) cons
 bool LogFile::OpenForInput(std::string_view monthKey) {
   // Every caller closed its last log already; this only makes sure one log is open.
   static_cast<void>(Close());
+  lastInput_ = ReadOutcome::kNotFound;
   auto path = PathFor(monthKey);
   if (!path)
     return false;
-  return handle_.OpenForInput(*path);
+  const bool opened = handle_.OpenForInput(*path);
+  lastInput_ = handle_.lastInput();
+  if (opened && MoreLinesThan(handle_.contents(), kMaxLines)) {
+    static_cast<void>(handle_.Close());  // open for reading: closes without fail
+    lastInput_ = {ReadOutcome::kUnreadable,
+                  "行が多すぎます（" + std::to_string(kMaxLines) + " 行まで読み込めます）"};
+    return false;
+  }
+  return opened;
+}
+
+std::string LogFile::UnreadableMessage(std::string_view monthKey) const {
+  return UnreadableFileMessage(dir_ / FileNameForKey(monthKey).value_or(std::string(monthKey)),
+                               lastInput_);
 }
 
 bool LogFile::OpenForOutput(std::string_view monthKey) {
@@ -132,58 +186,35 @@ bool LogFile::OpenForOutput(std::string_view monthKey) {
   return handle_.OpenForOutput(*path);
 }
 
-bool LogFile::ReadCount() {
-  return handle_.reader().ReadInt32(log_.recordCount);
-}
-
-bool LogFile::ReadRecord() {
-  const RecordValues values = ReadRecordValues(handle_.reader());
-  StoreInto(values, current_);
-  return values.read == 4;
-}
-
 void LogFile::Load() {
-  if (!handle_.IsOpenForInput() || !ReadCount()) {
-    log_.Clear();
+  log_.Clear();
+  if (!handle_.IsOpenForInput())
     return;
-  }
-  const std::int32_t count = log_.recordCount;
-  SequentialReader& reader = handle_.reader();
-  log_.dates.clear();
-  log_.weekdays.clear();
-  log_.times.clear();
-  log_.kinds.clear();
-  const std::size_t expected = ExpectedSlots(count, reader.BytesLeft());
-  log_.dates.reserve(expected);
-  log_.weekdays.reserve(expected);
-  log_.times.reserve(expected);
-  log_.kinds.reserve(expected);
-
-  // Each record goes straight into its slot: the same as reading it into the current
-  // record and copying that, which the failed reads below still do.
-  while (!reader.AtEnd()) {
-    const RecordValues values = ReadRecordValues(reader);
-    if (values.read == 4) {
-      log_.dates.emplace_back(values.date);
-      log_.weekdays.push_back(values.weekday);
-      log_.times.emplace_back(values.time);
-      log_.kinds.push_back(values.kind);
-      continue;
-    }
-    // A record whose read fails still takes its slot, holding what the read left in the
-    // current record: the values read before the failure, the record before's after it.
-    LogRecord record = log_.FilledSlots() > 0 ? log_.Slot(log_.FilledSlots()) : current_;
-    StoreInto(values, record);
-    log_.Append(record);
-  }
+  const std::string_view text = handle_.contents();
+  Lines lines(text);
+  std::string_view line;
+  if (!lines.Next(line))
+    return;  // no line at all: an empty log
+  const FirstLine first = ReadFirstLine(line);
+  log_.lineText.reserve(text.size());
+  if (first.kind == FirstLine::Kind::kRecord)
+    AppendLine(log_, line);
+  while (lines.Next(line))
+    AppendLine(log_, line);
   // The current record holds what the last read left in it.
   if (log_.FilledSlots() > 0)
     current_ = log_.Slot(log_.FilledSlots());
 
-  if (count > kMaxDeclaredCount)
-    log_.recordCount = static_cast<std::int32_t>(log_.FilledSlots());
+  const std::int64_t filled = log_.FilledSlots();
+  if (first.kind == FirstLine::Kind::kCount) {
+    log_.recordCount = first.count;
+  } else if (filled > 0) {
+    log_.recordCount = static_cast<std::int32_t>(filled);
+  } else {
+    return;  // a count that does not read and nothing after it: an empty log
+  }
   const std::int64_t declaredSlots = log_.recordCount >= 0 ? std::int64_t{log_.recordCount} + 1 : 0;
-  log_.slotCount = std::max(declaredSlots, log_.FilledSlots());
+  log_.slotCount = std::max(declaredSlots, filled);
 }
 
 void LogFile::WriteCount() {
@@ -214,10 +245,13 @@ void LogFile::WriteRecord(EventKind kind) {
 
 void LogFile::WriteBackRecords() {
   const std::int64_t last = std::int64_t{log_.recordCount} - 1;
-  for (std::int64_t i = 1; i <= last; ++i) {
-    current_ = log_.Slot(i);
-    WriteRecord(current_.kind);
+  const std::int64_t filled = std::min(last, log_.FilledSlots());
+  for (std::int64_t i = 1; i <= filled; ++i) {
+    handle_.Write(log_.Line(i));
+    handle_.Write("\r\n");
   }
+  for (std::int64_t i = std::max<std::int64_t>(filled, 0) + 1; i <= last; ++i)
+    handle_.Write(kEmptyRecordLine);
 }
 
 Status LogFile::Close() {

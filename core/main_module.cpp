@@ -6,11 +6,11 @@
 namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
-    : programDir_(std::move(programDir)),
+    : logFile(fs, programDir_, loadedLog, currentRecord),
+      settingsFile(fs, programDir_, settings),
+      programDir_(std::move(programDir)),
       clock_(clock),
-      fs_(fs),
-      logFile(fs, programDir_, loadedLog, currentRecord),
-      settingsFile(fs, programDir_, settings) {}
+      fs_(fs) {}
 
 Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
@@ -31,10 +31,9 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   } else {
     if (logFile.lastInputOutcome() == ReadOutcome::kUnreadable) {
       // The log exists but cannot be read: starting it afresh would throw its records away.
-      return Status::Error(*LogFile::FileNameForKey(monthKey) +
-                           " を読み込めないため、記録を追加できません");
+      return Status::Error(logFile.UnreadableMessage(monthKey) + "。記録を追加できません");
     }
-    static_cast<void>(logFile.Close());  // no log is open here
+    static_cast<void>(logFile.Close());                  // no log is open here
     static_cast<void>(logFile.OpenForOutput(monthKey));  // reported by Close, as above
     loadedLog.recordCount = 0;
     logFile.WriteCount();
@@ -53,10 +52,8 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
     return result;
   if (!logFile.OpenForInput(monthKey)) {
     result.log = logFile.lastInputOutcome();
-    if (result.log == ReadOutcome::kUnreadable) {
-      const std::string name = *LogFile::FileNameForKey(monthKey);
-      result.logError = name + " を読み込めません (" + (programDir_ / name).string() + ")";
-    }
+    if (result.log == ReadOutcome::kUnreadable)
+      result.logError = logFile.UnreadableMessage(monthKey);
     return result;
   }
   logFile.Load();
@@ -66,19 +63,24 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
   return result;
 }
 
-int MainModule::RemoveLeftoverLogTemps() {
+int MainModule::RemoveLeftoverTempFiles() {
   int removed = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
        it.increment(ec)) {
-    // ".HK199802.dat.XXXXXX": a log's name between the leading dot and the suffix.
     const std::string name = it->path().filename().string();
-    const std::size_t dat = name.find(".dat.");
-    if (name.size() < 4 || name.compare(0, 3, ".HK") != 0 || dat == std::string::npos)
+    if (name.size() < 4 || name[0] != '.')
       continue;
-    const auto logName = LogFile::FileNameForKey(name.substr(3, dat - 3));
-    if (!logName || !IsTempFileNameFor(name, *logName))
-      continue;
+    // ".HK.ini" or ".HK199802.dat", then the suffix: the name of the file it was to replace.
+    std::string target = SettingsFile::kFileName;
+    if (!IsTempFileNameFor(name, target)) {
+      const std::size_t digits = name.find_first_not_of("0123456789", 3);
+      if (name.compare(0, 3, ".HK") != 0 || digits == std::string::npos)
+        continue;
+      target = LogFile::FileNameForKey(name.substr(3, digits - 3)).value_or("");
+      if (target.empty() || !IsTempFileNameFor(name, target))
+        continue;
+    }
     fs_.Remove(it->path());
     ++removed;
   }

@@ -40,31 +40,34 @@ class MainModule {
     ReadOutcome log = ReadOutcome::kNotFound;
     // For kUnreadable: what to tell the user, naming the log file.
     std::string logError;
-    // The settings are loaded only when the log was; this is the failure to write the
-    // defaults, if that happened.
+    // The settings are loaded only when the log was; this says why the defaults are in
+    // use, if they are for a settings file that cannot be read, or the failure to write
+    // them.
     Status settings;
   };
   // Loads the month's log into loadedLog and, when it could be read, the settings into
   // settings, as every page of the report does.
   MonthLoad LoadMonthForReport(std::string_view monthKey);
 
-  // Removes new logs that a run killed in the middle of a rewrite left beside the logs;
-  // returns how many. Only the one running instance may call it, so that it never meets
-  // a rewrite in progress.
-  int RemoveLeftoverLogTemps();
+  // Removes the new files that a run killed in the middle of a rewrite left beside the
+  // logs and HK.ini (names that IsTempFileNameFor gives for them, nothing else); returns
+  // how many. Only the one running instance may call it, so that it never meets a rewrite
+  // in progress.
+  int RemoveLeftoverTempFiles();
 
- private:
-  std::filesystem::path programDir_;
-  const Clock& clock_;
-  FileSystem& fs_;
-
- public:
   // Shared state, used directly by every window.
   Settings settings;
   LoadedLog loadedLog;
   LogRecord currentRecord;
   LogFile logFile;
   SettingsFile settingsFile;
+
+ private:
+  // The file handles above keep a reference to the directory, which is made after them;
+  // they use it only once the module is made.
+  std::filesystem::path programDir_;
+  const Clock& clock_;
+  FileSystem& fs_;
 };
 
 }  // namespace hakarin

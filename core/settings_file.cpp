@@ -1,5 +1,7 @@
 #include "core/settings_file.h"
 
+#include "core/sequential_reader.h"
+
 namespace hakarin {
 
 bool SettingsFile::OpenForInput() {
@@ -11,7 +13,7 @@ bool SettingsFile::OpenForOutput() {
 }
 
 bool SettingsFile::Read() {
-  SequentialReader& r = handle_.reader();
+  SequentialReader r(handle_.contents());
   return r.ReadInt16(settings_.unitMinutes) && r.ReadInt16(settings_.startRounding) &&
          r.ReadInt16(settings_.endRounding) && r.ReadInt16(settings_.displayMode);
 }
@@ -36,6 +38,11 @@ Status SettingsFile::LoadOrCreate() {
     return Close();
   }
   SetDefaults();
+  if (lastInput() == ReadOutcome::kUnreadable) {
+    // Replacing it would lose what it holds, which the user may still reach.
+    return Status::Error(UnreadableFileMessage(path(), lastInput()) +
+                         "。既定の設定を使います（ファイルはそのままです）");
+  }
   // A failure to open for writing comes back from Close.
   static_cast<void>(OpenForOutput());
   Write();

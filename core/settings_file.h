@@ -27,10 +27,15 @@ class SettingsFile {
   Status Close();
   void SetDefaults() { settings_ = kDefaultSettings; }
 
-  // Reads the settings, or sets the defaults and writes them when the file cannot be
-  // opened for reading. A file that opens but holds bad values is left as it is.
-  // Returns the failure of writing the defaults, if that happened and failed.
+  // Reads the settings, or sets the defaults and writes them when there is no file. A file
+  // that opens but holds bad values is left as it is, and so is a file that exists but
+  // cannot be read (no access, no regular file): the defaults are then used in memory
+  // only, and the result says so. Otherwise the result is the failure of writing the
+  // defaults, if that happened and failed.
   Status LoadOrCreate();
+
+  // How the last OpenForInput went: no file, or one that cannot be read (and why).
+  const ReadResult& lastInput() const { return handle_.lastInput(); }
 
   // Opens, writes and closes: saves the current settings.
   Status Save();

@@ -20,7 +20,6 @@ bool TextFileHandle::OpenForInput(const std::filesystem::path& path) {
     data_.clear();
     return false;
   }
-  reader_ = SequentialReader(data_);
   mode_ = Mode::kInput;
   return true;
 }
@@ -54,7 +53,6 @@ Status TextFileHandle::Close() {
       break;
   }
   mode_ = Mode::kClosed;
-  reader_ = SequentialReader();
   data_.clear();
   return st;
 }

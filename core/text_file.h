@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/file_system.h"
-#include "core/sequential_reader.h"
 #include "core/types.h"
 
 namespace hakarin {
@@ -32,18 +31,18 @@ class TextFileHandle {
   Status Close();
 
   bool IsOpenForInput() const { return mode_ == Mode::kInput; }
-  bool IsOpenForOutput() const { return mode_ == Mode::kOutput; }
-  ReadOutcome lastInputOutcome() const { return lastInput_; }
-  SequentialReader& reader() { return reader_; }
+  // How the last OpenForInput went, and for a file that cannot be read, why.
+  const ReadResult& lastInput() const { return lastInput_; }
+  // The bytes of the file open for input; empty when none is.
+  std::string_view contents() const { return mode_ == Mode::kInput ? data_ : std::string_view(); }
 
  private:
   enum class Mode { kClosed, kInput, kOutput, kOutputFailed };
 
   FileSystem& fs_;
   Mode mode_ = Mode::kClosed;
-  ReadOutcome lastInput_ = ReadOutcome::kOk;
+  ReadResult lastInput_;
   std::string data_;  // file contents read, or new contents to write
-  SequentialReader reader_;
   TempFile temp_;
   std::filesystem::path target_;
   Status openError_;

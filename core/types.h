@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,10 @@ inline constexpr Settings kDefaultSettings{15, kTruncate, kTruncate, kEveryRecor
 // filled is "fresh": empty texts, weekday 0 and kind 0. Only the slots that record lines
 // filled are stored in the columns, the fresh ones after them are implied by slotCount, so
 // a log that declares a large count costs no memory for the slots it never filled.
+//
+// Each filled slot also keeps the bytes of its record line as the file held them (without
+// the line end), so that a rewrite writes every line back unchanged, also one that does
+// not read as a record.
 struct LoadedLog {
   std::int32_t recordCount = 0;
   std::int64_t slotCount = 0;  // number of slots, filled or fresh
@@ -59,6 +64,10 @@ struct LoadedLog {
   std::vector<std::int16_t> weekdays;
   std::vector<std::string> times;
   std::vector<EventKind> kinds;
+  // The record lines of the filled slots one after another; slot i's line ends at
+  // lineEnds[i - 1] and begins where slot i - 1's ends.
+  std::string lineText;
+  std::vector<std::size_t> lineEnds;
 
   // Number of slots filled by record lines of the file (slots 1 to FilledSlots()).
   std::int64_t FilledSlots() const { return static_cast<std::int64_t>(kinds.size()); }
@@ -71,6 +80,13 @@ struct LoadedLog {
     return {dates[k], weekdays[k], times[k], kinds[k]};
   }
 
+  // The record line of filled slot i (1-based), without its line end.
+  std::string_view Line(std::int64_t i) const {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const std::size_t begin = k == 0 ? 0 : lineEnds[k - 1];
+    return std::string_view(lineText).substr(begin, lineEnds[k] - begin);
+  }
+
   void Clear() {
     recordCount = 0;
     slotCount = 0;
@@ -78,13 +94,20 @@ struct LoadedLog {
     weekdays.clear();
     times.clear();
     kinds.clear();
+    lineText.clear();
+    lineEnds.clear();
   }
 
-  void Append(const LogRecord& r) {
+  // Fills the next slot with `r`, the record of a line as the program writes it.
+  void Append(const LogRecord& r);
+  // Fills the next slot with `r`, read from `line`.
+  void Append(const LogRecord& r, std::string_view line) {
     dates.push_back(r.date);
     weekdays.push_back(r.weekday);
     times.push_back(r.time);
     kinds.push_back(r.kind);
+    lineText.append(line);
+    lineEnds.push_back(lineText.size());
   }
 };
 

@@ -23,7 +23,7 @@ class SystemClock final : public Clock {
 
 class OsFileSystem final : public FileSystem {
  public:
-  ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) override;
+  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override;
   Status CreateTemp(const std::filesystem::path& target, TempFile& out) override;
   Status Write(TempFile& file, std::string_view bytes) override;
   Status Sync(TempFile& file) override;
@@ -33,15 +33,17 @@ class OsFileSystem final : public FileSystem {
   void Remove(const std::filesystem::path& path) override;
 };
 
-// Held for the whole run by the one running instance. It lives in the program directory,
-// beside the files it guards, and is released by the system when the process ends in any
-// way, so a killed instance never blocks the next start.
+// Held for the whole run by the one running instance of a directory of logs, whatever
+// becomes of the files in it, and released by the system when the process ends in any
+// way, so a killed instance never blocks the next start. On POSIX systems it is a lock on
+// the directory itself; on Windows the tray window's title and a named mutex keyed on the
+// directory's identity.
 class InstanceLock {
  public:
   enum class Outcome {
     kAcquired,     // this process is the one instance
     kHeldByOther,  // another instance runs
-    kUnavailable,  // no lock can be made here (a read-only directory); `error` says why
+    kUnavailable,  // no lock can be had (the directory cannot be opened); `error` says why
   };
   struct Result {
     Outcome outcome = Outcome::kUnavailable;

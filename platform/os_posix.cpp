@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "platform/os.h"
 
@@ -14,6 +16,63 @@ namespace {
 
 std::string Describe(const std::string& what, const std::filesystem::path& path, int err) {
   return what + " (" + path.string() + "): " + std::strerror(err);
+}
+
+// Why a file cannot be read, in Japanese where the reason is a common one.
+std::string ReasonFor(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "読み取りの権限がありません";
+    case ELOOP:
+      return "シンボリックリンクが循環しています";
+    case EISDIR:
+      return "フォルダです";
+    case ENXIO:
+      return "通常のファイルではありません";
+    case ENOTDIR:
+      return "途中のパスがフォルダではありません";
+    default:
+      return std::strerror(err);
+  }
+}
+
+std::string KindOfNonRegular(mode_t mode) {
+  if (S_ISDIR(mode))
+    return "フォルダです";
+  if (S_ISFIFO(mode))
+    return "名前付きパイプです（通常のファイルではありません）";
+  if (S_ISSOCK(mode))
+    return "ソケットです（通常のファイルではありません）";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "デバイスです（通常のファイルではありません）";
+  return "通常のファイルではありません";
+}
+
+// The file a path leads to: the path itself, or where the symbolic links there lead, one
+// after the other (a link that leads nowhere yet gives the path it names).
+Status FollowLinks(const std::filesystem::path& path, std::filesystem::path& out) {
+  std::filesystem::path p = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) {
+        out = p;
+        return Status::Ok();
+      }
+      return Status::Error(Describe("新しいファイルを作成できません", path, errno));
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = p;
+      return Status::Ok();
+    }
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+    if (ec)
+      return Status::Error(Describe("新しいファイルを作成できません", path, ec.value()));
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return Status::Error(Describe("新しいファイルを作成できません", path, ELOOP));
 }
 
 int Fd(const TempFile& f) {
@@ -37,14 +96,29 @@ LocalDateTime SystemClock::Now() const {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT ? ReadOutcome::kNotFound : ReadOutcome::kUnreadable;
+ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
+  // Without blocking: a FIFO or a device in the file's place must not stop the program.
+  // For a regular file the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT)
+      return ReadOutcome::kNotFound;
+    return {ReadOutcome::kUnreadable, ReasonFor(err)};
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
-    return ReadOutcome::kUnreadable;
+    return {ReadOutcome::kUnreadable, ReasonFor(err)};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {ReadOutcome::kUnreadable, KindOfNonRegular(st.st_mode)};
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) {
+    ::close(fd);
+    return {ReadOutcome::kUnreadable, TooLargeToRead()};
   }
   out.clear();
   out.reserve(static_cast<std::size_t>(st.st_size));
@@ -54,29 +128,54 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
     if (n == 0)
       break;
     if (n < 0) {
-      if (errno == EINTR)
+      const int err = errno;
+      if (err == EINTR)
         continue;
       ::close(fd);
-      return ReadOutcome::kUnreadable;
+      return {ReadOutcome::kUnreadable, ReasonFor(err)};
     }
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > kMaxReadBytes) {  // it grew while being read
+      ::close(fd);
+      return {ReadOutcome::kUnreadable, TooLargeToRead()};
+    }
   }
   ::close(fd);
   return ReadOutcome::kOk;
 }
 
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".XXXXXX";
-  std::string tmpl = (target.parent_path() / name).string();
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0)
-    return Status::Error(Describe("新しいファイルを作成できません", target, errno));
-  ::fchmod(fd, 0644);
-  out.path = tmpl;
-  out.handle = fd;
-  return Status::Ok();
+  std::filesystem::path replaces;
+  if (Status st = FollowLinks(target, replaces); !st)
+    return st;
+  struct stat old {};
+  const bool exists = ::stat(replaces.c_str(), &old) == 0;
+  // A new file gets what the umask allows; a rewrite keeps the old file's bits.
+  const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
+  const std::string stem = "." + replaces.filename().string();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::uint64_t unique = (std::uint64_t{random()} << 32) ^ random();
+    const std::filesystem::path candidate =
+        replaces.parent_path() / (stem + TempFileSuffix(unique));
+    // O_EXCL: a file of that name is never opened, let alone emptied; O_NOFOLLOW: nor a
+    // link planted there.
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return Status::Error(Describe("新しいファイルを作成できません", target, errno));
+    }
+    // The umask narrows the bits given to open; the old file's are set as they were.
+    if (exists)
+      ::fchmod(fd, mode);
+    out.path = candidate;
+    out.handle = fd;
+    out.replaces = replaces;
+    return Status::Ok();
+  }
+  return Status::Error(Describe("新しいファイルを作成できません", target, EEXIST));
 }
 
 Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
@@ -150,19 +249,15 @@ class FlockInstanceLock final : public InstanceLock {
 
 }  // namespace
 
-InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
-                                              std::string_view key) {
-  std::string name = ".";
-  name.append(key);
-  name += ".lock";
-  const auto path = dir / name;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // In a directory we may not write, an existing lock file still works read-only.
-  if (fd < 0)
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {Outcome::kUnavailable, nullptr,
-            Describe("ロックファイルを作成できません", path, errno)};
+InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir, std::string_view) {
+  // The lock is held on the directory of the logs itself, not on a file in it: no file
+  // there can be deleted, replaced or turned into something else under a running instance,
+  // and every name of the directory (a link to it included) locks the same one.
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
+  const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return {Outcome::kUnavailable, nullptr, Describe("ロックするフォルダを開けません", d, errno)};
+  }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     if (err == EINTR)
@@ -170,7 +265,7 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
     ::close(fd);
     if (err == EWOULDBLOCK)
       return {Outcome::kHeldByOther, nullptr, {}};
-    return {Outcome::kUnavailable, nullptr, Describe("ロックできません", path, err)};
+    return {Outcome::kUnavailable, nullptr, Describe("フォルダをロックできません", d, err)};
   }
   return {Outcome::kAcquired, std::make_unique<FlockInstanceLock>(fd), {}};
 }

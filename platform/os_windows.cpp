@@ -73,18 +73,15 @@ HANDLE Handle(const TempFile& f) {
   return reinterpret_cast<HANDLE>(f.handle);
 }
 
-// A name for a new file beside `target` that no other writer picks: the process id, a
-// counter of this process and the clock.
-std::wstring TempSuffix() {
+// A number for the name of a new file beside a target that no other writer picks: the
+// process id, a counter of this process and the clock.
+std::uint64_t UniqueNumber() {
   static std::atomic<std::uint32_t> counter{0};
   LARGE_INTEGER ticks{};
   ::QueryPerformanceCounter(&ticks);
-  std::uint64_t x = (std::uint64_t{::GetCurrentProcessId()} << 32) ^
-                    static_cast<std::uint64_t>(ticks.QuadPart) ^
-                    (std::uint64_t{counter.fetch_add(1)} * 0x9E3779B97F4A7C15ull);
-  wchar_t buf[17];
-  std::swprintf(buf, 17, L"%016llx", static_cast<unsigned long long>(x));
-  return buf;
+  return (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+         static_cast<std::uint64_t>(ticks.QuadPart) ^
+         (std::uint64_t{counter.fetch_add(1)} * 0x9E3779B97F4A7C15ull);
 }
 
 }  // namespace
@@ -112,22 +109,36 @@ LocalDateTime SystemClock::Now() const {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
-ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
+ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
   // Others may read, write, rename or delete the file meanwhile: a reader never blocks the
-  // rename of a rewrite.
+  // rename of a rewrite. Opening never waits: a file another program holds without
+  // sharing fails at once.
   const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ReadOutcome::kNotFound
-                                                                      : ReadOutcome::kUnreadable;
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+      return ReadOutcome::kNotFound;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return {ReadOutcome::kUnreadable, "フォルダです"};
+    return {ReadOutcome::kUnreadable, SystemMessage(err)};
   }
   LARGE_INTEGER size{};
   // Only a plain file on a disk counts; a device name such as CON or a pipe does not.
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size)) {
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
     ::CloseHandle(h);
-    return ReadOutcome::kUnreadable;
+    return {ReadOutcome::kUnreadable, "通常のファイルではありません"};
+  }
+  if (!::GetFileSizeEx(h, &size)) {
+    const DWORD err = ::GetLastError();
+    ::CloseHandle(h);
+    return {ReadOutcome::kUnreadable, SystemMessage(err)};
+  }
+  if (static_cast<std::uint64_t>(size.QuadPart) > kMaxReadBytes) {
+    ::CloseHandle(h);
+    return {ReadOutcome::kUnreadable, TooLargeToRead()};
   }
   out.clear();
   out.reserve(static_cast<std::size_t>(size.QuadPart));
@@ -135,23 +146,29 @@ ReadOutcome OsFileSystem::ReadAll(const std::filesystem::path& path, std::string
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+      const DWORD err = ::GetLastError();
       ::CloseHandle(h);
-      return ReadOutcome::kUnreadable;
+      return {ReadOutcome::kUnreadable, SystemMessage(err)};
     }
     if (n == 0)
       break;
     out.append(buf, n);
+    if (out.size() > kMaxReadBytes) {  // it grew while being read
+      ::CloseHandle(h);
+      return {ReadOutcome::kUnreadable, TooLargeToRead()};
+    }
   }
   ::CloseHandle(h);
   return ReadOutcome::kOk;
 }
 
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  const std::wstring stem = L"." + target.filename().wstring() + L".";
+  const std::wstring stem = L"." + target.filename().wstring();
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
        ++attempt) {
-    const std::filesystem::path candidate = target.parent_path() / (stem + TempSuffix());
+    const std::filesystem::path candidate =
+        target.parent_path() / (stem + Wide(TempFileSuffix(UniqueNumber())));
     // CREATE_NEW: an existing file of that name is never opened, let alone emptied. The
     // attributes are plain ones, since the file keeps them once it takes the target's place.
     const HANDLE h = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -159,6 +176,7 @@ Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& o
     if (h != INVALID_HANDLE_VALUE) {
       out.path = candidate;
       out.handle = reinterpret_cast<std::intptr_t>(h);
+      out.replaces = target;
       return Status::Ok();
     }
     err = ::GetLastError();
@@ -230,28 +248,36 @@ class MutexInstanceLock final : public InstanceLock {
   HANDLE mutex_;
 };
 
-// The directory as one text for every way of naming it: absolute, without a separator at
-// the end, in lower case (Windows file names ignore case), hashed so it can be part of the
-// name of a kernel object (FNV-1a over the UTF-16 units).
-std::wstring DirectoryHash(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(dir.empty() ? "." : dir, ec);
-  if (ec)
-    p = std::filesystem::absolute(dir, ec);
-  p = p.lexically_normal();
-  if (!p.has_filename() && p.has_relative_path())
-    p = p.parent_path();
-  std::wstring text = p.native();
-  if (!text.empty())
-    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-  std::uint64_t h = 14695981039346656037ull;
-  for (const wchar_t c : text) {
-    h ^= static_cast<std::uint16_t>(c);
-    h *= 1099511628211ull;
+// The directory's identity as a text: the serial number of its volume and its file index,
+// the same for every name of the directory (another spelling, a short name, a link or a
+// junction to it), and distinct from every other directory. False, with the error, when
+// the directory cannot be opened.
+bool DirectoryIdentity(const std::filesystem::path& dir, std::wstring& out, DWORD& err) {
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(L".") : dir;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a directory; no right to read its entries is asked.
+  const HANDLE h = ::CreateFileW(d.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = ::GetLastError();
+    return false;
   }
-  wchar_t buf[17];
-  std::swprintf(buf, 17, L"%016llx", static_cast<unsigned long long>(h));
-  return buf;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL ok = ::GetFileInformationByHandle(h, &info);
+  err = ok ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(h);
+  if (!ok)
+    return false;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    err = ERROR_DIRECTORY;
+    return false;
+  }
+  wchar_t buf[32];
+  std::swprintf(buf, 32, L"%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  out = buf;
+  return true;
 }
 
 }  // namespace
@@ -264,8 +290,15 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
     return {Outcome::kHeldByOther, nullptr, {}};
 
   // The window appears only some time after the start; until then this mutex tells a second
-  // start that the first one is on its way. The system closes it when the process ends.
-  std::wstring name = L"Local\\Hakarin-" + Wide(title) + L"-" + DirectoryHash(dir);
+  // start that the first one is on its way. It is keyed on the directory's identity, which
+  // nothing done to the files in it changes. The system closes it when the process ends.
+  std::wstring identity;
+  DWORD identityError = ERROR_SUCCESS;
+  if (!DirectoryIdentity(dir, identity, identityError)) {
+    return {Outcome::kUnavailable, nullptr,
+            Describe("ロックするフォルダを開けません", dir, identityError)};
+  }
+  std::wstring name = L"Local\\Hakarin-" + Wide(title) + L"-" + identity;
   // Past the namespace a kernel object's name may hold no backslash.
   std::replace(name.begin() + 6, name.end(), L'\\', L'_');
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());

@@ -24,13 +24,11 @@ done
 
 if [[ -d "$prefix" ]]; then
   prefix="$(cd "$prefix" && pwd)"
-  # The running instance holds this lock for its whole run.
-  lock="$prefix/.forminitform.lock"
-  if [[ -e "$lock" ]] && ! flock -n "$lock" true 2>/dev/null; then
-    # Its lock stays, so that no second instance starts beside it.
-    echo "uninstall.sh: Hakarin is running; it records END when it ends, as usual" >&2
+  # The running instance holds a lock on this directory for its whole run.
+  if flock -n "$prefix" true 2>/dev/null; then
+    rm -f "$prefix/.forminitform.lock"  # the lock file of earlier versions
   else
-    rm -f "$lock"
+    echo "uninstall.sh: Hakarin is running; it records END when it ends, as usual" >&2
   fi
   rm -f "$prefix/hakarin" "$prefix/hakarin-report" "$prefix/hakarin.png"
 fi

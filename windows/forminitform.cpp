@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QTimer>
 #include <cstdio>
 
 #include "platform/power_off.h"
+#include "windows/form_controls.h"
 #include "windows/form_geometry.h"
 #include "windows/formoption.h"
 #include "windows/formversion.h"
@@ -200,15 +202,19 @@ void FormInitForm::MenuWinendClick() {
 void FormInitForm::ReportRecordFailure(const Status& st) {
   const QString message = RecordFailureMessage(st);
   PrintNotice(message);
+  ShowRecordFailureBox(message);
+}
+
+void FormInitForm::ReportRecordFailureLater(const Status& st) {
+  const QString message = RecordFailureMessage(st);
+  PrintNotice(message);
+  QTimer::singleShot(0, this, [this, message] { ShowRecordFailureBox(message); });
+}
+
+void FormInitForm::ShowRecordFailureBox(const QString& message) {
   if (!interactive_ || !messageBox_)
     return;
-  MessageBoxRequest r;
-  r.prompt = message;
-  r.icon = QMessageBox::Warning;
-  r.buttons = QMessageBox::Ok;
-  r.defaultButton = QMessageBox::Ok;
-  r.escapeButton = QMessageBox::Ok;
-  messageBox_(r);
+  messageBox_(forms::TellingBox(message, QMessageBox::Warning));
 }
 
 }  // namespace hakarin

@@ -84,6 +84,10 @@ class FormInitForm : public QWidget {
   // Tells that a record could not be saved, and why: on stderr, and in a box when
   // interactive.
   void ReportRecordFailure(const Status& st);
+  // The same, the box shown only once the event loop runs (and the program is still
+  // interactive then): for a failure before the loop, so that the stop roads, which the
+  // loop serves, also work while the box is open.
+  void ReportRecordFailureLater(const Status& st);
 
  signals:
   // The program is to end now (End command, or the accepted shut-down request).
@@ -102,6 +106,7 @@ class FormInitForm : public QWidget {
   void ShowWindow(const char* name, const WindowFactory& factory);
   // Ends the program; `recordEnd` false after END has been recorded another way.
   void EndProgram(bool recordEnd);
+  void ShowRecordFailureBox(const QString& message);
 
   MainModule& module_;
   bool unloaded_ = false;

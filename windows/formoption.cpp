@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdio>
 #include <initializer_list>
 
 #include "windows/form_controls.h"
@@ -121,6 +122,25 @@ MessageBoxRequest SaveFailedMessage(const Status& st) {
       QMessageBox::Warning);
 }
 
+MessageBoxRequest UnreadableSettingsMessage(const Status& st) {
+  return forms::TellingBox(
+      QString::fromStdString(st.message()) +
+          QStringLiteral("\nOK で保存するときは、このファイルを置き換えてよいか確かめます。"),
+      QMessageBox::Warning);
+}
+
+MessageBoxRequest ReplaceUnreadableQuestion() {
+  MessageBoxRequest r;
+  r.prompt = QStringLiteral(
+      "設定ファイル HK.ini は読み込めないままです。この設定で置き換えますか？\n"
+      "置き換えると、今のファイルの中身は失われます。");
+  r.icon = QMessageBox::Question;
+  r.buttons = QMessageBox::Yes | QMessageBox::No;
+  r.defaultButton = QMessageBox::No;
+  r.escapeButton = QMessageBox::No;
+  return r;
+}
+
 FormOption::FormOption(MainModule& module, QWidget* parent, MessageBoxFunction messageBox)
     // Fixed frame with a title and a close box, no minimise or maximise button.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -214,12 +234,17 @@ void FormOption::FormLoad() {
   for (int i = kMinUnit; i <= kMaxUnit; ++i)
     combTani_->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
 
-  // Creates the file with the defaults when it cannot be read, even if the user then
+  // Creates the file with the defaults when there is none, even if the user then
   // cancels. A failure to write them leaves the defaults in the shared settings, which
-  // the dialog shows; OK tells of a file that cannot be written.
-  static_cast<void>(module_.LoadOrCreateSettings());
+  // the dialog shows; OK tells of a file that cannot be written. A file that exists but
+  // cannot be read stays as it is; the dialog shows the defaults and says so.
+  const Status loaded = module_.LoadOrCreateSettings();
   ShowSettings();
   combTani_->setFocus();
+  if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
+    std::fprintf(stderr, "hakarin: %s\n", loaded.message().c_str());
+    Ask(UnreadableSettingsMessage(loaded));
+  }
 }
 
 void FormOption::ShowSettings() {
@@ -245,6 +270,9 @@ void FormOption::ComdokClick() {
     return;
   }
 
+  if (!MayReplaceSettingsFile())
+    return;
+
   // A failure to open for writing comes back from Close, below.
   static_cast<void>(module_.settingsFile.OpenForOutput());
   Settings& s = module_.settings;
@@ -265,6 +293,17 @@ void FormOption::ComdokClick() {
     return;
   }
   close();
+}
+
+bool FormOption::MayReplaceSettingsFile() {
+  // Looked at now, not when the dialog opened: the file may have changed since.
+  if (module_.settingsFile.OpenForInput()) {
+    static_cast<void>(module_.settingsFile.Close());  // open for reading: closes without fail
+    return true;
+  }
+  if (module_.settingsFile.lastInput() != ReadOutcome::kUnreadable)
+    return true;
+  return Ask(ReplaceUnreadableQuestion()) == QMessageBox::Yes;
 }
 
 void FormOption::ComdcancelClick() {

@@ -33,7 +33,8 @@ class FormOption : public QWidget {
   // shows the settings.
   void FormLoad();
   // OK: checks the unit text, stores the controls into the shared settings, writes them
-  // and closes. A unit text that is not allowed is refused before anything is touched.
+  // and closes. A unit text that is not allowed is refused before anything is touched, and
+  // a settings file that exists but cannot be read is replaced only after the user agrees.
   void ComdokClick();
   // Cancel and Close: close without saving.
   void ComdcancelClick();
@@ -44,6 +45,9 @@ class FormOption : public QWidget {
  private:
   void ShowSettings();
   QMessageBox::StandardButton Ask(const MessageBoxRequest& request);
+  // Whether OK may write the settings file: yes, unless it exists but cannot be read and
+  // the user, asked, does not agree to replace it.
+  bool MayReplaceSettingsFile();
 
   MainModule& module_;
   MessageBoxFunction messageBox_;
@@ -63,5 +67,9 @@ std::optional<std::int16_t> ParseUnitText(const QString& text);
 MessageBoxRequest UnitRefusedMessage();
 // The box that tells the settings could not be written, and why.
 MessageBoxRequest SaveFailedMessage(const Status& st);
+// The box that tells the settings file cannot be read and the defaults are shown.
+MessageBoxRequest UnreadableSettingsMessage(const Status& st);
+// The question OK asks before it replaces a settings file that cannot be read.
+MessageBoxRequest ReplaceUnreadableQuestion();
 
 }  // namespace hakarin

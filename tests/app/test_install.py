@@ -102,6 +102,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(self.kinds(prefix), [b"1", b"2"])
         with open(os.path.join(prefix, "HK.ini"), "w") as f:
             f.write("15\r\n")
+        with open(os.path.join(prefix, ".forminitform.lock"), "w"):
+            pass  # the lock file of an earlier version goes too
 
         self.script(UNINSTALL)
         for name in ("hakarin", "hakarin-report", "hakarin.png", ".forminitform.lock"):
@@ -142,9 +144,10 @@ class InstallTest(unittest.TestCase):
         self.install("--prefix", prefix)  # the running program's file is replaced, not written
         r = self.script(UNINSTALL, "--prefix", prefix)
         self.assertIn("running".encode(), r.stderr)
-        # Its lock stays, so a second start beside it is still refused.
-        self.assertTrue(os.path.exists(os.path.join(prefix, ".forminitform.lock")))
+        # It keeps running and keeps its lock on the directory, so no second start beside
+        # it could record.
         self.assertIsNone(p.poll())
+        self.assertEqual(subprocess.run(["flock", "-n", prefix, "true"]).returncode, 1)
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=10)
         self.assertEqual(self.kinds(prefix), [b"1", b"2"])

@@ -7,6 +7,8 @@
 
 #include "core/main_module.h"
 #include "platform/os.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace hakarin {
@@ -16,22 +18,6 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-// Runs `body` with the rights of an ordinary user; returns its exit status (0 = passed).
-template <typename Fn>
-int AsOrdinaryUser(Fn body) {
-  if (::geteuid() != 0)
-    return body();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-      ::_exit(90);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
 TEST(ReadOnlyDirectory, RecordAndSettingsFailAndLeaveFilesAlone) {
   TempDir dir;
   const std::string oldLog = "1\r\n\"1998/02/03\",3,\"08:59:12\",1\r\n";
@@ -39,7 +25,7 @@ TEST(ReadOnlyDirectory, RecordAndSettingsFailAndLeaveFilesAlone) {
   WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
   ::chmod(dir.path().c_str(), 0555);
 
-  const int rc = AsOrdinaryUser([&] {
+  const int rc = test::AsOrdinaryUser([&] {
     FixedClock clock({1998, 2, 3, 18, 3, 40});
     platform::OsFileSystem fs;
     MainModule m(dir.path(), clock, fs);
@@ -77,24 +63,29 @@ TEST(InstanceLock, OneHolderAtATimeAndReleasedWithTheProcess) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  // A holder killed outright leaves the lock free.
+  // A holder killed outright leaves the lock free. The child says on a pipe when it
+  // holds the lock, so the kill surely hits a holder.
   first.lock.reset();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   const pid_t holder = ::fork();
   if (holder == 0) {
+    ::close(ready[0]);
     auto held = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
-    if (held.outcome != platform::InstanceLock::Outcome::kAcquired)
+    const char said = held.outcome == platform::InstanceLock::Outcome::kAcquired ? 'y' : 'n';
+    if (::write(ready[1], &said, 1) != 1 || said != 'y')
       ::_exit(1);
     ::pause();
     ::_exit(0);
   }
-  // Wait until the child holds it, then kill it.
-  for (int i = 0; i < 500; ++i) {
-    auto probe = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
-    if (probe.outcome == platform::InstanceLock::Outcome::kHeldByOther)
-      break;
-    probe.lock.reset();
-    ::usleep(10000);
-  }
+  ::close(ready[1]);
+  char said = 0;
+  const ssize_t n = ::read(ready[0], &said, 1);
+  ::close(ready[0]);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(said, 'y') << "the child did not get the lock";
+  EXPECT_EQ(platform::InstanceLock::TryAcquire(dir.path(), "forminitform").outcome,
+            platform::InstanceLock::Outcome::kHeldByOther);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, &status, 0);
   auto after = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");

@@ -3,16 +3,14 @@
 
 #include <functional>
 
-#include "core/main_module.h"
+#include "tests/core/module_fixture.h"
 #include "tests/support/faulty_file_system.h"
-#include "tests/support/temp_dir.h"
 
 namespace hakarin {
 namespace {
 
 using test::FaultyFileSystem;
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
 const std::string kOldLog =
@@ -21,13 +19,8 @@ const std::string kNewLog =
     kOldLog.substr(0, 0) + "3\r\n" + kOldLog.substr(3) + "\"1998/02/03\",3,\"18:03:40\",1\r\n";
 const std::string kOldIni = "30,2,3,2\r\n";
 
-class DurabilityTest : public ::testing::Test {
+class DurabilityTest : public test::ModuleTest<FaultyFileSystem> {
  protected:
-  TempDir dir;
-  FixedClock clock{{1998, 2, 3, 18, 3, 40}};
-  FaultyFileSystem fs;
-  MainModule module{dir.path(), clock, fs};
-
   void SetUp() override {
     WriteBytes(dir / "HK199802.dat", kOldLog);
     WriteBytes(dir / "HK.ini", kOldIni);

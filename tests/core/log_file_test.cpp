@@ -5,27 +5,19 @@
 #include <optional>
 #include <vector>
 
-#include "core/main_module.h"
-#include "platform/os.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/module_fixture.h"
 
 namespace hakarin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
 constexpr const char* kKey = "199802";
 constexpr const char* kFileName = "HK199802.dat";
 
-class LogFileTest : public ::testing::Test {
+class LogFileTest : public test::CoreTest {
  protected:
-  TempDir dir;
-  FixedClock clock{{1998, 2, 3, 8, 59, 12}};
-  platform::OsFileSystem fs;
-  MainModule module{dir.path(), clock, fs};
-
   void LoadBytes(const std::string& bytes) {
     WriteBytes(dir / kFileName, bytes);
     ASSERT_TRUE(module.logFile.OpenForInput(kKey));
@@ -100,38 +92,103 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  2,
                  {{"1998/02/03", 0, "08:59:12", 0}}},
-        LoadCase{"count_not_a_number_reads_zero", "abc\r\n" + kStartLine, 0, 1, {kStartRec}},
-        LoadCase{"count_out_of_range_loads_empty", "2147483648\r\n" + kStartLine, 0, 0, {}},
+        // A count line that does not read, with record lines after it, is damage: the
+        // count becomes the number of record lines, and every record line is kept.
+        LoadCase{"count_not_a_number", "abc\r\n" + kStartLine, 1, 2, {kStartRec}},
+        LoadCase{"count_out_of_range", "2147483648\r\n" + kStartLine, 1, 2, {kStartRec}},
+        LoadCase{"count_far_out_of_range",
+                 "99999999999999999999\r\n" + kStartLine + kEndLine,
+                 2,
+                 3,
+                 {kStartRec, kEndRec}},
+        LoadCase{"count_beyond_any_real_month", "999999999\r\n" + kStartLine, 1, 2, {kStartRec}},
+        LoadCase{"byte_order_mark_before_the_count",
+                 "\xEF\xBB\xBF"
+                 "2\r\n" +
+                     kStartLine + kEndLine,
+                 2,
+                 3,
+                 {kStartRec, kEndRec}},
+        // The count line was lost: the first line is a record line.
+        LoadCase{"first_line_lost", kStartLine + kEndLine, 2, 3, {kStartRec, kEndRec}},
+        LoadCase{"only_line_is_a_record", kStartLine, 1, 2, {kStartRec}},
+        LoadCase{"count_unreadable_and_nothing_after_it", "abc\r\n", 0, 0, {}},
         LoadCase{"negative_count_keeps_lines", "-3\r\n" + kStartLine, -3, 1, {kStartRec}},
         LoadCase{"last_line_without_line_end",
                  "1\r\n\"1998/02/03\",3,\"08:59:12\",1",
                  1,
                  2,
                  {kStartRec}},
+        // Every line end ends a record: LF, a lone CR, LF CR; empty lines are no records.
         LoadCase{"lone_lf_line_ends",
                  "2\n\"1998/02/03\",3,\"08:59:12\",1\n" + kEndLine,
                  2,
                  3,
                  {kStartRec, kEndRec}},
-        // A weekday out of range fails that record's read: the date is stored, the other
-        // fields keep what the record before left; the next line reads normally.
+        LoadCase{"lone_cr_line_ends",
+                 "2\r\"1998/02/03\",3,\"08:59:12\",1\r\"1998/02/03\",3,\"18:03:40\",2\r",
+                 2,
+                 3,
+                 {kStartRec, kEndRec}},
+        LoadCase{"lf_cr_line_ends",
+                 "2\n\r\"1998/02/03\",3,\"08:59:12\",1\n\r\"1998/02/03\",3,\"18:03:40\",2\n\r",
+                 2,
+                 3,
+                 {kStartRec, kEndRec}},
+        LoadCase{"empty_lines_anywhere",
+                 "\r\n2\r\n\r\n" + kStartLine + "\r\n\r\n" + kEndLine + "\r\n",
+                 2,
+                 3,
+                 {kStartRec, kEndRec}},
+        // A damaged line fills its own slot with what it holds and nothing else; the lines
+        // around it read as they are.
         LoadCase{"weekday_out_of_range",
                  "3\r\n" + kEndLine + "\"1998/02/04\",40000,\"09:00:00\",1\r\n" + kStartLine,
                  3,
                  4,
-                 {kEndRec, {"1998/02/04", 3, "18:03:40", 2}, kStartRec}},
-        LoadCase{"kind_out_of_range_at_line_end",
+                 {kEndRec, {"1998/02/04", 0, "", 0}, kStartRec}},
+        LoadCase{"kind_out_of_range",
                  "3\r\n" + kEndLine + "\"1998/02/04\",4,\"09:00:00\",99999\r\n" + kStartLine,
                  3,
                  4,
-                 {kEndRec, {"1998/02/04", 4, "09:00:00", 2}, kStartRec}},
-        // The file ends inside a record: the slot holds what was read.
+                 {kEndRec, {"1998/02/04", 4, "09:00:00", 0}, kStartRec}},
+        LoadCase{"three_values",
+                 "3\r\n" + kEndLine + "\"1998/02/04\",4,\"09:00:00\"\r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {"1998/02/04", 4, "09:00:00", 0}, kStartRec}},
+        LoadCase{"five_values",
+                 "3\r\n" + kEndLine + "\"1998/02/04\",4,\"09:00:00\",1,7\r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {"1998/02/04", 4, "09:00:00", 1}, kStartRec}},
+        LoadCase{"a_word",
+                 "3\r\n" + kEndLine + "word\r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {"word", 0, "", 0}, kStartRec}},
+        LoadCase{"nul_bytes",
+                 "3\r\n" + kEndLine + std::string("\0\0\0", 3) + "\r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {std::string("\0\0\0", 3), 0, "", 0}, kStartRec}},
+        LoadCase{"blanks_only",
+                 "3\r\n" + kEndLine + "   \r\n" + kStartLine,
+                 3,
+                 4,
+                 {kEndRec, {}, kStartRec}},
+        // An unclosed quote ends with its line.
+        LoadCase{"unclosed_quote",
+                 "2\r\n\"1998/02/04,4,09:00:00,1\r\n" + kStartLine,
+                 2,
+                 3,
+                 {{"1998/02/04,4,09:00:00,1", 0, "", 0}, kStartRec}},
+        // The file ends inside a record: the slot holds what its line holds.
         LoadCase{"cut_inside_record",
                  "2\r\n" + kStartLine + "\"1998/02/04\",4",
                  2,
                  3,
-                 {kStartRec, {"1998/02/04", 4, "08:59:12", 1}}},
-        LoadCase{"count_beyond_any_real_month", "999999999\r\n" + kStartLine, 1, 2, {kStartRec}}),
+                 {kStartRec, {"1998/02/04", 4, "", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, OpenForInputOfMissingMonthFailsAndCreatesNothing) {

@@ -1,7 +1,9 @@
-// Whole-number values of the sequential format.
+// Values of the sequential format: whole numbers and their ranges, texts and delimiters.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/sequential_reader.h"
 
@@ -9,6 +11,8 @@ namespace hakarin {
 namespace {
 
 TEST(SequentialReader, NumbersAndTheirRanges) {
+  // ok16/v16: the settings reader's 16-bit read; ok32/v32: the same value parsed for a
+  // 32-bit field.
   struct Case {
     const char* input;
     bool ok16;
@@ -44,31 +48,64 @@ TEST(SequentialReader, NumbersAndTheirRanges) {
     SequentialReader r16(c.input);
     EXPECT_EQ(r16.ReadInt16(v16), c.ok16);
     EXPECT_EQ(v16, c.v16);
-    std::int32_t v32 = 0;
-    SequentialReader r32(c.input);
-    EXPECT_EQ(r32.ReadInt32(v32), c.ok32);
+
+    const ScannedValue value = ScanValue(c.input, 0);
+    std::int64_t v32 = 0;
+    const bool ok32 =
+        value.present && ParseLeadingInteger(value.text, std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max(), v32);
+    EXPECT_EQ(ok32, c.ok32);
     EXPECT_EQ(v32, c.v32);
   }
 }
 
 TEST(SequentialReader, TextsAndDelimiters) {
-  SequentialReader r("\"a,b\" junk,plain text  ,\"\",\r\n\"open");
-  std::string t;
-  ASSERT_TRUE(r.ReadText(t));
-  EXPECT_EQ(t, "a,b");  // a comma inside quotes belongs to the text
-  ASSERT_TRUE(r.ReadText(t));
-  EXPECT_EQ(t, "plain text");
-  ASSERT_TRUE(r.ReadText(t));
-  EXPECT_EQ(t, "");
-  ASSERT_TRUE(r.ReadText(t));
-  EXPECT_EQ(t, "");  // the empty value between the comma and the line end
-  EXPECT_FALSE(r.AtEnd());
-  ASSERT_TRUE(r.ReadText(t));
-  EXPECT_EQ(t, "open");  // an unclosed quote runs to the end
-  EXPECT_TRUE(r.AtEnd());
-  t = "kept";
-  EXPECT_FALSE(r.ReadText(t));
-  EXPECT_EQ(t, "kept");
+  const std::string data = "\"a,b\" junk,plain text  ,\"\",\r\n\"open";
+  struct Value {
+    std::string text;
+    bool closedByComma;
+  };
+  std::vector<Value> values;
+  for (std::size_t pos = 0;;) {
+    const ScannedValue v = ScanValue(data, pos);
+    if (!v.present)
+      break;
+    values.push_back({std::string(v.text), v.closedByComma});
+    pos = v.next;
+    ASSERT_LT(values.size(), 10u);
+  }
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"a,b", true},         // a comma inside quotes belongs to the text; the junk is skipped
+      {"plain text", true},  // without quotes: up to the comma, blanks at the end dropped
+      {"", true},            // an empty text in quotes
+      {"", false},           // the empty value between the comma and the line end
+      {"open", false},       // an unclosed quote runs to the end
+  };
+  ASSERT_EQ(values.size(), expected.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i].text, expected[i].first) << i;
+    EXPECT_EQ(values[i].closedByComma, expected[i].second) << i;
+  }
+
+  // Each line end closes a value: CR LF, a lone LF, a lone CR.
+  const std::string ends = "1\r\n2\n3\r4";
+  std::size_t pos = 0;
+  for (const char* want : {"1", "2", "3", "4"}) {
+    const ScannedValue v = ScanValue(ends, pos);
+    EXPECT_EQ(v.text, want);
+    EXPECT_FALSE(v.closedByComma);
+    pos = v.next;
+  }
+  EXPECT_EQ(pos, ends.size());
+}
+
+TEST(SequentialReader, WholeNumbers) {
+  for (const char* yes : {"0", "12", "-3", "+7", "0012"})
+    EXPECT_TRUE(IsWholeNumber(yes)) << yes;
+  for (const char* no : {"", "-", "+", "1.5", "12abc", "abc", "1 2",
+                         "\xEF\xBB\xBF"
+                         "3"})
+    EXPECT_FALSE(IsWholeNumber(no)) << no;
 }
 
 }  // namespace

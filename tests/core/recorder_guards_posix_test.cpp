@@ -97,7 +97,7 @@ TEST_P(UnreadableLogForReal, IsRefusedAndLeftAsItWas) {
   const EventRun run = RecordAsOrdinaryUser(dir.path());
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("HK199802.dat"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("読み込めない"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("読み込めません"), std::string::npos) << run.output;
   EXPECT_EQ(ListDir(dir.path()), listing);
 
   const auto log = dir / "HK199802.dat";

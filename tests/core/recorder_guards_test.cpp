@@ -9,6 +9,7 @@
 
 #include "core/main_module.h"
 #include "platform/os.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace hakarin {
@@ -92,9 +93,9 @@ class UnreadableLogFileSystem final : public FileSystem {
  public:
   explicit UnreadableLogFileSystem(std::string logName) : logName_(std::move(logName)) {}
 
-  ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) override {
+  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override {
     if (path.filename() == logName_)
-      return ReadOutcome::kUnreadable;
+      return {ReadOutcome::kUnreadable, "入出力エラー"};
     return real_.ReadAll(path, out);
   }
   Status CreateTemp(const std::filesystem::path& target, TempFile& out) override {

@@ -1,17 +1,19 @@
 // The recorder: what one START or END makes of a month's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
-#include "core/main_module.h"
-#include "platform/os.h"
-#include "tests/support/temp_dir.h"
+#include "report/page.h"
+#include "tests/core/module_fixture.h"
 
 namespace hakarin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
 const std::string kA = "\"1998/02/01\",1,\"09:00:00\",1\r\n";
@@ -21,13 +23,7 @@ const std::string kEmptySlot = "\"\",0,\"\",0\r\n";
 // The event every case records: END at 1998/02/03 18:03:40, a Tuesday.
 const std::string kNew = "\"1998/02/03\",3,\"18:03:40\",2\r\n";
 
-class RecorderTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  FixedClock clock{{1998, 2, 3, 18, 3, 40}};
-  platform::OsFileSystem fs;
-  MainModule module{dir.path(), clock, fs};
-};
+using RecorderTest = test::CoreTest;
 
 struct EventCase {
   const char* name;
@@ -48,23 +44,162 @@ TEST_P(RecorderTable, RewritesTheMonthWithTheNewRecordLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecorderTable,
-    ::testing::Values(EventCase{"no_file", std::nullopt, "1\r\n" + kNew},
-                      EventCase{"empty_file", "", "1\r\n" + kNew},
-                      EventCase{"count_unreadable", "99999999999\r\n", "1\r\n" + kNew},
-                      EventCase{"lines_equal_count", "3\r\n" + kA + kB + kC,
-                                "4\r\n" + kA + kB + kC + kNew},
-                      EventCase{"fewer_lines_than_count", "5\r\n" + kA + kB + kC,
-                                "6\r\n" + kA + kB + kC + kEmptySlot + kEmptySlot + kNew},
-                      // Every line present is kept, also those beyond the count.
-                      EventCase{"one_line_more_than_count", "2\r\n" + kA + kB + kC,
-                                "4\r\n" + kA + kB + kC + kNew},
-                      EventCase{"two_lines_more_than_count", "1\r\n" + kA + kB + kC,
-                                "4\r\n" + kA + kB + kC + kNew},
-                      EventCase{"negative_count", "-2\r\n" + kA, "2\r\n" + kA + kNew},
-                      EventCase{"count_zero", "0\r\n", "1\r\n" + kNew},
-                      EventCase{"unquoted_lines_are_written_quoted",
-                                "1\r\n1998/02/01,1,09:00:00,1\r\n", "2\r\n" + kA + kNew}),
+    ::testing::Values(
+        EventCase{"no_file", std::nullopt, "1\r\n" + kNew},
+        EventCase{"empty_file", "", "1\r\n" + kNew},
+        EventCase{"count_unreadable", "99999999999\r\n", "1\r\n" + kNew},
+        EventCase{"lines_equal_count", "3\r\n" + kA + kB + kC, "4\r\n" + kA + kB + kC + kNew},
+        EventCase{"fewer_lines_than_count", "5\r\n" + kA + kB + kC,
+                  "6\r\n" + kA + kB + kC + kEmptySlot + kEmptySlot + kNew},
+        // Every line present is kept, also those beyond the count.
+        EventCase{"one_line_more_than_count", "2\r\n" + kA + kB + kC,
+                  "4\r\n" + kA + kB + kC + kNew},
+        EventCase{"two_lines_more_than_count", "1\r\n" + kA + kB + kC,
+                  "4\r\n" + kA + kB + kC + kNew},
+        EventCase{"negative_count", "-2\r\n" + kA, "2\r\n" + kA + kNew},
+        EventCase{"count_zero", "0\r\n", "1\r\n" + kNew},
+        EventCase{"unquoted_line_is_kept_as_it_is", "1\r\n1998/02/01,1,09:00:00,1\r\n",
+                  "2\r\n1998/02/01,1,09:00:00,1\r\n" + kNew}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Damaged and hand-edited logs. After one event every old record line is still there,
+// in its order, with CR LF as its line end; the new record is the last line; the count is
+// the number of record lines; and the good records read back unchanged.
+struct DamageCase {
+  const char* name;
+  std::string before;
+  std::string after;
+  std::vector<std::pair<std::int64_t, LogRecord>> good;  // slot and record after the event
+};
+
+const LogRecord kRecA{"1998/02/01", 1, "09:00:00", 1};
+const LogRecord kRecB{"1998/02/01", 1, "17:00:00", 2};
+const LogRecord kRecC{"1998/02/02", 2, "09:00:00", 1};
+const LogRecord kRecNew{"1998/02/03", 3, "18:03:40", 2};
+
+// `line` with LF, a lone CR or LF CR in place of its CR LF.
+std::string WithLineEnd(const std::string& line, const char* end) {
+  return line.substr(0, line.size() - 2) + end;
+}
+
+// One record whose time text is a megabyte long, then `bad` lines that read as nothing.
+DamageCase HugeTextThenBadLines(const char* name, int bad) {
+  const std::string huge = "\"1998/02/01\",1,\"" + std::string(1 << 20, '9') + "\",1\r\n";
+  std::string badLines;
+  for (int i = 0; i < bad; ++i)
+    badLines += "x\r\n";
+  return {name,
+          "1\r\n" + huge + badLines,
+          std::to_string(bad + 2) + "\r\n" + huge + badLines + kNew,
+          {{std::int64_t{bad} + 2, kRecNew}}};
+}
+
+class DamagedLogTable : public RecorderTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedLogTable, EveryOldLineStaysAndTheNewRecordComesLast) {
+  const DamageCase& c = GetParam();
+  WriteBytes(dir / "HK199802.dat", c.before);
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  const std::string after = ReadBytes(dir / "HK199802.dat");
+  EXPECT_EQ(after, c.after);
+  EXPECT_EQ(test::ListDir(dir.path()), "HK199802.dat\n");
+
+  // The count line gives the number of record lines, and the report reads them all.
+  const std::size_t countEnd = after.find("\r\n");
+  const std::int64_t lines = std::count(after.begin(), after.end(), '\n') - 1;
+  EXPECT_EQ(after.substr(0, countEnd), std::to_string(lines));
+  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  EXPECT_EQ(module.loadedLog.recordCount, lines);
+  for (const auto& [slot, record] : c.good)
+    EXPECT_EQ(module.loadedLog.Slot(slot), record) << "slot " << slot;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedLogTable,
+    ::testing::Values(
+        DamageCase{"three_values",
+                   "3\r\n" + kA + "\"1998/02/01\",1,\"12:00:00\"\r\n" + kC,
+                   "4\r\n" + kA + "\"1998/02/01\",1,\"12:00:00\"\r\n" + kC + kNew,
+                   {{1, kRecA}, {3, kRecC}, {4, kRecNew}}},
+        DamageCase{"five_values",
+                   "3\r\n" + kA + "\"1998/02/01\",1,\"12:00:00\",2,5\r\n" + kC,
+                   "4\r\n" + kA + "\"1998/02/01\",1,\"12:00:00\",2,5\r\n" + kC + kNew,
+                   {{1, kRecA}, {2, {"1998/02/01", 1, "12:00:00", 2}}, {3, kRecC}}},
+        DamageCase{"a_word",
+                   "3\r\n" + kA + "oops\r\n" + kC,
+                   "4\r\n" + kA + "oops\r\n" + kC + kNew,
+                   {{1, kRecA}, {2, {"oops", 0, "", 0}}, {3, kRecC}, {4, kRecNew}}},
+        DamageCase{"nul_bytes",
+                   "3\r\n" + kA + std::string("\0\0", 2) + "\r\n" + kC,
+                   "4\r\n" + kA + std::string("\0\0", 2) + "\r\n" + kC + kNew,
+                   {{1, kRecA}, {3, kRecC}}},
+        // Two values on one line, then three good lines: each keeps its own values.
+        DamageCase{"short_line_before_good_ones",
+                   "4\r\n\"1998/02/01\",1\r\n" + kA + kB + kC,
+                   "5\r\n\"1998/02/01\",1\r\n" + kA + kB + kC + kNew,
+                   {{1, {"1998/02/01", 1, "", 0}}, {2, kRecA}, {3, kRecB}, {4, kRecC}}},
+        DamageCase{
+            "lf_cr_line_ends",
+            "3\n\r" + WithLineEnd(kA, "\n\r") + WithLineEnd(kB, "\n\r") + WithLineEnd(kC, "\n\r"),
+            "4\r\n" + kA + kB + kC + kNew,
+            {{1, kRecA}, {2, kRecB}, {3, kRecC}}},
+        DamageCase{"lone_cr_and_lf_line_ends",
+                   "3\r" + WithLineEnd(kA, "\n") + WithLineEnd(kB, "\r") + WithLineEnd(kC, ""),
+                   "4\r\n" + kA + kB + kC + kNew,
+                   {{1, kRecA}, {2, kRecB}, {3, kRecC}}},
+        DamageCase{"first_line_lost",
+                   kA + kB + kC,
+                   "4\r\n" + kA + kB + kC + kNew,
+                   {{1, kRecA}, {2, kRecB}, {3, kRecC}}},
+        DamageCase{"count_just_out_of_range",
+                   "2147483648\r\n" + kA + kB,
+                   "3\r\n" + kA + kB + kNew,
+                   {{1, kRecA}, {2, kRecB}}},
+        DamageCase{"count_far_out_of_range",
+                   "99999999999999999999\r\n" + kA + kB,
+                   "3\r\n" + kA + kB + kNew,
+                   {{1, kRecA}, {2, kRecB}}},
+        DamageCase{"count_not_a_number", "three\r\n" + kA, "2\r\n" + kA + kNew, {{1, kRecA}}},
+        DamageCase{"byte_order_mark",
+                   "\xEF\xBB\xBF"
+                   "2\r\n" +
+                       kA + kB,
+                   "3\r\n" + kA + kB + kNew,
+                   {{1, kRecA}, {2, kRecB}}},
+        DamageCase{"empty_line_at_the_end",
+                   "2\r\n" + kA + kB + "\r\n",
+                   "3\r\n" + kA + kB + kNew,
+                   {{1, kRecA}, {2, kRecB}, {3, kRecNew}}},
+        DamageCase{"unclosed_quote",
+                   "2\r\n\"1998/02/01,1,09:00:00,1\r\n" + kB,
+                   "3\r\n\"1998/02/01,1,09:00:00,1\r\n" + kB + kNew,
+                   {{2, kRecB}}},
+        DamageCase{"blanks_only_line",
+                   "3\r\n" + kA + " \t \r\n" + kB,
+                   "4\r\n" + kA + " \t \r\n" + kB + kNew,
+                   {{1, kRecA}, {2, {}}, {3, kRecB}}},
+        // Memory and the new file stay in proportion to the old file.
+        HugeTextThenBadLines("huge_text_then_300_bad_lines", 300),
+        HugeTextThenBadLines("huge_text_then_5000_bad_lines", 5000)),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderTest, DamagedLinesLeaveTheRecordsAroundThemToTheReport) {
+  // A line of three values and a word between the start A and its end B: each fills its
+  // own slot (an end record, its kind being no start), and B, the last end of the
+  // period, still ends it. The period C to the new END follows unchanged.
+  WriteBytes(dir / "HK199802.dat",
+             "5\r\n" + kA + "\"1998/02/01\",1,\"03:00:00\"\r\nword\r\n" + kB + kC);
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  const ReportPage page = BuildPage(module.loadedLog, module.settings, 1, 1998);
+  std::vector<std::string> rows;
+  for (const ReportRow& row : page.cells) {
+    if (row[0] != " ")
+      rows.push_back(row[0] + " " + row[2] + " " + row[3] + " " + row[5] + " " + row[6]);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"02/01 09:00 02/01 17:00 08:00",
+                                            "02/02 09:00 02/03 18:03 33:00"}));
+}
 
 TEST_F(RecorderTest, FirstStartAndEndOfTheDayAreByteExact) {
   clock.Set({1998, 2, 3, 8, 59, 12});
@@ -174,30 +309,55 @@ TEST_F(RecorderTest, MissingProgramDirectoryIsReported) {
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
-}  // namespace
-}  // namespace hakarin
-
-namespace hakarin {
-namespace {
-
-TEST_F(RecorderTest, LeftoverNewLogsOfKilledRewritesAreRemoved) {
-  for (const char* name :
-       {".HK199802.dat.a1B2c3", ".HK199801.dat.0123456789abcdef", ".HK1998.dat.x"}) {
+TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
+  // The program's own marker, and exactly the names earlier versions made (mkstemp's six
+  // letters and digits; 16 hexadecimal digits on Windows), for logs and the settings.
+  const char* leftovers[] = {
+      ".HK199802.dat.hakarin-0123456789abcdef",
+      ".HK.ini.hakarin-fedcba9876543210",
+      ".HK1998.dat.hakarin-00000000000000ff",
+      ".HK199802.dat.a1B2c3",
+      ".HK.ini.Zz09aQ",
+      ".HK199801.dat.0123456789abcdef",
+  };
+  // The user's own files, and names that only look alike.
+  const char* kept[] = {
+      "HK199802.dat",
+      "HK.ini",
+      ".HK202612.dat.bak",
+      ".HK202612.dat.orig2",
+      ".HK202612.dat.a1B2c3d",                  // seven characters
+      ".HK202612.dat.a-b2c3",                   // not letters and digits
+      ".HK202612.dat.hakarin-0123456789abcde",  // 15 digits
+      ".HK202612.dat.hakarin-0123456789ABCDEF",
+      ".HK202612.dat.hakarin-0123456789abcdef.bak",
+      ".HK202612.dat.0123456789ABCDEF",
+      ".HKabc.dat.a1B2c3",
+      ".HK2026123.dat.a1B2c3",
+      ".HK.ini.bak",
+      "x.HK199802.dat.a1B2c3",
+      ".forminitform.lock",
+  };
+  for (const char* name : leftovers)
     WriteBytes(dir / name, "half");
-  }
-  // Everything else stays: logs, settings and their new files, other names.
-  const char* kept[] = {"HK199802.dat",          "HK.ini",
-                        ".HK.ini.a1B2c3",        ".HKabc.dat.a1B2c3",
-                        ".HK199802.dat.a1.bak",  ".HK199802.dat.a-b",
-                        "x.HK199802.dat.a1B2c3", ".forminitform.lock"};
-  for (const char* name : kept)
+  std::string keptList;
+  std::vector<std::string> sorted(std::begin(kept), std::end(kept));
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& name : sorted) {
     WriteBytes(dir / name, "keep");
-  EXPECT_EQ(module.RemoveLeftoverLogTemps(), 3);
-  EXPECT_EQ(test::ListDir(dir.path()),
-            ".HK.ini.a1B2c3\n.HK199802.dat.a-b\n.HK199802.dat.a1.bak\n.HKabc.dat.a1B2c3\n"
-            ".forminitform.lock\nHK.ini\nHK199802.dat\nx.HK199802.dat.a1B2c3\n");
+    keptList += name + "\n";
+  }
+  EXPECT_EQ(module.RemoveLeftoverTempFiles(), static_cast<int>(std::size(leftovers)));
+  EXPECT_EQ(test::ListDir(dir.path()), keptList);
   MainModule missing(dir / "gone", clock, fs);
-  EXPECT_EQ(missing.RemoveLeftoverLogTemps(), 0);
+  EXPECT_EQ(missing.RemoveLeftoverTempFiles(), 0);
+}
+
+TEST(TempFileNames, CarryTheMarkerAndSixteenDigits) {
+  EXPECT_EQ(TempFileSuffix(0x0123456789abcdefu), ".hakarin-0123456789abcdef");
+  EXPECT_EQ(TempFileSuffix(0), ".hakarin-0000000000000000");
+  EXPECT_TRUE(IsTempFileNameFor(".HK.ini" + TempFileSuffix(~std::uint64_t{0}), "HK.ini"));
+  EXPECT_FALSE(IsTempFileNameFor(".HK.ini" + TempFileSuffix(1), "HK199802.dat"));
 }
 
 }  // namespace

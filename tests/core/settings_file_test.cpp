@@ -3,23 +3,16 @@
 
 #include <optional>
 
-#include "core/main_module.h"
-#include "platform/os.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/module_fixture.h"
 
 namespace hakarin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public test::CoreTest {
  protected:
-  TempDir dir;
-  FixedClock clock{{1998, 2, 3, 8, 59, 12}};
-  platform::OsFileSystem fs;
-  MainModule module{dir.path(), clock, fs};
   std::filesystem::path ini() const { return dir / "HK.ini"; }
 };
 

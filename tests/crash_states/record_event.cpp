@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/clock.h"
+#include "tests/support/fixed_clock.h"
 #include "core/main_module.h"
 #include "platform/os.h"
 

@@ -18,7 +18,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::filesystem::path, std::string> files;
   int changes = 0;  // CreateTemp, Write, Rename and Remove calls
 
-  ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) override {
+  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override {
     const auto it = files.find(path);
     if (it == files.end())
       return ReadOutcome::kNotFound;

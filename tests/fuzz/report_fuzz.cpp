@@ -20,6 +20,7 @@
 #include "report/page.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/memory_file_system.h"
+#include "tests/support/fixed_clock.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/main_module.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/memory_file_system.h"
+#include "tests/support/fixed_clock.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "windows/formoption.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <functional>
 #include <map>
 
 #include "tests/support/faulty_file_system.h"
@@ -399,6 +401,86 @@ TEST_F(OptionFixture, SettingsThatCannotBeWrittenAreReportedAndStayInTheSharedSe
   Click("comdok");
   EXPECT_TRUE(Unloaded());
   EXPECT_EQ(ReadBytes(SettingsPath()), "30,2,3,1\r\n");
+}
+
+// A settings file that exists but cannot be read: the dialog says so and shows the
+// defaults, the file stays, and OK replaces it only after a Yes.
+struct UnreadableCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+  bool replaceable;  // whether a Yes can replace it (a directory cannot be)
+};
+
+class UnreadableSettingsTest : public OptionFixture,
+                               public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableSettingsTest, TheDialogSaysSoAndOkAsksBeforeItReplacesTheFile) {
+  const UnreadableCase& c = GetParam();
+  c.make(SettingsPath());
+  const auto type = std::filesystem::symlink_status(SettingsPath()).type();
+  Open();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_TRUE(boxes.asked[0].prompt.startsWith("HK.ini を読み込めません"))
+      << boxes.asked[0].prompt.toStdString();
+  EXPECT_EQ(form->combTani()->currentText(), "15");
+  EXPECT_EQ(Selected(), "optnStaSute,optnEndSute,optnSubete");
+  EXPECT_EQ(std::filesystem::symlink_status(SettingsPath()).type(), type);
+
+  // No (here Esc): nothing is written and the dialog stays with the user's values.
+  TypeUnit("30");
+  Click("comdok");
+  ASSERT_EQ(boxes.asked.size(), 2u);
+  EXPECT_EQ(boxes.asked[1].prompt, ReplaceUnreadableQuestion().prompt);
+  EXPECT_EQ(boxes.asked[1].defaultButton, QMessageBox::No);
+  EXPECT_EQ(std::filesystem::symlink_status(SettingsPath()).type(), type);
+  EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");
+  ASSERT_FALSE(Unloaded());
+  EXPECT_EQ(form->combTani()->currentText(), "30");
+
+  // Yes: replaced, when a file can take its place.
+  boxes.next = {QMessageBox::Yes};
+  Click("comdok");
+  if (c.replaceable) {
+    EXPECT_TRUE(Unloaded());
+    EXPECT_EQ(ReadBytes(SettingsPath()), "30,1,1,1\r\n");
+  } else {
+    ASSERT_EQ(boxes.asked.size(), 4u);
+    EXPECT_TRUE(boxes.asked[3].prompt.startsWith("設定を保存できませんでした。"));
+    EXPECT_EQ(std::filesystem::symlink_status(SettingsPath()).type(), type);
+    EXPECT_FALSE(Unloaded());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsTest,
+                         ::testing::Values(UnreadableCase{"fifo",
+                                                          [](const std::filesystem::path& p) {
+                                                            ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+                                                          },
+                                                          true},
+                                           UnreadableCase{"symlink_loop",
+                                                          [](const std::filesystem::path& p) {
+                                                            std::filesystem::create_symlink(
+                                                                p.filename(), p);
+                                                          },
+                                                          false},
+                                           UnreadableCase{"directory",
+                                                          [](const std::filesystem::path& p) {
+                                                            std::filesystem::create_directory(p);
+                                                          },
+                                                          false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OptionFixture, ReadableSettingsAreSavedWithoutAQuestion) {
+  // Also when the file was unreadable when the dialog opened but is readable at OK.
+  std::filesystem::create_directory(SettingsPath());
+  Open();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  std::filesystem::remove(SettingsPath());
+  WriteSettings("5,2,3,2");
+  Click("comdok");
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_TRUE(Unloaded());
+  EXPECT_EQ(ReadBytes(SettingsPath()), "15,1,1,1\r\n");
 }
 
 }  // namespace

@@ -213,6 +213,23 @@ TEST(WindowsInstanceLock, OneDirectoryHowEverItIsSpelledOthersAreSeparate) {
   }
   auto elsewhere = InstanceLock::TryAcquire(dir / "sub", kKey);
   EXPECT_EQ(elsewhere.outcome, Outcome::kAcquired) << elsewhere.error;
+
+  // Files beside the logs play no part: made, deleted or replaced, the lock holds.
+  WriteBytes(dir / ".forminitform.lock", "");
+  std::filesystem::remove(dir / ".forminitform.lock");
+  std::filesystem::create_directory(dir / ".forminitform.lock");
+  EXPECT_EQ(InstanceLock::TryAcquire(dir.path(), kKey).outcome, Outcome::kHeldByOther);
+}
+
+TEST(WindowsInstanceLock, DirectoryThatCannotBeOpenedGivesNoLockAndSaysWhy) {
+  TempDir dir;
+  WriteBytes(dir / "file", "x");
+  for (const auto& where : {dir / "missing", dir / "file"}) {
+    auto none = InstanceLock::TryAcquire(where, kKey);
+    EXPECT_EQ(none.outcome, Outcome::kUnavailable) << where.string();
+    EXPECT_EQ(none.lock, nullptr);
+    EXPECT_EQ(none.error.rfind("ロックするフォルダを開けません (", 0), 0u) << none.error;
+  }
 }
 
 // The rewrite runs in a directory with a Japanese name, as a program folder can have: every
@@ -305,9 +322,22 @@ TEST_F(WindowsFileSystem, ReadOutcomes) {
   };
   for (const auto& c : cases) {
     std::string out;
-    EXPECT_EQ(fs_.ReadAll(c.path, out), c.want) << c.path.string();
+    const ReadResult read = fs_.ReadAll(c.path, out);
+    EXPECT_EQ(read, c.want) << c.path.string();
+    // A file that cannot be read comes with the reason.
+    EXPECT_EQ(read.reason.empty(), c.want != ReadOutcome::kUnreadable) << read.reason;
   }
+  std::string out;
+  EXPECT_EQ(fs_.ReadAll(folder_, out).reason, "フォルダです");
   ::CloseHandle(exclusive);
+
+  // Larger than any log: not read, and said so.
+  const auto huge = folder_ / "HK199805.dat";
+  WriteBytes(huge, "0\r\n");
+  std::filesystem::resize_file(huge, kMaxReadBytes + 1);
+  const ReadResult tooLarge = fs_.ReadAll(huge, out);
+  EXPECT_EQ(tooLarge, ReadOutcome::kUnreadable);
+  EXPECT_EQ(tooLarge.reason, TooLargeToRead());
 }
 
 TEST_F(WindowsFileSystem, TempFilesAreNewDistinctAndBesideTheTarget) {
@@ -318,6 +348,9 @@ TEST_F(WindowsFileSystem, TempFilesAreNewDistinctAndBesideTheTarget) {
   EXPECT_NE(a.path, b.path);
   EXPECT_EQ(a.path.parent_path(), folder_);
   EXPECT_EQ(b.path.parent_path(), folder_);
+  // Named with the program's marker, so that start-up knows them for leftovers.
+  EXPECT_TRUE(IsTempFileNameFor(a.path.filename().string(), "HK199802.dat")) << a.path.string();
+  EXPECT_EQ(a.replaces, target_);
   EXPECT_TRUE(fs_.Close(a));
   EXPECT_TRUE(fs_.Close(b));
   EXPECT_TRUE(fs_.Close(b));  // closing twice is harmless

@@ -4,6 +4,8 @@ one instance per directory, byte-exact records at a fixed time."""
 import os
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import tempfile
 import time
@@ -33,6 +35,12 @@ def wait_for(pred, timeout=10.0):
             return True
         time.sleep(0.01)
     return pred()
+
+
+def bind_and_close(path):
+    """Leaves a socket file at path."""
+    with socket.socket(socket.AF_UNIX) as s:
+        s.bind(path)
 
 
 class HeadlessProgram(unittest.TestCase):
@@ -150,6 +158,122 @@ class HeadlessProgram(unittest.TestCase):
                 recs = self.records()[before:]
                 self.assertEqual([r[-1:] for r in recs], [b"1", b"2"])
 
+    def start_many(self, n):
+        """Starts n instances at once; returns them once all but the ones running ended."""
+        procs = [self.start() for _ in range(n)]
+        self.assertTrue(wait_for(lambda: sum(p.poll() is None for p in procs) <= 1))
+        time.sleep(0.3)  # a late one would show by now
+        return procs
+
+    def test_lock_file_in_any_state_leaves_one_instance_recording(self):
+        lock = os.path.join(self.dir, ".forminitform.lock")
+        states = {
+            "symlink_loop": lambda: os.symlink(".forminitform.lock", lock),
+            "dangling_symlink": lambda: os.symlink("missing/lock", lock),
+            "socket": lambda: bind_and_close(lock),
+            "fifo": lambda: os.mkfifo(lock),
+            "unreadable": lambda: (open(lock, "w").close(), os.chmod(lock, 0)),
+            "directory": lambda: os.mkdir(lock),
+        }
+        for name, make in states.items():
+            with self.subTest(lock=name):
+                make()
+                before = len(self.records())
+                procs = self.start_many(20)
+                running = [p for p in procs if p.poll() is None]
+                self.assertEqual(len(running), 1)
+                self.assertEqual({p.returncode for p in procs if p not in running}, {0})
+                self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
+                running[0].send_signal(signal.SIGTERM)
+                running[0].communicate(timeout=10)
+                self.assertEqual([r[-1:] for r in self.records()[before:]], [b"1", b"2"])
+                if os.path.isdir(lock) and not os.path.islink(lock):
+                    os.rmdir(lock)
+                else:
+                    os.remove(lock)
+
+    def test_files_deleted_or_replaced_while_running_let_no_second_instance_in(self):
+        first = self.start()
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        # Whatever is done to the files beside the logs, the directory stays locked.
+        for name in os.listdir(self.dir):
+            if name != "hakarin" and not name.startswith("HK"):
+                os.remove(os.path.join(self.dir, name))
+        with open(os.path.join(self.dir, ".forminitform.lock"), "w"):
+            pass
+        second = self.start()
+        second.communicate(timeout=10)
+        self.assertEqual(second.returncode, 0)
+        self.assertEqual(len(self.records()), 1)
+        first.send_signal(signal.SIGTERM)
+        first.communicate(timeout=10)
+        self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
+
+    def test_no_lock_to_be_had_says_why_and_records_nothing(self):
+        # A directory that can be written but not read: it cannot be locked. Run as an
+        # ordinary user, since root reads through permission bits.
+        as_user = None
+        if os.geteuid() == 0:
+            os.chown(self.dir, 65534, 65534)
+            os.chown(self.exe, 65534, 65534)
+            as_user = lambda: (os.setgid(65534), os.setuid(65534))  # noqa: E731
+        os.chmod(self.dir, 0o300)
+        try:
+            p = subprocess.run([self.exe], cwd="/", env=env_without_display(), timeout=10,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               preexec_fn=as_user)
+        finally:
+            os.chmod(self.dir, 0o755)
+        self.assertEqual(p.returncode, 2)
+        err = p.stderr.decode()
+        self.assertIn("ロック", err)
+        self.assertIn(self.dir, err)
+        self.assertEqual(self.logs(), [])
+
+    def run_until_stopped(self):
+        """Runs the program at a fixed time, sees that it keeps running, stops it with
+        SIGTERM; returns what it said on stderr."""
+        p = self.start("1998-02-03 08:59:12", stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        self.assertIsNone(p.poll())
+        p.send_signal(signal.SIGTERM)
+        _, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0)
+        return err
+
+    def report(self, *args):
+        return subprocess.run([os.environ["HAKARIN_REPORT_EXE"], "--dir", self.dir, *args],
+                              timeout=10, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def test_fifo_log_and_settings_block_neither_program(self):
+        log = os.path.join(self.dir, "HK199802.dat")
+        ini = os.path.join(self.dir, "HK.ini")
+        os.mkfifo(log)
+        os.mkfifo(ini)
+        self.assertNotEqual(self.report("199802").returncode, 0)
+        self.assertIn("名前付きパイプ".encode(), self.run_until_stopped())
+        for path in (log, ini):
+            self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode))
+
+        # A log as it should be and the settings a FIFO: the report uses the defaults and
+        # says why, and the FIFO stays.
+        os.remove(log)
+        with open(log, "wb") as f:
+            f.write(b"1\r\n" + START_LINE)
+        r = self.report("199802")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"08:59", r.stdout)
+        self.assertIn("HK.ini を読み込めません".encode(), r.stderr)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(ini).st_mode))
+
+        # With only the settings a FIFO, the program records START and END as ever.
+        os.remove(os.path.join(self.dir, "HK199802.dat"))
+        p = self.start()
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        p.send_signal(signal.SIGTERM)
+        p.communicate(timeout=10)
+        self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
+
     def test_killed_instance_does_not_block_the_next_start(self):
         p = self.start()
         self.assertTrue(wait_for(lambda: len(self.records()) == 1))
@@ -177,33 +301,31 @@ class HeadlessProgram(unittest.TestCase):
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
         self.assertIn("アイコン".encode(), err)
 
-    def test_start_removes_new_logs_left_by_a_killed_rewrite(self):
-        leftover = os.path.join(self.dir, ".HK199801.dat.Ab12Cd")
-        settings_tmp = os.path.join(self.dir, ".HK.ini.Ab12Cd")
-        for path in (leftover, settings_tmp):
+    def test_start_removes_new_files_left_by_a_killed_rewrite_and_nothing_else(self):
+        leftovers = [os.path.join(self.dir, n) for n in (
+            ".HK199801.dat.hakarin-0123456789abcdef", ".HK.ini.hakarin-0123456789abcdef",
+            ".HK199801.dat.Ab12Cd", ".HK.ini.Ab12Cd")]
+        users = [os.path.join(self.dir, n) for n in (
+            ".HK199801.dat.bak", ".HK199801.dat.orig2", ".HK.ini.old")]
+        for path in leftovers + users:
             with open(path, "wb") as f:
                 f.write(b"1\r\n")
         p = self.start()
         self.assertTrue(wait_for(lambda: len(self.records()) == 1))
-        self.assertTrue(wait_for(lambda: not os.path.exists(leftover)))
-        self.assertTrue(os.path.exists(settings_tmp))  # not a log's: left alone
+        self.assertTrue(wait_for(lambda: not any(os.path.exists(l) for l in leftovers)))
+        self.assertTrue(all(os.path.exists(u) for u in users))
         # A second start, refused, removes nothing.
-        with open(leftover, "wb") as f:
+        with open(leftovers[0], "wb") as f:
             f.write(b"1\r\n")
         self.start().communicate(timeout=10)
-        self.assertTrue(os.path.exists(leftover))
+        self.assertTrue(os.path.exists(leftovers[0]))
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=10)
 
     def test_unsaved_record_is_reported_and_the_program_keeps_running(self):
         # A directory where the log should be: the log cannot be rewritten.
         os.mkdir(os.path.join(self.dir, "HK199802.dat"))
-        p = self.start("1998-02-03 08:59:12", stderr=subprocess.PIPE)
-        time.sleep(0.5)
-        self.assertIsNone(p.poll())
-        p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=10)
-        self.assertEqual(p.returncode, 0)
+        err = self.run_until_stopped()
         self.assertIn("保存できませんでした".encode(), err)
         self.assertIn(b"HK199802.dat", err)
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/clock.h"
+#include "tests/support/fixed_clock.h"
 #include "core/main_module.h"
 #include "platform/os.h"
 

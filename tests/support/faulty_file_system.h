@@ -21,7 +21,7 @@ class FaultyFileSystem final : public FileSystem {
   bool failSyncDirectory = false;
   int renames = 0;
 
-  ReadOutcome ReadAll(const std::filesystem::path& path, std::string& out) override {
+  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override {
     return real_.ReadAll(path, out);
   }
   Status CreateTemp(const std::filesystem::path& target, TempFile& out) override {

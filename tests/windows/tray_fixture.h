@@ -15,6 +15,7 @@
 
 #include "core/main_module.h"
 #include "platform/os.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "windows/forminitform.h"
 #include "windows/message_box.h"

@@ -1,0 +1,141 @@
+// Rewrites on POSIX file systems: the permission bits a new file gets and a rewritten file
+// keeps, and logs and settings files that are symbolic links.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/core/module_fixture.h"
+
+namespace hakarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ListDir;
+using test::ReadBytes;
+using test::WriteBytes;
+
+using LinksAndModesTest = test::CoreTest;
+
+const std::string kOldLog = "1\r\n\"1998/02/01\",1,\"09:00:00\",1\r\n";
+const std::string kNewLog =
+    "2\r\n\"1998/02/01\",1,\"09:00:00\",1\r\n\"1998/02/03\",3,\"18:03:40\",2\r\n";
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+// Sets the umask for the life of the object.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+TEST_F(LinksAndModesTest, NewFilesGetWhatTheUmaskAllows) {
+  for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    const Umask umask(mask);
+    ASSERT_TRUE(module.RecordUsageEvent(kStart));
+    ASSERT_TRUE(module.LoadOrCreateSettings());
+    EXPECT_EQ(ModeOf(dir / "HK199802.dat"), 0666 & ~mask);
+    EXPECT_EQ(ModeOf(dir / "HK.ini"), 0666 & ~mask);
+    fs::remove(dir / "HK199802.dat");
+    fs::remove(dir / "HK.ini");
+  }
+}
+
+TEST_F(LinksAndModesTest, RewritesKeepTheOldFilesBitsWhateverTheUmask) {
+  const Umask umask(077);
+  for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0666}, mode_t{0400}}) {
+    SCOPED_TRACE(mode);
+    WriteBytes(dir / "HK199802.dat", kOldLog);
+    WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
+    ASSERT_EQ(::chmod((dir / "HK199802.dat").c_str(), mode), 0);
+    ASSERT_EQ(::chmod((dir / "HK.ini").c_str(), mode), 0);
+    ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+    module.settings = {5, 1, 1, 1};
+    ASSERT_TRUE(module.settingsFile.Save());
+    EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), kNewLog);
+    EXPECT_EQ(ModeOf(dir / "HK199802.dat"), mode);
+    EXPECT_EQ(ModeOf(dir / "HK.ini"), mode);
+  }
+}
+
+struct LinkCase {
+  const char* name;
+  std::string link;    // what the symbolic link HK199802.dat holds
+  std::string target;  // the file it leads to, from the program directory
+  bool targetExists;
+};
+
+class LinkedLogTest : public LinksAndModesTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedLogTest, TheLinkStaysAndWhatItLeadsToIsReplaced) {
+  const LinkCase& c = GetParam();
+  fs::create_directories(dir / "data" / "deeper");
+  const fs::path target = dir / c.target;
+  if (c.targetExists) {
+    WriteBytes(target, kOldLog);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  }
+  // A link to a link: the second one is the one given here, the first leads to it.
+  const std::string link =
+      c.link.find("@dir") == 0 ? dir.path().string() + c.link.substr(4) : c.link;
+  if (std::string(c.name) == "link_to_a_link") {
+    fs::create_symlink("deeper/real.dat", dir / "data" / "middle.dat");
+  }
+  fs::create_symlink(link, dir / "HK199802.dat");
+
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_TRUE(fs::is_symlink(dir / "HK199802.dat"));
+  EXPECT_EQ(fs::read_symlink(dir / "HK199802.dat"), link);
+  EXPECT_EQ(ReadBytes(target),
+            c.targetExists ? kNewLog : "1\r\n\"1998/02/03\",3,\"18:03:40\",2\r\n");
+  if (c.targetExists) {
+    EXPECT_EQ(ModeOf(target), 0640u);
+  }
+  // No new file is left in either directory.
+  EXPECT_EQ(ListDir(dir.path()), "HK199802.dat\ndata\n");
+  EXPECT_EQ(ListDir(target.parent_path()).find(".hakarin-"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkedLogTest,
+    ::testing::Values(LinkCase{"relative_link", "data/real.dat", "data/real.dat", true},
+                      LinkCase{"absolute_link", "@dir/data/deeper/real.dat", "data/deeper/real.dat",
+                               true},
+                      LinkCase{"link_to_a_link", "data/middle.dat", "data/deeper/real.dat", true},
+                      // A link that leads nowhere yet: the new log is made where it leads.
+                      LinkCase{"dangling_link", "data/new.dat", "data/new.dat", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinksAndModesTest, LinkedSettingsAreSavedThroughTheLink) {
+  fs::create_directory(dir / "conf");
+  WriteBytes(dir / "conf" / "hakarin.ini", "30,2,3,2\r\n");
+  fs::create_symlink("conf/hakarin.ini", dir / "HK.ini");
+  ASSERT_TRUE(module.LoadOrCreateSettings());
+  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 2}));
+  module.settings.unitMinutes = 5;
+  ASSERT_TRUE(module.settingsFile.Save());
+  EXPECT_TRUE(fs::is_symlink(dir / "HK.ini"));
+  EXPECT_EQ(ReadBytes(dir / "conf" / "hakarin.ini"), "5,2,3,2\r\n");
+  EXPECT_EQ(ListDir(dir / "conf"), "hakarin.ini\n");
+}
+
+TEST_F(LinksAndModesTest, LinkIntoAMissingDirectoryFailsAndStays) {
+  fs::create_symlink("nowhere/real.dat", dir / "HK199802.dat");
+  const Status st = module.RecordUsageEvent(kEnd);
+  EXPECT_FALSE(st);
+  EXPECT_NE(st.message().find("HK199802.dat"), std::string::npos) << st.message();
+  EXPECT_EQ(fs::read_symlink(dir / "HK199802.dat"), "nowhere/real.dat");
+  EXPECT_EQ(ListDir(dir.path()), "HK199802.dat\n");
+}
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,163 @@
+// Logs and settings files that are no regular file, or that cannot be read: the program
+// never blocks on them, never replaces them, and says which file and why.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+#include "tests/core/module_fixture.h"
+#include "tests/support/ordinary_user.h"
+
+namespace hakarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ListDir;
+
+// Puts something that is not a readable log or settings file at a path.
+struct OddFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* reason;  // part of what the message says
+};
+
+void MakeSocket(const fs::path& path) {
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.native().size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.c_str(), path.native().size());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(s);  // the socket file stays
+}
+
+const OddFile kOddFiles[] = {
+    {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "名前付きパイプ"},
+    {"directory", [](const fs::path& p) { fs::create_directory(p); }, "フォルダ"},
+    {"socket", MakeSocket, "通常のファイルではありません"},
+    {"symlink_loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "循環"},
+    {"too_large",
+     [](const fs::path& p) {
+       test::WriteBytes(p, "1\r\n");
+       fs::resize_file(p, kMaxReadBytes + 1);  // sparse: costs no disk
+     },
+     "大きすぎます"},
+};
+
+// What an entry is, to see that it is still what it was.
+std::string KindOf(const fs::path& p) {
+  const fs::file_status st = fs::symlink_status(p);
+  return std::to_string(static_cast<int>(st.type())) + ":" +
+         std::to_string(st.type() == fs::file_type::regular ? fs::file_size(p) : 0);
+}
+
+using OddFilesTest = test::CoreTest;
+
+TEST_F(OddFilesTest, LogThatIsNoReadableFileIsKeptAndNamedWithTheReason) {
+  for (const OddFile& odd : kOddFiles) {
+    SCOPED_TRACE(odd.name);
+    const fs::path log = dir / "HK199802.dat";
+    odd.make(log);
+    const std::string kind = KindOf(log);
+
+    const Status st = module.RecordUsageEvent(kEnd);
+    EXPECT_FALSE(st);
+    EXPECT_NE(st.message().find(log.string()), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find(odd.reason), std::string::npos) << st.message();
+
+    const MainModule::MonthLoad load = module.LoadMonthForReport("199802");
+    EXPECT_EQ(load.log, ReadOutcome::kUnreadable);
+    EXPECT_EQ(load.logError.rfind("HK199802.dat を読み込めません (" + log.string() + "): ", 0), 0u)
+        << load.logError;
+    EXPECT_NE(load.logError.find(odd.reason), std::string::npos) << load.logError;
+
+    EXPECT_EQ(KindOf(log), kind);
+    EXPECT_EQ(ListDir(dir.path()), "HK199802.dat\n");  // no settings made, no new file left
+    fs::remove_all(log);
+  }
+}
+
+TEST_F(OddFilesTest, LogOfMoreLinesThanAnyMonthIsNotLoaded) {
+  const fs::path log = dir / "HK199802.dat";
+  std::string lines = "1\r\n";
+  for (std::int64_t i = 0; i < LogFile::kMaxLines; ++i)
+    lines += "x\n";
+  test::WriteBytes(log, lines);
+  const Status st = module.RecordUsageEvent(kEnd);
+  EXPECT_FALSE(st);
+  EXPECT_NE(st.message().find("行が多すぎます"), std::string::npos) << st.message();
+  EXPECT_EQ(test::ReadBytes(log), lines);
+  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kUnreadable);
+
+  // One line fewer, the count line among them, is a log like any other, and so it is with
+  // any number of empty lines besides, which cost no slot.
+  lines.resize(lines.size() - 2);
+  test::WriteBytes(log, lines + std::string(LogFile::kMaxLines, '\n'));
+  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  EXPECT_EQ(module.loadedLog.FilledSlots(), LogFile::kMaxLines - 1);
+  EXPECT_TRUE(module.RecordUsageEvent(kEnd));
+  const std::string after = test::ReadBytes(log);
+  EXPECT_EQ(after.substr(0, after.find('\r')), std::to_string(LogFile::kMaxLines));
+}
+
+TEST_F(OddFilesTest, SettingsFileThatIsNoReadableFileIsKeptAndTheDefaultsUsed) {
+  for (const OddFile& odd : kOddFiles) {
+    SCOPED_TRACE(odd.name);
+    const fs::path ini = dir / "HK.ini";
+    odd.make(ini);
+    const std::string kind = KindOf(ini);
+    module.settings = {45, 3, 3, 2};
+
+    const Status st = module.LoadOrCreateSettings();
+    EXPECT_FALSE(st);
+    EXPECT_EQ(st.message().rfind("HK.ini を読み込めません (" + ini.string() + "): ", 0), 0u)
+        << st.message();
+    EXPECT_NE(st.message().find(odd.reason), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find("既定の設定"), std::string::npos) << st.message();
+    EXPECT_EQ(module.settings, kDefaultSettings);
+    EXPECT_EQ(KindOf(ini), kind);
+    EXPECT_EQ(ListDir(dir.path()), "HK.ini\n");
+    fs::remove_all(ini);
+  }
+  // A missing file is still made with the defaults.
+  EXPECT_TRUE(module.LoadOrCreateSettings());
+  EXPECT_EQ(test::ReadBytes(dir / "HK.ini"), "15,1,1,1\r\n");
+}
+
+TEST_F(OddFilesTest, FilesWithoutReadAccessAreKeptAndNamed) {
+  test::WriteBytes(dir / "HK199802.dat", "1\r\n\"1998/02/01\",1,\"09:00:00\",1\r\n");
+  test::WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
+  ASSERT_EQ(::chmod((dir / "HK199802.dat").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "HK.ini").c_str(), 0), 0);
+  const int rc = test::AsOrdinaryUser([&] {
+    MainModule m(dir.path(), clock, fs);
+    const Status st = m.RecordUsageEvent(kEnd);
+    if (st || st.message().find("読み取りの権限がありません") == std::string::npos)
+      return 1;
+    const MainModule::MonthLoad load = m.LoadMonthForReport("199802");
+    if (load.log != ReadOutcome::kUnreadable ||
+        load.logError.find("HK199802.dat を読み込めません") == std::string::npos) {
+      return 2;
+    }
+    const Status settings = m.LoadOrCreateSettings();
+    if (settings || settings.message().find("HK.ini") == std::string::npos ||
+        !(m.settings == kDefaultSettings)) {
+      return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(::chmod((dir / "HK199802.dat").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((dir / "HK.ini").c_str(), 0644), 0);
+  EXPECT_EQ(test::ReadBytes(dir / "HK199802.dat"), "1\r\n\"1998/02/01\",1,\"09:00:00\",1\r\n");
+  EXPECT_EQ(test::ReadBytes(dir / "HK.ini"), "30,2,3,2\r\n");
+  EXPECT_EQ(ListDir(dir.path()), "HK.ini\nHK199802.dat\n");
+}
+
+}  // namespace
+}  // namespace hakarin
