@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/main_module.h"
@@ -31,8 +32,8 @@ void UnloadOnExit() {
   g_trayWindow->FormUnload();
 }
 
-// The exit status of a start that could not have the lock.
-constexpr int kExitNoLock = 2;
+// The exit status of a start that records nothing: no directory for the files, or no lock.
+constexpr int kExitCannotRecord = 2;
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -42,14 +43,11 @@ void Notice(const char* message) {
   std::fprintf(stderr, "hakarin: %s\n", message);
 }
 
-// No lock can be had, so another instance could be recording beside this one unseen: this
-// one records nothing. Says why on stderr and, with a display, in a box, which a stop
-// signal closes as well. Ends with a status that is not 0.
-int RefuseWithoutLock(int argc, char** argv, bool headless, const std::string& why) {
-  const QString message = QStringLiteral(
-                              "ＨＫＲを起動できません。ほかのＨＫＲと同時に記録しないためのロックが"
-                              "得られませんでした。\n") +
-                          QString::fromStdString(why);
+// The start cannot record: no directory for the files can be had, or no lock on it (so
+// another instance could be recording beside this one unseen). Says why on stderr and, with
+// a display, in a box, which a stop signal closes as well. Ends with a status that is not 0.
+int RefuseToStart(int argc, char** argv, bool headless, const QString& why) {
+  const QString message = QStringLiteral("ＨＫＲを起動できません。") + why;
   Notice(message.toLocal8Bit().constData());
   if (!headless) {
     QApplication app(argc, argv);
@@ -63,7 +61,7 @@ int RefuseWithoutLock(int argc, char** argv, bool headless, const std::string& w
     });
     QApplication::exec();
   }
-  return kExitNoLock;
+  return kExitCannotRecord;
 }
 
 }  // namespace
@@ -71,10 +69,17 @@ int RefuseWithoutLock(int argc, char** argv, bool headless, const std::string& w
 int RunProgram(int argc, char** argv) {
   platform::StopSignals::Install();
 
-  const auto dir = platform::ProgramDirectory();
-  auto lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
-  if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther)
-    return 0;
+  // The logs, HK.ini and the lock live in one directory, made here when it is missing.
+  const platform::DataDirectoryChoice data = platform::DataDirectory();
+  const Status dirReady =
+      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
+  const std::filesystem::path& dir = data.dir;
+  platform::InstanceLock::Result lock;
+  if (dirReady) {
+    lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
+    if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther)
+      return 0;
+  }
 
   const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   const bool headless = !HasDisplay() && !chosenPlatform;
@@ -88,8 +93,14 @@ int RunProgram(int argc, char** argv) {
                                    : "wayland;xcb;offscreen");
   }
 
-  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
-    return RefuseWithoutLock(argc, argv, headless, lock.error);
+  if (!dirReady)
+    return RefuseToStart(argc, argv, headless, QString::fromStdString(dirReady.message()));
+  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable) {
+    return RefuseToStart(argc, argv, headless,
+                         QStringLiteral("ほかのＨＫＲと同時に記録しないためのロックが"
+                                        "得られませんでした。\n") +
+                             QString::fromStdString(lock.error));
+  }
 
   platform::SystemClock clock;
   platform::OsFileSystem fs;
