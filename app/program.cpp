@@ -86,7 +86,7 @@ int RunProgram(int argc, char** argv) {
 
   if (headless) {
     Notice("表示環境がないため、通知領域のアイコンは表示されません");
-  } else if (!platform::TrayIcon::IsAreaAvailable()) {
+  } else if (!tray.trayIcon().isAreaAvailable()) {
     Notice("通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）");
   }
 

@@ -45,10 +45,12 @@ FormInitForm::FormInitForm(MainModule& module, QWidget* parent) : QWidget(parent
   connect(tray_, &platform::TrayIcon::callback, this, &FormInitForm::OnTrayCallback,
           Qt::QueuedConnection);
   BuildMenu();
+  // Shown by notification areas that show the icon's menu themselves.
+  tray_->setHostMenu(menu_);
 
   messageBox_ = &ShowMessageBox;
   powerOff_ = &platform::RequestPowerOff;
-  popUp_ = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
+  popUp_ = &platform::PopUpMenu;
   // The windows of the commands; the report window is plugged in by the program.
   // The options dialog has no owner: it has its own button in the task bar.
   optionFactory_ = [this](QWidget*) { return new FormOption(module_); };
