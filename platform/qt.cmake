@@ -1,14 +1,16 @@
-# The Qt side of the platform layer: the notification-area icon, the power-off request and
-# the stop requests of the operating system. One file per operating system where they differ.
+# The Qt side of the platform layer: the notification-area icon, the power-off request,
+# the stop requests of the operating system and the commands of later starts. One file
+# per operating system where they differ.
 if(WIN32)
   set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_windows.cpp power_off_windows.cpp
-      tray_protocol_windows.cpp)
+      tray_protocol_windows.cpp instance_channel_windows.cpp)
 else()
   set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_posix.cpp power_off_linux.cpp
-      tray_protocol_unix.cpp)
+      tray_protocol_unix.cpp instance_channel_dbus.cpp)
 endif()
 add_library(hakarin_platform_qt STATIC
   stop_signals.h
+  instance_channel.h
   status_notifier.cpp status_notifier.h
   tray_icon.cpp tray_icon.h
   tray_protocol.h
