@@ -124,6 +124,8 @@ int RunProgram(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
+  if (!LoadToolkitTranslation())
+    Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");
 
   FormInitForm tray(module);
   tray.setInteractive(!headless);

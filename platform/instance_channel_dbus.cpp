@@ -45,11 +45,12 @@ class ChannelObject : public QObject, protected QDBusContext {
     // users must not let them end it or open its windows.
     const auto uid = connection().interface()->serviceUid(message().service());
     if (!uid.isValid() || uid.value() != ::getuid()) {
-      sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the user of this instance"));
+      sendErrorReply(QDBusError::AccessDenied,
+                     QStringLiteral("このＨＫＲを動かしている利用者からではありません"));
       return;
     }
     if (!handler_(word.toStdString()))
-      sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("unknown command: ") + word);
+      sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("知らないコマンドです: ") + word);
   }
 
  private:

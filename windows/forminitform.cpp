@@ -188,7 +188,7 @@ void FormInitForm::MenuWinendClick() {
   const Status recorded = module_.RecordUsageEvent(kEnd);
   if (!recorded)
     ReportRecordFailure(recorded);
-  const Status requested = powerOff_ ? powerOff_() : Status::Error("no power-off request");
+  const Status requested = powerOff_ ? powerOff_() : Status::Error("電源を切る手段がありません");
   if (!requested) {
     // Refused: keep running with END recorded; a later unload records END again.
     PrintNotice(QStringLiteral("電源を切る要求が受け付けられませんでした: ") +
