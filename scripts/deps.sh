@@ -6,8 +6,8 @@ set -euo pipefail
 # Building and running the program.
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-noto-cjk
   fonts-ipafont-gothic
 )
@@ -15,6 +15,8 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   faketime xvfb xauth x11-utils xdotool trayer
+  xfce4-panel xfwm4 lxqt-panel openbox sway waybar grim wtype weston
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
   desktop-file-utils
