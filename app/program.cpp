@@ -17,6 +17,7 @@
 #include "core/main_module.h"
 #include "platform/instance_channel.h"
 #include "platform/os.h"
+#include "platform/runtime_dir.h"
 #include "platform/stop_signals.h"
 #include "platform/tray_icon.h"
 #include "report/formjoho.h"
@@ -119,6 +120,7 @@ int RunProgram(int argc, char** argv) {
                                    : "wayland;xcb;offscreen");
   }
 
+  platform::ProvideRuntimeDirectory();
   // Qt reads no options of its own from the command line.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);

@@ -3,10 +3,12 @@
 # per operating system where they differ.
 if(WIN32)
   set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_windows.cpp power_off_windows.cpp
-      tray_protocol_windows.cpp instance_channel_windows.cpp window_frame_windows.cpp)
+      tray_protocol_windows.cpp instance_channel_windows.cpp window_frame_windows.cpp
+      runtime_dir_windows.cpp)
 else()
   set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_posix.cpp power_off_linux.cpp
-      tray_protocol_unix.cpp instance_channel_dbus.cpp window_frame_unix.cpp)
+      tray_protocol_unix.cpp instance_channel_dbus.cpp window_frame_unix.cpp
+      runtime_dir_posix.cpp)
 endif()
 add_library(hakarin_platform_qt STATIC
   stop_signals.h
@@ -15,6 +17,7 @@ add_library(hakarin_platform_qt STATIC
   tray_icon.cpp tray_icon.h
   tray_protocol.h
   power_off.h
+  runtime_dir.h
   window_frame.h
   ${HAKARIN_QT_PLATFORM_SOURCES}
 )
