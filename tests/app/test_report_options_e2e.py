@@ -14,10 +14,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import test_tray_e2e as e2e  # noqa: E402
-
-wait_for = e2e.wait_for
+from desktop import wait_for  # noqa: E402
 
 # Positions of the pop-up menu's commands, counted as the harness's choose() counts them.
 MENU_OPTIONS = 2

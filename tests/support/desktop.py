@@ -385,14 +385,20 @@ class X11:
         return [w for w in self.tree() if w.name == name]
 
     def program_windows(self, name=None):
-        """The program's mapped windows, framed by a window manager or not: the outermost
-        window of the program's class on each branch of the tree."""
-        out = []
-        for w in self.tree():
-            if w.cls == "hakarin" and (name is None or w.name == name) and w.width > 1 and \
-                    self.mapped(w.id):
-                out.append(w)
-        return out
+        """The program's mapped windows, framed by a window manager or not (an icon
+        embedded in a tray is one too)."""
+        return [w for w in self.tree() if w.cls == "hakarin" and w.width > 1 and
+                (name is None or w.name == name) and self.mapped(w.id)]
+
+    def top_level(self, name=None):
+        """The program's mapped top-level windows where no window manager frames them
+        (children of the root)."""
+        everything = self.tree()
+        if not everything:
+            return []
+        top_depth = min(w.depth for w in everything)
+        return [w for w in everything if w.depth == top_depth and w.cls == "hakarin" and
+                (name is None or w.name == name) and self.mapped(w.id)]
 
     def stacking(self):
         """The windows a window manager manages, bottom first (_NET_CLIENT_LIST_STACKING)."""
@@ -422,10 +428,10 @@ class X11:
     def click(self, x, y, button=1, repeat=1):
         self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 80, button)
 
-    def new_window(self, before, timeout=WAIT):
-        """A mapped window of the program that was not among `before` (ids)."""
-        return wait_for(lambda: next((w for w in self.program_windows()
-                                      if w.id not in before), None), timeout=timeout)
+    def new_top_level(self, before, timeout=WAIT):
+        """A mapped top-level window of the program that was not among `before` (ids)."""
+        return wait_for(lambda: next((w for w in self.top_level() if w.id not in before),
+                                     None), timeout=timeout)
 
     def screenshot(self, path, window=None, crop=None):
         run(["import", "-silent", "-window", window or "root", path], self.env)
