@@ -213,8 +213,9 @@ class Desktop:
     # --- Buses ---
 
     def start_bus(self, name):
-        """A private dbus-daemon that the desktop's user and the test may both use;
-        returns its address."""
+        """A private dbus-daemon that the desktop's user and the test may both use, and
+        that starts the services a desktop's bus starts (Xfce's settings store); returns
+        its address."""
         conf = os.path.join(self.root, f"{name}-bus.conf")
         socket_dir = self.mkdir(f"{name}-bus")
         with open(conf, "w") as f:
@@ -224,6 +225,7 @@ class Desktop:
   <type>session</type>
   <listen>unix:dir={socket_dir}</listen>
   <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
   <policy context="default">
     <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
@@ -438,6 +440,20 @@ class X11:
         if crop:
             run(["convert", path, "-crop", "%dx%d+%d+%d" % crop, "+repage", path], self.env)
 
+    def find_colour(self, colour, fuzz=10):
+        """Where the screen shows `colour` (e.g. "#0000FF", give or take `fuzz` per cent):
+        the bounding box (x, y, width, height) of those pixels, or None. Finds an icon
+        that a host draws inside its own window."""
+        path = os.path.join(self.desktop.root, "find-colour.png")
+        self.screenshot(path)
+        out = run(["convert", path, "-fuzz", f"{fuzz}%", "-fill", "black", "+opaque", colour,
+                   "-fill", "white", "-opaque", colour, "-trim", "info:-"], self.env)
+        m = re.search(r" (\d+)x(\d+) \d+x\d+\+(-?\d+)\+(-?\d+) ", out)
+        if not m or int(m.group(3)) < 0:
+            return None  # -trim of an image without the colour leaves a 1 x 1 at -1-1
+        x, y = int(m.group(3)), int(m.group(4))
+        return x, y, int(m.group(1)), int(m.group(2))
+
 
 class StatusNotifierItems:
     """The StatusNotifierItems registered on a session bus, seen as a host sees them."""
@@ -448,6 +464,19 @@ class StatusNotifierItems:
 
     def __init__(self, bus):
         self.bus = bus
+
+    def host_registered(self):
+        """Whether a host has registered with the watcher: what Qt asks before it makes its
+        icon a StatusNotifierItem."""
+        import dbus
+        if not self.bus.name_has_owner(self.WATCHER):
+            return False
+        try:
+            watcher = self.bus.get_object(self.WATCHER, "/StatusNotifierWatcher")
+            return bool(watcher.Get(self.WATCHER, "IsStatusNotifierHostRegistered",
+                                    dbus_interface="org.freedesktop.DBus.Properties"))
+        except dbus.DBusException:
+            return False
 
     def registered(self):
         """The items the watcher knows, as (service, object path)."""
