@@ -183,6 +183,12 @@ class TrayProgramTest(unittest.TestCase):
         self.assertEqual(self.ended(second), 0)
         self.assertEqual(self.log_bytes(), before)
         self.assertEqual(len(self.windows_named("forminitform")), 1)
+        # Given a command, a second start without a session bus cannot hand it over: it
+        # says so, fails and touches nothing either.
+        second = self.start_program("--show", "report")
+        self.assertEqual(self.ended(second), 1)
+        self.assertIn("セッションバス", self.stderr_of(second))
+        self.assertEqual(self.log_bytes(), before)
         self.assertIsNone(first.poll())
         first.send_signal(signal.SIGTERM)
         self.assertEqual(self.ended(first), 0)
