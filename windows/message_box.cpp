@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTranslator>
+#include <QWindow>
 #include <algorithm>
 
 namespace hakarin {
@@ -49,11 +50,12 @@ void KeepAboveTopmostWindows(QWidget& w) {
   });
   if (!topmostShown)
     return;
-  // Changing the flags of a shown window hides it; it is shown again where it was.
-  const bool shown = w.isVisible();
-  w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  if (shown)
-    w.show();
+  // Set on the window as the window system has it, so that it is neither made anew (which
+  // would lose its place) nor hidden.
+  const Qt::WindowFlags flags = w.windowFlags() | Qt::WindowStaysOnTopHint;
+  w.overrideWindowFlags(flags);
+  if (QWindow* handle = w.windowHandle())
+    handle->setFlags(flags);
 }
 
 }  // namespace hakarin

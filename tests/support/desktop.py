@@ -402,6 +402,17 @@ class X11:
         return [w for w in everything if w.depth == top_depth and w.cls == "hakarin" and
                 (name is None or w.name == name) and self.mapped(w.id)]
 
+    def window_manager_running(self):
+        """Whether an EWMH window manager manages the display."""
+        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)
+        return "window id" in out
+
+    def active_window(self):
+        """The window the window manager has focused (_NET_ACTIVE_WINDOW), or None."""
+        out = run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], self.env, check=False)
+        m = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return "0x%x" % int(m.group(1), 16) if m and int(m.group(1), 16) else None
+
     def stacking(self):
         """The windows a window manager manages, bottom first (_NET_CLIENT_LIST_STACKING)."""
         out = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env, check=False)
