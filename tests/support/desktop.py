@@ -13,6 +13,7 @@ Everything polls with `wait_for` under a time limit; nothing sleeps for a fixed 
 wait for something that can be asked for.
 """
 import glob
+import json
 import os
 import pwd
 import re
@@ -311,6 +312,29 @@ class Desktop:
                     ' "modules-right": ["tray"], "tray": {"icon-size": 22, "spacing": 8}}\n')
         return self.start(["waybar", "-c", config], log="waybar")
 
+    # --- Accessibility: the windows as a screen reader sees them ---
+
+    def start_accessibility(self):
+        """The accessibility bus on the session bus; programs started with
+        `accessible_env` then show their windows to `shown_windows`."""
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if not wait_for(lambda: self.session_bus.name_has_owner("org.a11y.Bus")):
+            raise RuntimeError("the accessibility bus did not come up")
+
+    def accessible_env(self):
+        return dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+    def shown_windows(self, application="HKR"):
+        """The titles of the windows `application` shows now, read through AT-SPI (works
+        where no window system tells, as on Wayland). Each reading is a process of its
+        own: AT-SPI keeps its first bus for the rest of a process."""
+        r = subprocess.run(self.command([debian_python(), "-c", SHOWN_WINDOWS, application]),
+                           env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=WAIT)
+        if r.returncode != 0:
+            raise AssertionError(r.stderr.decode(errors="replace"))
+        return json.loads(r.stdout)
+
     # --- The program ---
 
     def install_program(self, exe, name="app"):
@@ -323,6 +347,20 @@ class Desktop:
 
     def start_program(self, exe, *args, env=None):
         return self.start([exe, *args], env=env, cwd="/", log="hakarin")
+
+
+SHOWN_WINDOWS = r"""
+import json, sys
+import pyatspi
+out = []
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.name != sys.argv[1]:
+        continue
+    for window in app:
+        if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+            out.append(window.name)
+print(json.dumps(out))
+"""
 
 
 def record_kinds(directory):
