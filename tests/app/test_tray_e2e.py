@@ -128,7 +128,10 @@ class TrayProgramTest(unittest.TestCase):
         self.assertEqual(len(hidden), 1)
         self.assertFalse(self.mapped(hidden[0].id))
 
+        before = {w.id for w in self.top_level()}
         menu = self.right_click_menu(icon)
+        time.sleep(0.3)  # a second menu (Qt's own and the program's) would be up by now
+        self.assertEqual([w.id for w in self.top_level() if w.id not in before], [menu.id])
         panel = self.panel()
         left = min(menu.x, panel.x) - 8
         right = max(menu.x + menu.width, panel.x + panel.width) + 8
