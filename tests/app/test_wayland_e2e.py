@@ -9,7 +9,7 @@ Wayland desktop without any notification area.
   floating, ends the program from the keyboard. Screenshots of the bar with the menu go to
   HAKARIN_SCREENSHOT_DIR as wayland-bar.png.
 - A bar started after the program: the program says once that it waits for a
-  notification area, and its icon appears when waybar comes.
+  notification area, and its icon appears when waybar comes, and again when it restarts.
 - weston: `hakarin --show` opens the windows of the running program and ends it; the
   windows are read as a screen reader reads them (AT-SPI).
 """
@@ -108,7 +108,7 @@ class WaylandTest(unittest.TestCase):
         self.end(p)
         self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
 
-    def test_bar_started_after_the_program_still_gets_the_icon(self):
+    def test_bar_started_after_the_program_or_restarted_gets_the_icon(self):
         self.start_desktop()
         self.desktop.start_sway(bar=False)
         p = self.start_program()
@@ -117,9 +117,15 @@ class WaylandTest(unittest.TestCase):
         time.sleep(1)  # no icon meanwhile, and nothing more said
         self.assertEqual(self.items.registered(), [])
 
+        bar = self.desktop.start_waybar()
+        self.assertIsNotNone(wait_for(self.items.find), "the icon did not come when the bar did")
+        # The bar restarted: the icon comes back with it.
+        bar.kill()
+        bar.wait()
+        self.assertTrue(wait_for(lambda: not self.bus.name_has_owner(self.items.WATCHER)))
         self.desktop.start_waybar()
         item = wait_for(self.items.find)
-        self.assertIsNotNone(item, "the icon did not come when the bar did")
+        self.assertIsNotNone(item, "the icon did not come back with the bar")
         self.assertEqual([label for _, label in item.menu_entries()][0::2],
                          ["情報表示", "オプション", "ＨＫＲの終了", "Windowsの終了", "ＨＫＲについて"])
         item.activate()
