@@ -86,23 +86,13 @@ std::string UsageText() {
 }
 
 void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& handlers) {
-  const std::function<void()>* handler = nullptr;
-  switch (command) {
-    case InstanceCommand::kReport:
-      handler = &handlers.report;
-      break;
-    case InstanceCommand::kOptions:
-      handler = &handlers.options;
-      break;
-    case InstanceCommand::kAbout:
-      handler = &handlers.about;
-      break;
-    case InstanceCommand::kQuit:
-      handler = &handlers.quit;
-      break;
-  }
-  if (handler != nullptr && *handler)
-    (*handler)();
+  // In the order of InstanceCommand.
+  static constexpr std::array kHandlers = {
+      &InstanceCommandHandlers::report, &InstanceCommandHandlers::options,
+      &InstanceCommandHandlers::about, &InstanceCommandHandlers::quit};
+  const std::function<void()>& handler = handlers.*kHandlers[static_cast<std::size_t>(command)];
+  if (handler)
+    handler();
 }
 
 }  // namespace hakarin

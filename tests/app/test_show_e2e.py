@@ -64,9 +64,7 @@ class ShowCommandTest(e2e.TrayProgramTest):
         self.assertTrue(wait_for(lambda: self.kinds() == [1]), "START was not recorded")
         self.assertTrue(wait_for(lambda: self.top_level("時間情報表示")), "no report")
         self.assertIsNotNone(wait_for(self.icon), "no icon")
-        p.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(p), 0)
-        self.assertEqual(self.kinds(), [1, 2])
+        self.stop_records_end(p)
 
     def test_every_directory_has_its_own_instance(self):
         self.start_tray()

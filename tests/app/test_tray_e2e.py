@@ -57,6 +57,13 @@ class TrayProgramTest(unittest.TestCase):
             self.fail("the program did not end")
         return rc
 
+    def stop_records_end(self, p, before=()):
+        """Stops the program from outside (SIGTERM): it ends with status 0, its END after
+        its START at the end of the log."""
+        p.send_signal(signal.SIGTERM)
+        self.assertEqual(self.ended(p), 0)
+        self.assertEqual(self.kinds(), list(before) + [1, 2])
+
     # --- The log ---
 
     def kinds(self):
@@ -114,7 +121,7 @@ class TrayProgramTest(unittest.TestCase):
     def running_with_icon(self, *args):
         p = self.start_program(*args)
         self.assertTrue(wait_for(lambda: self.kinds() == [1]), "START was not recorded")
-        icon = wait_for(self.icon)
+        icon = self.x11.settled(self.icon)
         self.assertIsNotNone(icon, "the icon did not appear in the notification area")
         return p, icon
 
@@ -174,9 +181,7 @@ class TrayProgramTest(unittest.TestCase):
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), [1])
 
-        p.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(p), 0)
-        self.assertEqual(self.kinds(), [1, 2])
+        self.stop_records_end(p)
 
     def test_second_start_is_refused(self):
         self.start_tray()
@@ -193,9 +198,7 @@ class TrayProgramTest(unittest.TestCase):
         self.assertIn("セッションバス", self.stderr_of(second))
         self.assertEqual(self.log_bytes(), before)
         self.assertIsNone(first.poll())
-        first.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(first), 0)
-        self.assertEqual(self.kinds(), [1, 2])
+        self.stop_records_end(first)
 
     def test_stop_signals_record_end_once(self):
         self.start_tray()
@@ -223,7 +226,7 @@ class TrayProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: "通知領域がない" in self.stderr_of(p)),
                         self.stderr_of(p))
         self.start_tray()
-        icon = wait_for(self.icon)
+        icon = self.x11.settled(self.icon)
         self.assertIsNotNone(icon, "the icon did not come when the tray did")
         self.choose(icon, 3)  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
@@ -241,7 +244,7 @@ class TrayProgramTest(unittest.TestCase):
                 p = self.start_program()
                 try:
                     self.assertTrue(wait_for(lambda: self.kinds() == before + [1]))
-                    icon = wait_for(self.icon)
+                    icon = self.x11.settled(self.icon)
                     self.assertIsNotNone(icon)
                     if opened == "menu":
                         self.right_click_menu(icon)

@@ -60,15 +60,17 @@ class WindowManagerTest(e2e.TrayProgramTest):
         """The shut-down question, while it is open (the icon's window has the same title)."""
         return next((w for w in self.x11.program_windows("HKR") if w.width > 150), None)
 
-    def double_click(self, icon):
-        self.x11.click(*icon.centre(), repeat=2)
-
-    def test_windows_are_centred_with_their_frames(self):
+    def running_with_report(self):
+        """The program with its icon in the tray and its report open by a double-click."""
         self.start_tray()
         p, icon = self.running_with_icon()
-        self.double_click(icon)
+        self.x11.click(*icon.centre(), repeat=2)
         report = self.managed("時間情報表示")
         self.assertIsNotNone(report, "no report window")
+        return p, icon, report
+
+    def test_windows_are_centred_with_their_frames(self):
+        p, icon, _ = self.running_with_report()
         self.open_from_menu(icon, MENU_OPTIONS, "オプション")
         self.open_from_menu(icon, MENU_ABOUT, "ＨＫＲについて")
         for title in ("時間情報表示", "オプション", "ＨＫＲについて"):
@@ -82,11 +84,7 @@ class WindowManagerTest(e2e.TrayProgramTest):
         self.assertEqual(self.ended(p), 0)
 
     def test_about_and_the_shut_down_question_come_above_the_report(self):
-        self.start_tray()
-        p, icon = self.running_with_icon()
-        self.double_click(icon)
-        report = self.managed("時間情報表示")
-        self.assertIsNotNone(report, "no report window")
+        p, icon, report = self.running_with_report()
         about = self.open_from_menu(icon, MENU_ABOUT, "ＨＫＲについて")
         self.choose(icon, MENU_SHUT_DOWN)
         question = wait_for(self.question)

@@ -465,6 +465,19 @@ class X11:
     def trayer_panel(self):
         return next((w for w in self.tree() if w.name == "panel" and w.cls == "panel"), None)
 
+    def settled(self, find, timeout=WAIT):
+        """What `find` gives once it gives the same window at the same place twice in a
+        row, a tenth of a second apart: a window being docked or managed moves meanwhile."""
+        last = [None]
+
+        def same_twice():
+            now = find()
+            key = (now.id, now.x, now.y, now.width, now.height) if now else None
+            settled = now if key is not None and key == last[0] else None
+            last[0] = key
+            return settled
+        return wait_for(same_twice, timeout=timeout, interval=0.1)
+
     def trayer_icon(self):
         """The program's icon embedded in trayer's panel, if it is there."""
         panel = self.trayer_panel()
