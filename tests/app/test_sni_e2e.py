@@ -116,7 +116,7 @@ class StatusNotifierHostTest(unittest.TestCase):
 
         # ＨＫＲの終了: END once, the program gone with its windows, the icon off the panel.
         item.click("ＨＫＲの終了")
-        self.assertEqual(self.desktop.ended(self.program), 0)
+        self.assertEqual(self.desktop.ended(self.program), 0, self.desktop.output(self.program))
         self.assertEqual(record_kinds(self.dir), [1, 2])
         self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
         self.assertEqual(self.desktop.output(self.program), "")

@@ -50,7 +50,7 @@ class WaylandTest(unittest.TestCase):
         return p
 
     def end(self, p):
-        self.assertEqual(self.desktop.ended(p), 0)
+        self.assertEqual(self.desktop.ended(p), 0, self.desktop.output(p))
         self.assertEqual(record_kinds(self.dir), [1, 2])
 
     # --- sway ---
