@@ -78,9 +78,6 @@ void StatusNotifierHostWatch::OnAnswer(QDBusPendingCallWatcher* call) {
 }
 
 void StatusNotifierHostWatch::OnHostRegistered() {
-  if (signalled_)
-    return;
-  signalled_ = true;
   emit hostRegistered();
 }
 

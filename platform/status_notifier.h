@@ -24,8 +24,8 @@ class StatusNotifierHostWatch : public QObject {
   explicit StatusNotifierHostWatch(QObject* parent = nullptr);
   ~StatusNotifierHostWatch() override;
 
-  // Starts watching; emits hostRegistered (queued, from the event loop) once a host is
-  // there, at once when one is there already.
+  // Starts watching; emits hostRegistered (from the event loop) when a host is there, at
+  // once when one is there already, and again whenever the watcher tells of one.
   void Start();
 
  signals:
@@ -39,7 +39,6 @@ class StatusNotifierHostWatch : public QObject {
   void OnAnswer(QDBusPendingCallWatcher* call);
 
   QDBusServiceWatcher* serviceWatch_ = nullptr;
-  bool signalled_ = false;
 };
 
 }  // namespace hakarin::platform

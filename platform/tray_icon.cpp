@@ -105,10 +105,13 @@ void TrayIcon::NotifyIcon(NotifyIconMessage message, const NotifyIconData& recor
   }
   hostWatch_ = new StatusNotifierHostWatch(this);
   connect(hostWatch_, &StatusNotifierHostWatch::hostRegistered, this, [this] {
+    // Made only as a StatusNotifierItem: a host that is gone again by now is waited for
+    // once more.
+    if (hostWatch_ == nullptr || ProtocolOfNewIcon() != TrayProtocol::kStatusNotifierItem)
+      return;
     hostWatch_->deleteLater();
     hostWatch_ = nullptr;
-    if (added_ && icon_ == nullptr)
-      MakeIcon(ProtocolOfNewIcon());
+    MakeIcon(TrayProtocol::kStatusNotifierItem);
   });
   hostWatch_->Start();
 }
