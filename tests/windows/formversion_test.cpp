@@ -206,9 +206,8 @@ TEST(ProgramIcon, DrawnAtEverySizeHostsAskForThePictureAtThirtyTwo) {
     // Asked for a size it has, the icon gives that drawing as it is, not a scaled one.
     const QImage image = icon.pixmap(QSize(n, n)).toImage();
     ASSERT_EQ(image.size(), QSize(n, n));
-    const QImage drawn =
-        n == 32 ? ProgramIconPixmap().toImage()
-                : QImage(QStringLiteral(":/hakarin/icons/hakarin-%1.png").arg(n));
+    const QImage drawn = n == 32 ? ProgramIconPixmap().toImage()
+                                 : QImage(QStringLiteral(":/hakarin/icons/hakarin-%1.png").arg(n));
     EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32),
               drawn.convertToFormat(QImage::Format_ARGB32));
   }
