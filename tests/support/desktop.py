@@ -467,7 +467,7 @@ class X11:
 
     def settled(self, find, timeout=WAIT):
         """What `find` gives once it gives the same window at the same place twice in a
-        row, a tenth of a second apart: a window being docked or managed moves meanwhile."""
+        row, a quarter of a second apart: a window being docked or managed moves meanwhile."""
         last = [None]
 
         def same_twice():
@@ -476,15 +476,16 @@ class X11:
             settled = now if key is not None and key == last[0] else None
             last[0] = key
             return settled
-        return wait_for(same_twice, timeout=timeout, interval=0.1)
+        return wait_for(same_twice, timeout=timeout, interval=0.25)
 
     def trayer_icon(self):
-        """The program's icon embedded in trayer's panel, if it is there."""
+        """The program's icon embedded in trayer's panel, if it is there and on the screen
+        (a panel being docked starts off it)."""
         panel = self.trayer_panel()
         if panel is None:
             return None
-        return next((w for w in self.tree(panel.id) if w.cls == "hakarin" and w.width > 4),
-                    None)
+        return next((w for w in self.tree(panel.id) if w.cls == "hakarin" and w.width > 4 and
+                     w.x >= 0 and w.y >= 0), None)
 
     def xdotool(self, *args):
         run(["xdotool", *map(str, args)], self.env)
