@@ -27,10 +27,13 @@ def centred(screen, outer):
 
 
 class WindowManagerTest(e2e.TrayProgramTest):
-    def setUp(self):
-        super().setUp()
+    def start_tray(self):
+        # trayer first: docked by a window manager that is already there, it now and then
+        # stays half off the screen.
+        tray = super().start_tray()
         self.desktop.start_openbox()
         self.assertTrue(wait_for(self.x11.window_manager_running), "openbox did not come up")
+        return tray
 
     def managed(self, title):
         """The program's window `title`, as the window manager framed it."""
