@@ -26,6 +26,9 @@ import time
 
 WAIT = 30.0  # seconds; nothing here takes more than a fraction of that
 
+# The services a test's session bus starts when asked for them.
+SERVICES = ("/usr/share/dbus-1/services/org.xfce.Xfconf.service",)
+
 # Variables of the caller's desktop that must not leak into a test's.
 FOREIGN = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
            "DBUS_SYSTEM_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
@@ -92,8 +95,13 @@ class Desktop:
 
     def close(self):
         for p in reversed(self.procs):
-            if p.poll() is None:
-                p.kill()
+            # Each process leads a process group of its own, with what it started itself
+            # (the services a bus starts, the bus an accessibility launcher starts): the
+            # whole group goes.
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
             try:
                 p.wait(timeout=WAIT)
             except subprocess.TimeoutExpired:
@@ -121,7 +129,7 @@ class Desktop:
             log_file = open(os.path.join(self.root, f"{log}-{len(self.procs)}.txt"), "w+b")
             stderr = log_file
         p = subprocess.Popen(self.command(args), env=env or self.env, stdout=stdout,
-                             stderr=stderr, **kw)
+                             stderr=stderr, start_new_session=True, **kw)
         p.log = log_file
         self.procs.append(p)
         return p
@@ -154,7 +162,7 @@ class Desktop:
         proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
                                  f"{width}x{height}x24", "-nolisten", "tcp"],
                                 pass_fds=(w,), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                stderr=subprocess.DEVNULL, start_new_session=True)
         proc.log = None
         self.procs.append(proc)
         os.close(w)
@@ -215,10 +223,14 @@ class Desktop:
 
     def start_bus(self, name):
         """A private dbus-daemon that the desktop's user and the test may both use, and
-        that starts the services a desktop's bus starts (Xfce's settings store); returns
-        its address."""
+        that starts the one service the desktops here need started (Xfce's settings store;
+        the accessibility bus only when a test starts it); returns its address."""
         conf = os.path.join(self.root, f"{name}-bus.conf")
         socket_dir = self.mkdir(f"{name}-bus")
+        services = self.mkdir(f"{name}-bus-services")
+        for service in SERVICES:
+            if os.path.exists(service):
+                shutil.copy(service, services)
         with open(conf, "w") as f:
             f.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -226,7 +238,7 @@ class Desktop:
   <type>session</type>
   <listen>unix:dir={socket_dir}</listen>
   <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
+  <servicedir>{services}</servicedir>
   <policy context="default">
     <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
@@ -237,7 +249,7 @@ class Desktop:
 """)
         bus = subprocess.Popen(["dbus-daemon", f"--config-file={conf}", "--nofork",
                                 "--print-address=1"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.DEVNULL, start_new_session=True)
         bus.log = None
         self.procs.append(bus)
         address = bus.stdout.readline().decode().strip()
