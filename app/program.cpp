@@ -1,14 +1,23 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "core/main_module.h"
+#include "platform/instance_channel.h"
 #include "platform/os.h"
+#include "platform/runtime_dir.h"
 #include "platform/stop_signals.h"
 #include "platform/tray_icon.h"
 #include "report/formjoho.h"
@@ -39,18 +48,39 @@ bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-void Notice(const char* message) {
-  std::fprintf(stderr, "hakarin: %s\n", message);
+void Notice(const std::string& message) {
+  std::fprintf(stderr, "hakarin: %s\n", message.c_str());
+}
+
+// How long a later start waits for a running instance that is still starting to take its
+// command.
+constexpr std::chrono::milliseconds kInstanceStartWait{10000};
+
+// A later start given a command: hands it to the instance running from `dir` and ends.
+int HandToRunningInstance(const std::filesystem::path& dir, InstanceCommand command,
+                          char* programName) {
+  int argc = 1;
+  char* argv[] = {programName, nullptr};
+  QCoreApplication app(argc, argv);
+  const Status sent =
+      platform::InstanceChannel::Send(dir, InstanceCommandWord(command), kInstanceStartWait);
+  if (!sent) {
+    Notice(sent.message());
+    return 1;
+  }
+  return 0;
 }
 
 // The start cannot record: no directory for the files can be had, or no lock on it (so
 // another instance could be recording beside this one unseen). Says why on stderr and, with
 // a display, in a box, which a stop signal closes as well. Ends with a status that is not 0.
-int RefuseToStart(int argc, char** argv, bool headless, const QString& why) {
+int RefuseToStart(char** argv, bool headless, const QString& why) {
   const QString message = QStringLiteral("ＨＫＲを起動できません。") + why;
   Notice(message.toLocal8Bit().constData());
   if (!headless) {
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    static_cast<void>(LoadToolkitTranslation());  // the box has an OK button alone
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     platform::StopSignals stopSignals;
     QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app,
@@ -67,6 +97,17 @@ int RefuseToStart(int argc, char** argv, bool headless, const QString& why) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  const CommandLine commandLine = ParseCommandLine(args);
+  if (!commandLine.error.empty()) {
+    Notice(commandLine.error + "（使い方は hakarin --help）");
+    return 2;
+  }
+  if (commandLine.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+
   platform::StopSignals::Install();
 
   // The logs, HK.ini and the lock live in one directory, made here when it is missing.
@@ -77,8 +118,11 @@ int RunProgram(int argc, char** argv) {
   platform::InstanceLock::Result lock;
   if (dirReady) {
     lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
-    if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther)
-      return 0;
+    if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
+      // A plain second start ends at once and touches nothing; one given a command hands
+      // it over first.
+      return commandLine.show ? HandToRunningInstance(dir, *commandLine.show, argv[0]) : 0;
+    }
   }
 
   const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -93,13 +137,19 @@ int RunProgram(int argc, char** argv) {
                                    : "wayland;xcb;offscreen");
   }
 
+  platform::ProvideRuntimeDirectory();
   if (!dirReady)
-    return RefuseToStart(argc, argv, headless, QString::fromStdString(dirReady.message()));
+    return RefuseToStart(argv, headless, QString::fromStdString(dirReady.message()));
   if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable) {
-    return RefuseToStart(argc, argv, headless,
+    return RefuseToStart(argv, headless,
                          QStringLiteral("ほかのＨＫＲと同時に記録しないためのロックが"
                                         "得られませんでした。\n") +
                              QString::fromStdString(lock.error));
+  }
+  if (commandLine.show == InstanceCommand::kQuit) {
+    // Nothing runs that could be ended; starting only to end would record an empty period.
+    Notice("起動中のＨＫＲはありません");
+    return 0;
   }
 
   platform::SystemClock clock;
@@ -110,9 +160,13 @@ int RunProgram(int argc, char** argv) {
   // New files that a killed run left half-written; only the lock holder may touch them.
   module.RemoveLeftoverTempFiles();
 
-  QApplication app(argc, argv);
+  // Qt reads no options of its own from the command line.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
+  if (!LoadToolkitTranslation())
+    Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");
 
   FormInitForm tray(module);
   tray.setInteractive(!headless);
@@ -128,9 +182,33 @@ int RunProgram(int argc, char** argv) {
 
   if (headless) {
     Notice("表示環境がないため、通知領域のアイコンは表示されません");
-  } else if (!platform::TrayIcon::IsAreaAvailable()) {
+  } else if (!tray.trayIcon().isAreaAvailable()) {
     Notice("通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）");
   }
+
+  // The commands of `--show`, given to this start or handed over by later ones. They run
+  // from the event loop: not inside the bus call that brought them, which waits for an
+  // answer, since a command may wait on the user in a message box.
+  const InstanceCommandHandlers commands{
+      [&tray] { tray.MenujohoClick(); },
+      [&tray] { tray.MenuoptionClick(); },
+      [&tray] { tray.MenuversionClick(); },
+      [&tray] { tray.MenuendClick(); },
+  };
+  const auto runLater = [&tray, &commands](InstanceCommand command) {
+    QTimer::singleShot(0, &tray, [&commands, command] { RunInstanceCommand(command, commands); });
+  };
+  const platform::InstanceChannel::Opened channel =
+      platform::InstanceChannel::Listen(dir, [&runLater](std::string_view word) {
+        const std::optional<InstanceCommand> command = ParseInstanceCommand(word);
+        if (command)
+          runLater(*command);
+        return command.has_value();
+      });
+  if (!channel.error.empty())
+    Notice(channel.error);
+  if (commandLine.show)
+    runLater(*commandLine.show);
 
   // The End command, and the accepted shut-down request.
   QObject::connect(&tray, &FormInitForm::programEnded, &app, &QApplication::quit,

@@ -16,7 +16,8 @@ Status RequestPowerOff() {
   // The system bus; DBUS_SYSTEM_BUS_ADDRESS, when set, names another one.
   QDBusConnection bus = QDBusConnection::systemBus();
   if (!bus.isConnected()) {
-    return Status::Error("no system bus: " + bus.lastError().message().toStdString());
+    return Status::Error("システムバスに接続できません: " +
+                         bus.lastError().message().toStdString());
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
@@ -25,8 +26,8 @@ Status RequestPowerOff() {
   call << false;
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    return Status::Error("logind PowerOff: " + reply.errorName().toStdString() + ": " +
-                         reply.errorMessage().toStdString());
+    return Status::Error("logind が電源を切る要求を断りました (" + reply.errorName().toStdString() +
+                         "): " + reply.errorMessage().toStdString());
   }
   return Status::Ok();
 }

@@ -8,7 +8,7 @@ namespace hakarin::platform {
 namespace {
 
 std::string ErrorText(const char* step, DWORD code) {
-  return std::string(step) + " failed (error " + std::to_string(code) + ")";
+  return std::string(step) + " が失敗しました (エラー " + std::to_string(code) + ")";
 }
 
 // Turns on a privilege the process holds but has not enabled, such as the right to shut
@@ -27,7 +27,7 @@ Status EnablePrivilege(const wchar_t* name) {
   } else if (!::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr)) {
     st = Status::Error(ErrorText("AdjustTokenPrivileges", ::GetLastError()));
   } else if (::GetLastError() == ERROR_NOT_ALL_ASSIGNED) {
-    st = Status::Error("the shut-down privilege is not held");
+    st = Status::Error("システムを終了する権限がありません");
   }
   ::CloseHandle(token);
   return st;

@@ -1,10 +1,19 @@
 #include "platform/tray_icon.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <algorithm>
+
+#include "platform/status_notifier.h"
 
 namespace hakarin::platform {
 namespace {
+
+// On Wayland there is no XEmbed, so an icon reaches a notification area only as a
+// StatusNotifierItem, and a menu that belongs to no window is a window of its own.
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // Platforms that draw nothing on a screen never get a notification area.
 bool PlatformCanShowIcons() {
@@ -26,14 +35,15 @@ void NotifyIconData::SetTip(const QString& text) {
   std::copy_n(bytes.constData(), n, szTip.begin());
 }
 
-std::uint32_t MouseMessageForActivation(QSystemTrayIcon::ActivationReason reason) {
+std::uint32_t MouseMessageForActivation(QSystemTrayIcon::ActivationReason reason,
+                                        TrayProtocol protocol) {
   switch (reason) {
     case QSystemTrayIcon::DoubleClick:
       return kWmLButtonDblClk;
     case QSystemTrayIcon::Context:
       return kWmRButtonDown;
     case QSystemTrayIcon::Trigger:
-      return kWmLButtonUp;
+      return protocol == TrayProtocol::kStatusNotifierItem ? kWmLButtonDblClk : kWmLButtonUp;
     case QSystemTrayIcon::MiddleClick:
       return kWmMButtonUp;
     case QSystemTrayIcon::Unknown:
@@ -42,43 +52,97 @@ std::uint32_t MouseMessageForActivation(QSystemTrayIcon::ActivationReason reason
   return kWmMouseMove;
 }
 
+void PopUpMenu(QMenu& menu, const QPoint& pos) {
+  if (OnWayland()) {
+    menu.ensurePolished();
+    menu.setFixedSize(menu.sizeHint());
+  }
+  menu.exec(pos);
+}
+
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {}
 
 TrayIcon::~TrayIcon() {
   delete icon_;
 }
 
-bool TrayIcon::IsAreaAvailable() {
-  return PlatformCanShowIcons() && QSystemTrayIcon::isSystemTrayAvailable();
+bool TrayIcon::isAreaAvailable() const {
+  // Asked only once the icon exists: asking Qt earlier would make it choose the icon's
+  // protocol before a host is there.
+  return icon_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::setHostMenu(QMenu* menu) {
+  hostMenu_ = menu;
+  if (icon_ != nullptr && protocol_ == TrayProtocol::kStatusNotifierItem)
+    icon_->setContextMenu(menu);
 }
 
 void TrayIcon::NotifyIcon(NotifyIconMessage message, const NotifyIconData& record) {
   if (message == NotifyIconMessage::kDelete) {
     added_ = false;
     delete icon_;
+    delete hostWatch_;
+    hostWatch_ = nullptr;
     return;
   }
   added_ = true;
-  callbackMessage_ = (record.uFlags & kNifMessage) != 0 ? record.uCallbackMessage : 0;
+  record_ = record;
   if (!PlatformCanShowIcons())
     return;
-  if (icon_ == nullptr) {
-    icon_ = new QSystemTrayIcon(this);
-    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+  if (icon_ != nullptr) {
+    ShowRecord();
+    return;
   }
-  if ((record.uFlags & kNifIcon) != 0)
-    icon_->setIcon(record.hIcon);
-  if ((record.uFlags & kNifTip) != 0)
-    icon_->setToolTip(record.Tip());
+  if (hostWatch_ != nullptr)
+    return;  // made when the host comes
+  // Qt chooses the protocol once per process, at the first icon, by the same test.
+  const TrayProtocol protocol = protocol_.value_or(ProtocolOfNewIcon());
+  // An icon made before a host is there would never be seen on Wayland: it waits.
+  if (protocol == TrayProtocol::kStatusNotifierItem || !OnWayland()) {
+    MakeIcon(protocol);
+    return;
+  }
+  hostWatch_ = new StatusNotifierHostWatch(this);
+  connect(hostWatch_, &StatusNotifierHostWatch::hostRegistered, this, [this] {
+    // Made only as a StatusNotifierItem: a host that is gone again by now is waited for
+    // once more.
+    if (hostWatch_ == nullptr || ProtocolOfNewIcon() != TrayProtocol::kStatusNotifierItem)
+      return;
+    hostWatch_->deleteLater();
+    hostWatch_ = nullptr;
+    MakeIcon(TrayProtocol::kStatusNotifierItem);
+  });
+  hostWatch_->Start();
+}
+
+void TrayIcon::MakeIcon(TrayProtocol protocol) {
+  protocol_ = protocol;
+  icon_ = new QSystemTrayIcon(this);
+  connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+  // A context menu set on an icon that reports the mouse would be popped by Qt on the
+  // right button as well as by the program: only StatusNotifierItem hosts get it.
+  if (protocol_ == TrayProtocol::kStatusNotifierItem && hostMenu_ != nullptr)
+    icon_->setContextMenu(hostMenu_);
+  ShowRecord();
+}
+
+void TrayIcon::ShowRecord() {
+  if ((record_.uFlags & kNifIcon) != 0)
+    icon_->setIcon(record_.hIcon);
+  if ((record_.uFlags & kNifTip) != 0)
+    icon_->setToolTip(record_.Tip());
   // Shown even when no notification area exists yet: Qt embeds the icon as soon as one
   // appears.
   icon_->show();
 }
 
 void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
-  if (!added_ || callbackMessage_ == 0)
+  const std::uint32_t callbackMessage =
+      (record_.uFlags & kNifMessage) != 0 ? record_.uCallbackMessage : 0;
+  if (!added_ || callbackMessage == 0 || !protocol_)
     return;
-  emit callback(callbackMessage_, MouseMessageForActivation(reason));
+  emit callback(callbackMessage, MouseMessageForActivation(reason, *protocol_));
 }
 
 }  // namespace hakarin::platform

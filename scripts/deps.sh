@@ -7,8 +7,8 @@ set -euo pipefail
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-noto-cjk
   fonts-ipafont-gothic
 )
@@ -16,6 +16,8 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   faketime xvfb xauth x11-utils xdotool trayer strace
+  xfce4-panel xfwm4 lxqt-panel openbox sway waybar grim wtype weston
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   python3 python3-dbusmock dbus dbus-x11
   imagemagick
   time

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs Hakarin for the current user: hakarin and hakarin-report into one directory the
 # user can write (the programs keep their logs and settings beside themselves), a menu
-# entry, and an autostart entry so that the tray program starts at login and, ended by
-# the session, records END at logout.
+# entry whose actions open the report, the options and the about window or end the
+# program (for desktops without a notification area), the icon at the sizes menus use,
+# and an autostart entry so that the tray program starts at login and, ended by the
+# session, records END at logout.
 #
 #   scripts/install.sh [--prefix DIR] [--build-dir DIR]
 #
@@ -64,7 +66,12 @@ if [[ -x "$build_dir/hakarin-report" ]]; then
 else
   echo "install.sh: $build_dir/hakarin-report is not built; installing the tray program only" >&2
 fi
-put resources/hakarin.png "$prefix/hakarin.png" 644
+# The icon, drawn for each size, in the user's icon theme.
+icons="$data_home/icons/hicolor"
+for size in 16 22 24 32 48 64; do
+  mkdir -p "$icons/${size}x${size}/apps"
+  put "resources/icons/hakarin-$size.png" "$icons/${size}x${size}/apps/hakarin.png" 644
+done
 
 # One desktop entry for the menu, the same with autostart on for the session.
 entry() {
@@ -77,14 +84,28 @@ Comment=パソコンを使った時間を記録します
 Exec="$prefix/hakarin"
 TryExec=$prefix/hakarin
 Path=$prefix
-Icon=$prefix/hakarin.png
+Icon=hakarin
 Terminal=false
 Categories=Utility;
 StartupNotify=false
 EOF
 }
+# The menu entry's actions hand their command to the running program (or start it).
+actions() {
+  echo "Actions=report;options;about;quit;"
+  local action name
+  for action in "report 情報表示" "options オプション" "about ＨＫＲについて" "quit ＨＫＲの終了"; do
+    name=${action#* }
+    action=${action%% *}
+    printf '\n[Desktop Action %s]\nName=%s\nExec="%s/hakarin" --show %s\n' \
+      "$action" "$name" "$prefix" "$action"
+  done
+}
 mkdir -p "$data_home/applications" "$config_home/autostart"
-entry >"$data_home/applications/hakarin.desktop"
+{
+  entry
+  actions
+} >"$data_home/applications/hakarin.desktop"
 {
   entry
   echo "X-GNOME-Autostart-enabled=true"

@@ -27,10 +27,12 @@ phase_done "crash, full-disk and race harnesses"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_SANITIZE=ON \
   -DHAKARIN_WERROR=ON -DHAKARIN_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-# libfaketime, preloaded by the process tests, comes before the ASan runtime; fontconfig's
-# caches under Qt live to the end of the process.
-ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
-  LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp \
+# libfaketime, preloaded by the process tests, comes before the ASan runtime; what the
+# system libraries under Qt keep to the end of the process is suppressed (quietly: the
+# tests read what the program says on stderr). The full stack walk of every allocation
+# lets a suppression see past the libraries that the quick walk cannot cross.
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:fast_unwind_on_malloc=0 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
   scripts/run-ctest.sh build-asan reliability
 phase_done "every suite under ASan and UBSan"

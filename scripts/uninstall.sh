@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Removes what scripts/install.sh put in place: the programs, the icon and the menu and
-# autostart entries. The logs (HK*.dat) and the settings (HK.ini) stay where they are;
+# Removes what scripts/install.sh put in place: the programs, the menu and autostart
+# entries and the icons. The logs (HK*.dat) and the settings (HK.ini) stay where they are;
 # the directory goes only when nothing else is left in it.
 #
 #   scripts/uninstall.sh [--prefix DIR]
@@ -30,11 +30,14 @@ if [[ -d "$prefix" ]]; then
   else
     echo "uninstall.sh: Hakarin is running; it records END when it ends, as usual" >&2
   fi
+  # hakarin.png: left by installs that put the icon beside the programs.
   rm -f "$prefix/hakarin" "$prefix/hakarin-report" "$prefix/hakarin.png"
 fi
 
-# The entries are removed only when they are the ones for this directory.
-for entry in "$data_home/applications/hakarin.desktop" "$config_home/autostart/hakarin.desktop"; do
+# The entries, and the icons with them, are removed only when they are the ones for this
+# directory.
+menu_entry="$data_home/applications/hakarin.desktop"
+for entry in "$menu_entry" "$config_home/autostart/hakarin.desktop"; do
   [[ -f "$entry" ]] || continue
   if grep -qxF "Exec=\"$prefix/hakarin\"" "$entry"; then
     rm -f "$entry"
@@ -42,6 +45,11 @@ for entry in "$data_home/applications/hakarin.desktop" "$config_home/autostart/h
     echo "uninstall.sh: left $entry: it starts Hakarin from another directory" >&2
   fi
 done
+if [[ ! -e "$menu_entry" ]]; then
+  for size in 16 22 24 32 48 64; do
+    rm -f "$data_home/icons/hicolor/${size}x${size}/apps/hakarin.png"
+  done
+fi
 
 if [[ -d "$prefix" ]]; then
   if rmdir "$prefix" 2>/dev/null; then

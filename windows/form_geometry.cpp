@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/window_frame.h"
+
 namespace hakarin::forms {
 
 double RoundHalfEven(double value) {
@@ -47,18 +49,35 @@ std::int32_t CentredOffsetTwips(double screenTwips, double outerTwips) {
   return ToInt32(screenTwips - outerTwips) / 2;
 }
 
+QMargins FrameOf(const QWidget& w) {
+  const QRect inner = w.geometry();
+  const QRect outer = w.frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
 void CentreOnScreen(QWidget& w) {
   const QScreen* screen = w.screen() != nullptr ? w.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
   const QRect area = screen->geometry();
-  const QRect outer = w.frameGeometry();
+  // Qt learns a window's frame once the window manager has framed it; before the first
+  // showing the window manager is asked for the frame it will draw.
+  const QMargins known = FrameOf(w);
+  QMargins frame = known;
+  if (known.isNull() && w.windowHandle() != nullptr) {
+    if (const auto asked = platform::FrameBeforeShowing(*w.windowHandle()))
+      frame = *asked;
+  }
+  const QSize outer = w.size().grownBy(frame);
   const int left =
       TwipsToPixels(CentredOffsetTwips(PixelsToTwips(area.width()), PixelsToTwips(outer.width())));
   const int top = TwipsToPixels(
       CentredOffsetTwips(PixelsToTwips(area.height()), PixelsToTwips(outer.height())));
-  // move() places the outer frame of a top-level window.
-  w.move(area.left() + left, area.top() + top);
+  // move() places the outer frame of a top-level window as far as Qt knows the frame; the
+  // part it does not know yet is added.
+  w.move(area.left() + left + frame.left() - known.left(),
+         area.top() + top + frame.top() - known.top());
 }
 
 QFont FormFont(double pointSize, bool bold) {

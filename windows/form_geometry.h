@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -34,9 +35,14 @@ QRect TwipsRect(int left, int top, int width, int height);
 // quotient truncated toward zero. A screen smaller than the window gives a negative value.
 std::int32_t CentredOffsetTwips(double screenTwips, double outerTwips);
 
-// Moves the top-level window `w` to the centre of its screen by the rule above, its outer
-// size (frame included, as far as the window system has told it) staying as it is.
+// Moves the top-level window `w` to the centre of its screen by the rule above, its size
+// staying as it is. The outer size is the window with the window manager's frame, known
+// from the window system or, before the window is first shown, asked of the window
+// manager; on Wayland, where a program cannot place its windows, the compositor places it.
 void CentreOnScreen(QWidget& w);
+// The frame around the top-level window `w` as Qt knows it now (none until the window
+// manager has framed it, or when it has none).
+QMargins FrameOf(const QWidget& w);
 
 // The windows' font face, and the proportional Japanese sans serifs that stand in for it
 // where it is not installed, best first: IPA P Gothic has the same metrics, so text fits

@@ -47,10 +47,12 @@ FormInitForm::FormInitForm(MainModule& module, QWidget* parent) : QWidget(parent
   connect(tray_, &platform::TrayIcon::callback, this, &FormInitForm::OnTrayCallback,
           Qt::QueuedConnection);
   BuildMenu();
+  // Shown by notification areas that show the icon's menu themselves.
+  tray_->setHostMenu(menu_);
 
   messageBox_ = &ShowMessageBox;
   powerOff_ = &platform::RequestPowerOff;
-  popUp_ = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
+  popUp_ = &platform::PopUpMenu;
   // The windows of the commands; the report window is plugged in by the program.
   // The options dialog has no owner: it has its own button in the task bar.
   optionFactory_ = [this](QWidget*) { return new FormOption(module_); };
@@ -188,7 +190,7 @@ void FormInitForm::MenuWinendClick() {
   const Status recorded = module_.RecordUsageEvent(kEnd);
   if (!recorded)
     ReportRecordFailure(recorded);
-  const Status requested = powerOff_ ? powerOff_() : Status::Error("no power-off request");
+  const Status requested = powerOff_ ? powerOff_() : Status::Error("電源を切る手段がありません");
   if (!requested) {
     // Refused: keep running with END recorded; a later unload records END again.
     PrintNotice(QStringLiteral("電源を切る要求が受け付けられませんでした: ") +

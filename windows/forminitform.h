@@ -36,7 +36,6 @@ class FormInitForm : public QWidget {
   void FormLoad();
   // Records END. Runs once per unload: later calls do nothing.
   void FormUnload();
-  bool isUnloaded() const { return unloaded_; }
 
   // The icon's mouse notification as the forms toolkit delivers it: `x` is the mouse
   // message as a pixel position, in twips. Decodes it and acts on it.

@@ -8,15 +8,27 @@ static void InitProgramResources() {
 }
 
 namespace hakarin {
+namespace {
 
-QPixmap ProgramIconPixmap() {
+void RegisterResources() {
   static const bool registered = (InitProgramResources(), true);
   (void)registered;
+}
+
+constexpr int kOtherSizes[] = {16, 22, 24, 48, 64};
+
+}  // namespace
+
+QPixmap ProgramIconPixmap() {
+  RegisterResources();
   return QPixmap(QStringLiteral(":/hakarin/hakarin.xpm"));
 }
 
 QIcon ProgramIcon() {
-  return QIcon(ProgramIconPixmap());
+  QIcon icon(ProgramIconPixmap());
+  for (const int size : kOtherSizes)
+    icon.addFile(QStringLiteral(":/hakarin/icons/hakarin-%1.png").arg(size), QSize(size, size));
+  return icon;
 }
 
 }  // namespace hakarin

@@ -1,5 +1,7 @@
 #include "windows/window_registry.h"
 
+#include "windows/message_box.h"
+
 namespace hakarin {
 
 WindowRegistry::~WindowRegistry() {
@@ -19,6 +21,7 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
     w->setAttribute(Qt::WA_DeleteOnClose);
     windows_[name] = w;
   }
+  KeepAboveTopmostWindows(*w);
   if (w->isMinimized())
     w->showNormal();
   w->show();

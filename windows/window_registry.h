@@ -24,7 +24,8 @@ class WindowRegistry {
   // Shows the window `name` modeless. One that is not loaded is made by `factory` (which
   // may return nullptr: then nothing shows); one that is open only comes to the front.
   // A window that shows without activation (WA_ShowWithoutActivating) keeps the focus
-  // where it was. Returns nullptr while the window's factory is still running.
+  // where it was; a window shown while another stays on top comes above that one. Returns nullptr
+  // while the window's factory is still running.
   QWidget* Show(const QString& name, const Factory& factory);
   // The open window `name`, or nullptr.
   QWidget* Find(const QString& name) const;

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """scripts/install.sh and scripts/uninstall.sh in a temporary home directory: what goes
 where, that the installed program keeps its files beside itself, and that uninstalling
-takes away the programs and entries but never the logs or settings."""
-import glob
+takes away the programs, entries and icons but never the logs or settings."""
+import configparser
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -15,15 +16,10 @@ SOURCE = os.environ["HAKARIN_SOURCE_DIR"]
 BUILD = os.environ["HAKARIN_BUILD_DIR"]
 INSTALL = os.path.join(SOURCE, "scripts", "install.sh")
 UNINSTALL = os.path.join(SOURCE, "scripts", "uninstall.sh")
+ICON_SIZES = (16, 22, 24, 32, 48, 64)
 
-
-def wait_for(pred, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if pred():
-            return True
-        time.sleep(0.02)
-    return pred()
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from desktop import record_kinds, wait_for  # noqa: E402
 
 
 class InstallTest(unittest.TestCase):
@@ -56,8 +52,16 @@ class InstallTest(unittest.TestCase):
                 os.path.join(self.home, ".config/autostart/hakarin.desktop")]
 
     def read_entry(self, path):
+        """The groups of a desktop entry: "Desktop Entry" and its "Desktop Action"s."""
+        entry = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+        entry.optionxform = str
         with open(path, encoding="utf-8") as f:
-            return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+            entry.read_file(f)
+        return {name: dict(entry[name]) for name in entry.sections()}
+
+    def icons(self):
+        return [os.path.join(self.home, f".local/share/icons/hicolor/{n}x{n}/apps/hakarin.png")
+                for n in ICON_SIZES]
 
     def run_installed(self, prefix):
         p = subprocess.Popen([os.path.join(prefix, "hakarin")], cwd="/", env=self.env,
@@ -65,26 +69,33 @@ class InstallTest(unittest.TestCase):
         self.procs.append(p)
         return p
 
-    def kinds(self, prefix):
-        out = []
-        for name in sorted(glob.glob(os.path.join(prefix, "HK*.dat"))):
-            with open(name, "rb") as f:
-                out += [l[-1:] for l in f.read().split(b"\r\n")[1:] if l]
-        return out
-
     def check_entries(self, prefix):
         for path in self.entries():
-            entry = self.read_entry(path)
+            entry = self.read_entry(path)["Desktop Entry"]
             self.assertEqual(entry["Exec"], f'"{prefix}/hakarin"')
-            self.assertEqual(entry["Icon"], f"{prefix}/hakarin.png")
-            self.assertTrue(os.path.isfile(entry["Icon"]))
+            self.assertEqual(entry["Icon"], "hakarin")
             self.assertEqual(entry["Type"], "Application")
             if shutil.which("desktop-file-validate"):
                 r = subprocess.run(["desktop-file-validate", path], stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT)
                 self.assertEqual(r.returncode, 0, r.stdout.decode())
-        self.assertEqual(self.read_entry(self.entries()[1]).get("X-GNOME-Autostart-enabled"),
-                         "true")
+        # The menu entry's actions: each window and the end, handed to the running program.
+        menu = self.read_entry(self.entries()[0])
+        self.assertEqual(menu["Desktop Entry"]["Actions"], "report;options;about;quit;")
+        for action, name in (("report", "情報表示"), ("options", "オプション"),
+                             ("about", "ＨＫＲについて"), ("quit", "ＨＫＲの終了")):
+            self.assertEqual(menu[f"Desktop Action {action}"],
+                             {"Name": name, "Exec": f'"{prefix}/hakarin" --show {action}'})
+        autostart = self.read_entry(self.entries()[1])
+        self.assertEqual(list(autostart), ["Desktop Entry"])  # starts the program, nothing else
+        self.assertEqual(autostart["Desktop Entry"].get("X-GNOME-Autostart-enabled"), "true")
+        # The icon at every size, each drawn for its size.
+        for n, path in zip(ICON_SIZES, self.icons()):
+            with open(path, "rb") as f:
+                png = f.read()
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n", path)
+            self.assertEqual((int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")),
+                             (n, n), path)
 
     def test_default_directory_round_trip_keeps_the_logs(self):
         self.install()
@@ -95,20 +106,20 @@ class InstallTest(unittest.TestCase):
 
         # Installed, the program writes beside itself.
         p = self.run_installed(prefix)
-        self.assertTrue(wait_for(lambda: self.kinds(prefix) == [b"1"]))
+        self.assertTrue(wait_for(lambda: record_kinds(prefix) == [1]))
         time.sleep(0.2)
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=10)
-        self.assertEqual(self.kinds(prefix), [b"1", b"2"])
+        self.assertEqual(record_kinds(prefix), [1, 2])
         with open(os.path.join(prefix, "HK.ini"), "w") as f:
             f.write("15\r\n")
         with open(os.path.join(prefix, ".forminitform.lock"), "w"):
             pass  # the lock file of an earlier version goes too
 
         self.script(UNINSTALL)
-        for name in ("hakarin", "hakarin-report", "hakarin.png", ".forminitform.lock"):
+        for name in ("hakarin", "hakarin-report", ".forminitform.lock"):
             self.assertFalse(os.path.exists(os.path.join(prefix, name)), name)
-        for path in self.entries():
+        for path in self.entries() + self.icons():
             self.assertFalse(os.path.exists(path), path)
         left = sorted(os.listdir(prefix))  # the month's log and the settings, nothing else
         self.assertIn("HK.ini", left)
@@ -124,7 +135,7 @@ class InstallTest(unittest.TestCase):
         self.check_entries(prefix)
         self.script(UNINSTALL, "--prefix", prefix)
         self.assertFalse(os.path.exists(prefix))  # nothing was left in it
-        for path in self.entries():
+        for path in self.entries() + self.icons():
             self.assertFalse(os.path.exists(path), path)
 
     def test_uninstalling_another_directory_leaves_this_ones_entries(self):
@@ -140,7 +151,7 @@ class InstallTest(unittest.TestCase):
         prefix = os.path.join(self.home, "run")
         self.install("--prefix", prefix)
         p = self.run_installed(prefix)
-        self.assertTrue(wait_for(lambda: self.kinds(prefix) == [b"1"]))
+        self.assertTrue(wait_for(lambda: record_kinds(prefix) == [1]))
         self.install("--prefix", prefix)  # the running program's file is replaced, not written
         r = self.script(UNINSTALL, "--prefix", prefix)
         self.assertIn("running".encode(), r.stderr)
@@ -150,7 +161,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(subprocess.run(["flock", "-n", prefix, "true"]).returncode, 1)
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=10)
-        self.assertEqual(self.kinds(prefix), [b"1", b"2"])
+        self.assertEqual(record_kinds(prefix), [1, 2])
 
     def test_directory_that_an_entry_cannot_name_is_refused(self):
         r = self.install("--prefix", os.path.join(self.home, "$HOME"), expect=2)

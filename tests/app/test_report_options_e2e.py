@@ -14,10 +14,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import test_tray_e2e as e2e  # noqa: E402
-
-wait_for = e2e.wait_for
+from desktop import wait_for  # noqa: E402
 
 # Positions of the pop-up menu's commands, counted as the harness's choose() counts them.
 MENU_OPTIONS = 2
@@ -76,7 +76,7 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         self.start_tray()
         p = self.start_program()
         self.assertTrue(wait_for(lambda: self.kinds() == seeded + [1]), "START was not recorded")
-        icon = wait_for(self.icon)
+        icon = self.x11.settled(self.icon)
         self.assertIsNotNone(icon, "the icon did not appear in the notification area")
         self.assertIsNone(self.settings_file())  # nothing has read the settings yet
 
@@ -107,9 +107,7 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
                         "閉じる did not close the report window")
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), seeded + [1])
-        p.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(p), 0)
-        self.assertEqual(self.kinds(), seeded + [1, 2])
+        self.stop_records_end(p, seeded)
 
     def test_options_open_from_the_menu_and_ok_saves(self):
         self.start_tray()
@@ -137,9 +135,7 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         self.assertEqual(self.settings_file(), b"30,2,3,2\r\n")
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), [1])
-        p.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(p), 0)
-        self.assertEqual(self.kinds(), [1, 2])
+        self.stop_records_end(p)
 
     def test_report_options_and_about_open_together_and_end_takes_them_along(self):
         self.start_tray()

@@ -1,135 +1,40 @@
 #!/usr/bin/env python3
 """The real hakarin on a real X display: Xvfb as the display server, trayer as the
-notification area, xdotool as the user's mouse and keyboard, a logind stand-in
+notification area (XEmbed), xdotool as the user's mouse and keyboard, a logind stand-in
 (python3-dbusmock) on a private bus as the system's power-off service.
 
-Each case starts its own display, tray, bus and program directory, polls for what it
-waits on with a time limit, and leaves screenshots of the menu, the about window and the
-shut-down question in HAKARIN_SCREENSHOT_DIR.
+Each case starts its own desktop (tests/support/desktop.py): display, tray, buses and
+program directory; it polls for what it waits on with a time limit, and leaves
+screenshots of the menu, the about window and the shut-down question in
+HAKARIN_SCREENSHOT_DIR.
 """
-import glob
 import os
-import re
-import select
-import shutil
 import signal
 import subprocess
-import tempfile
+import sys
 import time
 import unittest
 
-import dbus
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import WAIT, X11, Desktop, file_bytes, record_kinds, wait_for  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
-WAIT = 30.0  # seconds; nothing here takes more than a fraction of that
-
-
-def wait_for(pred, timeout=WAIT, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = pred()
-        if value:
-            return value
-        time.sleep(interval)
-    return pred()
-
-
-def run(args, env, check=True):
-    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       timeout=WAIT)
-    if check and r.returncode != 0:
-        raise AssertionError(f"{args}: {r.stderr.decode(errors='replace')}")
-    return r.stdout.decode(errors="replace")
-
-
-def start_xvfb(width=1024, height=768):
-    """Xvfb on a display number it picks itself; returns (process, ':N')."""
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
-                             f"{width}x{height}x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    data = b""
-    deadline = time.monotonic() + WAIT
-    while not data.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([r], [], [], 0.5)
-        if ready:
-            chunk = os.read(r, 64)
-            if not chunk:
-                break
-            data += chunk
-    os.close(r)
-    if not data.strip():
-        proc.kill()
-        raise RuntimeError("Xvfb did not start")
-    return proc, ":" + data.decode().strip()
-
-
-# A line of `xwininfo -tree`: id, name, optional class, size, relative and absolute place.
-TREE_LINE = re.compile(r'^(\s*)(0x[0-9a-f]+) (?:"(.*?)"|\(has no name\)): '
-                       r'\((?:"([^"]*)" "[^"]*")?\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)'
-                       r'\s+\+(-?\d+)\+(-?\d+)')
-
-
-class Window:
-    def __init__(self, m):
-        self.id = m.group(2)
-        self.name = m.group(3)
-        self.cls = m.group(4)
-        self.width, self.height = int(m.group(5)), int(m.group(6))
-        self.x, self.y = int(m.group(9)), int(m.group(10))  # absolute
-        self.depth = len(m.group(1))
-
-    def centre(self):
-        return self.x + self.width // 2, self.y + self.height // 2
 
 
 class TrayProgramTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="hakarin-e2e-")
-        self.exe = os.path.join(self.dir, "hakarin")
-        shutil.copy2(HAKARIN, self.exe)
-        self.runtime = tempfile.mkdtemp(prefix="hakarin-xdg-")
-        self.procs = []
-        self.xvfb, display = start_xvfb()
-        self.procs.append(self.xvfb)
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS")}
-        self.env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime,
-                        # No desktop session bus: the icon goes the X11 way, into trayer.
-                        DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
-        self.start_system_bus()
-
-    def tearDown(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.kill()
-            p.wait(timeout=WAIT)
-            for stream in (p.stdout, getattr(p, "stderr_file", None)):
-                if stream:
-                    stream.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
-        shutil.rmtree(self.runtime, ignore_errors=True)
-
-    # --- The system bus, with logind standing in: the program never reaches a real one. ---
-
-    def start_system_bus(self):
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.procs.append(bus)
-        address = bus.stdout.readline().decode().strip()
-        self.assertTrue(address, "dbus-daemon gave no address")
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
-        mock = subprocess.Popen(["python3", "-m", "dbusmock", "--template", "logind"],
-                                env=dict(self.env, PATH=os.environ.get("PATH", "")),
-                                executable=os.environ.get("HAKARIN_TEST_PYTHON", "python3"),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(mock)
-        self.bus = dbus.bus.BusConnection(address)
-        self.assertTrue(wait_for(lambda: self.bus.name_has_owner("org.freedesktop.login1")),
-                        "the logind stand-in did not come up")
-        self.logind = self.bus.get_object("org.freedesktop.login1", "/org/freedesktop/login1")
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        self.xvfb = self.desktop.start_xvfb()
+        self.x11 = X11(self.desktop)
+        # No desktop session bus: the icon goes the X11 way, into trayer.
+        self.env = self.desktop.env
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        # The system bus, with logind standing in: the program never reaches a real one.
+        self.logind = self.desktop.start_logind()
+        self.exe = self.desktop.install_program(HAKARIN)
+        self.dir = os.path.dirname(self.exe)
 
     def power_off_calls(self):
         calls = self.logind.GetMethodCalls("PowerOff", dbus_interface="org.freedesktop.DBus.Mock")
@@ -138,91 +43,55 @@ class TrayProgramTest(unittest.TestCase):
     # --- Processes ---
 
     def start_tray(self):
-        # On a loaded machine trayer now and then dies before it maps its panel; a tray
-        # host that never came up says nothing about the program, so try it again.
-        for attempt in range(3):
-            tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right",
-                                     "--widthtype", "request", "--height", "32",
-                                     "--SetDockType", "true"],
-                                    env=self.env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-            self.procs.append(tray)
-            if wait_for(lambda: self.panel() or tray.poll() is not None) and self.panel():
-                return tray
-            if tray.poll() is None:
-                tray.kill()
-        self.fail("trayer did not come up")
+        return self.desktop.start_trayer(self.x11)
 
-    def start_program(self):
-        err = open(os.path.join(self.runtime, f"stderr-{len(self.procs)}.txt"), "w+b")
-        p = subprocess.Popen([self.exe], cwd="/", env=self.env, stdout=subprocess.DEVNULL,
-                             stderr=err)
-        p.stderr_file = err
-        self.procs.append(p)
-        return p
+    def start_program(self, *args):
+        return self.desktop.start_program(self.exe, *args)
 
     def stderr_of(self, p):
-        p.stderr_file.seek(0)
-        return p.stderr_file.read().decode(errors="replace")
+        return self.desktop.output(p)
 
     def ended(self, p, timeout=WAIT):
-        try:
-            return p.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        rc = self.desktop.ended(p, timeout)
+        if rc is None:
             self.fail("the program did not end")
+        return rc
+
+    def stop_records_end(self, p, before=()):
+        """Stops the program from outside (SIGTERM): it ends with status 0, its END after
+        its START at the end of the log."""
+        p.send_signal(signal.SIGTERM)
+        self.assertEqual(self.ended(p), 0)
+        self.assertEqual(self.kinds(), list(before) + [1, 2])
 
     # --- The log ---
 
     def kinds(self):
-        kinds = []
-        for name in sorted(glob.glob(os.path.join(self.dir, "HK*.dat"))):
-            with open(name, "rb") as f:
-                lines = [l for l in f.read().split(b"\r\n")[1:] if l]
-            kinds += [int(l.rsplit(b",", 1)[1]) for l in lines]
-        return kinds
+        return record_kinds(self.dir)
 
     def log_bytes(self):
-        out = {}
-        for name in glob.glob(os.path.join(self.dir, "HK*")):
-            with open(name, "rb") as f:
-                out[name] = f.read()
-        return out
+        return file_bytes(self.dir)
 
     # --- The X display ---
 
-    def tree(self, root="-root"):
-        args = ["xwininfo", "-tree"] + (["-root"] if root == "-root" else ["-id", root])
-        out = run(args, self.env, check=False)
-        return [Window(m) for m in map(TREE_LINE.match, out.splitlines()) if m]
-
     def mapped(self, wid):
-        return "IsViewable" in run(["xwininfo", "-id", wid], self.env, check=False)
+        return self.x11.mapped(wid)
 
     def panel(self):
-        return next((w for w in self.tree() if w.name == "panel" and w.cls == "panel"), None)
+        return self.x11.trayer_panel()
 
     def icon(self):
         """The program's icon embedded in trayer's panel, if it is there."""
-        panel = self.panel()
-        if panel is None:
-            return None
-        return next((w for w in self.tree(panel.id) if w.cls == "hakarin" and w.width > 4), None)
+        return self.x11.trayer_icon()
 
     def top_level(self, name=None):
-        """The program's mapped top-level windows (children of the root)."""
-        everything = self.tree()
-        if not everything:
-            return []
-        top_depth = min(w.depth for w in everything)
-        tops = [w for w in everything if w.depth == top_depth]
-        return [w for w in tops if w.cls == "hakarin" and (name is None or w.name == name)
-                and self.mapped(w.id)]
+        return self.x11.top_level(name)
 
     def windows_named(self, name):
-        return [w for w in self.tree() if w.name == name]
+        return self.x11.named(name)
 
     def xdotool(self, *args):
-        run(["xdotool", *args], self.env)
+        self.x11.xdotool(*args)
 
     def right_click_menu(self, icon):
         before = {w.id for w in self.top_level()}
@@ -231,8 +100,7 @@ class TrayProgramTest(unittest.TestCase):
         # is lost (seen under ASan on a loaded machine); click again rather than fail.
         for attempt in range(3):
             self.xdotool("mousemove", *map(str, icon.centre()), "click", "3")
-            menu = wait_for(lambda: next((w for w in self.top_level() if w.id not in before),
-                                         None), timeout=WAIT / 3)
+            menu = self.x11.new_top_level(before, timeout=WAIT / 3)
             if menu:
                 break
         self.assertIsNotNone(menu, "no menu popped up")
@@ -248,15 +116,12 @@ class TrayProgramTest(unittest.TestCase):
         if not SHOTS:
             return
         os.makedirs(SHOTS, exist_ok=True)
-        path = os.path.join(SHOTS, name)
-        run(["import", "-silent", "-window", window or "root", path], self.env)
-        if crop:
-            run(["convert", path, "-crop", "%dx%d+%d+%d" % crop, "+repage", path], self.env)
+        self.x11.screenshot(os.path.join(SHOTS, name), window, crop)
 
-    def running_with_icon(self):
-        p = self.start_program()
+    def running_with_icon(self, *args):
+        p = self.start_program(*args)
         self.assertTrue(wait_for(lambda: self.kinds() == [1]), "START was not recorded")
-        icon = wait_for(self.icon)
+        icon = self.x11.settled(self.icon)
         self.assertIsNotNone(icon, "the icon did not appear in the notification area")
         return p, icon
 
@@ -270,7 +135,10 @@ class TrayProgramTest(unittest.TestCase):
         self.assertEqual(len(hidden), 1)
         self.assertFalse(self.mapped(hidden[0].id))
 
+        before = {w.id for w in self.top_level()}
         menu = self.right_click_menu(icon)
+        time.sleep(0.3)  # a second menu (Qt's own and the program's) would be up by now
+        self.assertEqual([w.id for w in self.top_level() if w.id not in before], [menu.id])
         panel = self.panel()
         left = min(menu.x, panel.x) - 8
         right = max(menu.x + menu.width, panel.x + panel.width) + 8
@@ -313,9 +181,7 @@ class TrayProgramTest(unittest.TestCase):
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), [1])
 
-        p.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(p), 0)
-        self.assertEqual(self.kinds(), [1, 2])
+        self.stop_records_end(p)
 
     def test_second_start_is_refused(self):
         self.start_tray()
@@ -325,10 +191,14 @@ class TrayProgramTest(unittest.TestCase):
         self.assertEqual(self.ended(second), 0)
         self.assertEqual(self.log_bytes(), before)
         self.assertEqual(len(self.windows_named("forminitform")), 1)
+        # Given a command, a second start without a session bus cannot hand it over: it
+        # says so, fails and touches nothing either.
+        second = self.start_program("--show", "report")
+        self.assertEqual(self.ended(second), 1)
+        self.assertIn("セッションバス", self.stderr_of(second))
+        self.assertEqual(self.log_bytes(), before)
         self.assertIsNone(first.poll())
-        first.send_signal(signal.SIGTERM)
-        self.assertEqual(self.ended(first), 0)
-        self.assertEqual(self.kinds(), [1, 2])
+        self.stop_records_end(first)
 
     def test_stop_signals_record_end_once(self):
         self.start_tray()
@@ -356,7 +226,7 @@ class TrayProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: "通知領域がない" in self.stderr_of(p)),
                         self.stderr_of(p))
         self.start_tray()
-        icon = wait_for(self.icon)
+        icon = self.x11.settled(self.icon)
         self.assertIsNotNone(icon, "the icon did not come when the tray did")
         self.choose(icon, 3)  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
@@ -374,7 +244,7 @@ class TrayProgramTest(unittest.TestCase):
                 p = self.start_program()
                 try:
                     self.assertTrue(wait_for(lambda: self.kinds() == before + [1]))
-                    icon = wait_for(self.icon)
+                    icon = self.x11.settled(self.icon)
                     self.assertIsNotNone(icon)
                     if opened == "menu":
                         self.right_click_menu(icon)

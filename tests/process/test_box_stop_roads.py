@@ -13,9 +13,8 @@ import tempfile
 import time
 import unittest
 
-# The display and the waits of the tray's end-to-end tests.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from test_tray_e2e import WAIT, start_xvfb, wait_for  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import WAIT, Desktop, wait_for  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 NOBODY = 65534
@@ -29,19 +28,17 @@ class BoxStopRoads(unittest.TestCase):
         self.runtime = tempfile.mkdtemp(prefix="hakarin-xdg-")
         self.log = os.path.join(self.dir, "HK%s.dat" % time.strftime("%Y%m"))
         self.procs = []
-        self.xvfb, display = start_xvfb()
-        self.procs.append(self.xvfb)
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
-                                 "SESSION_MANAGER")}
-        self.env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime,
-                        DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        self.desktop = Desktop()
+        self.xvfb = self.desktop.start_xvfb()
+        self.env = dict(self.desktop.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime)
+        self.env.pop("SESSION_MANAGER", None)
 
     def tearDown(self):
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.kill()
             p.wait(timeout=WAIT)
+        self.desktop.close()
         for path in (self.dir, self.runtime):
             os.chmod(path, 0o755)
             shutil.rmtree(path, ignore_errors=True)

@@ -129,13 +129,28 @@ TEST_F(TrayFixture, IconNotificationsReachTheDecisionTable) {
 }
 
 TEST(MouseMessageForActivation, ShellMessagesForQtActivations) {
-  EXPECT_EQ(platform::MouseMessageForActivation(QSystemTrayIcon::DoubleClick), 0x203u);
-  EXPECT_EQ(platform::MouseMessageForActivation(QSystemTrayIcon::Context), 0x204u);
-  for (const auto other :
-       {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
-    const auto m = platform::MouseMessageForActivation(other);
-    EXPECT_NE(m, 0x203u) << other;
-    EXPECT_NE(m, 0x204u) << other;
+  using platform::TrayProtocol;
+  struct Case {
+    QSystemTrayIcon::ActivationReason reason;
+    TrayProtocol protocol;
+    std::uint32_t message;
+  };
+  for (const Case c : {
+           // Areas that report the mouse: only a double-click opens the report.
+           Case{QSystemTrayIcon::DoubleClick, TrayProtocol::kMouseEvents, 0x203},
+           Case{QSystemTrayIcon::Context, TrayProtocol::kMouseEvents, 0x204},
+           Case{QSystemTrayIcon::Trigger, TrayProtocol::kMouseEvents, 0x202},
+           Case{QSystemTrayIcon::MiddleClick, TrayProtocol::kMouseEvents, 0x208},
+           Case{QSystemTrayIcon::Unknown, TrayProtocol::kMouseEvents, 0x200},
+           // A StatusNotifierItem host's activation (its left click) stands for the
+           // double-click it cannot report; its context request still pops the menu.
+           Case{QSystemTrayIcon::Trigger, TrayProtocol::kStatusNotifierItem, 0x203},
+           Case{QSystemTrayIcon::Context, TrayProtocol::kStatusNotifierItem, 0x204},
+           Case{QSystemTrayIcon::MiddleClick, TrayProtocol::kStatusNotifierItem, 0x208},
+           Case{QSystemTrayIcon::Unknown, TrayProtocol::kStatusNotifierItem, 0x200},
+       }) {
+    EXPECT_EQ(platform::MouseMessageForActivation(c.reason, c.protocol), c.message)
+        << c.reason << " " << static_cast<int>(c.protocol);
   }
 }
 

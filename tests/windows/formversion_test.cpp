@@ -194,7 +194,23 @@ TEST(ProgramIcon, ThirtyTwoSquareInSixteenColours) {
   EXPECT_LE(colours.size(), 16);
   EXPECT_GE(colours.size(), 4);  // a picture, not a blank
   EXPECT_TRUE(transparent);      // round, on a clear background
-  EXPECT_FALSE(ProgramIcon().isNull());
+}
+
+TEST(ProgramIcon, DrawnAtEverySizeHostsAskForThePictureAtThirtyTwo) {
+  test::TestApp();
+  const QIcon icon = ProgramIcon();
+  const QList<QSize> sizes = icon.availableSizes();
+  for (const int n : {16, 22, 24, 32, 48, 64}) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(sizes.contains(QSize(n, n)));
+    // Asked for a size it has, the icon gives that drawing as it is, not a scaled one.
+    const QImage image = icon.pixmap(QSize(n, n)).toImage();
+    ASSERT_EQ(image.size(), QSize(n, n));
+    const QImage drawn = n == 32 ? ProgramIconPixmap().toImage()
+                                 : QImage(QStringLiteral(":/hakarin/icons/hakarin-%1.png").arg(n));
+    EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32),
+              drawn.convertToFormat(QImage::Format_ARGB32));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// The program's command line, and the commands a later start hands to the running
+// instance (hakarin --show report|options|about|quit). Standard library only: the way a
+// command travels between the two processes is the platform layer's (InstanceChannel).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hakarin {
+
+// What `--show` asks for: a window of the running instance, or its end.
+enum class InstanceCommand { kReport, kOptions, kAbout, kQuit };
+
+// The command a word names ("report", "options", "about", "quit"); nothing for any other.
+std::optional<InstanceCommand> ParseInstanceCommand(std::string_view word);
+// The word that names `command`.
+std::string_view InstanceCommandWord(InstanceCommand command);
+
+struct CommandLine {
+  std::optional<InstanceCommand> show;
+  bool help = false;
+  // Why the arguments were refused (Japanese, for stderr); empty when they were understood.
+  std::string error;
+};
+
+// The arguments after the program's name: nothing, `--show WORD` (or `--show=WORD`), or
+// `-h` / `--help`.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+// The usage text of --help.
+std::string UsageText();
+
+// What the running instance does for each command.
+struct InstanceCommandHandlers {
+  std::function<void()> report;
+  std::function<void()> options;
+  std::function<void()> about;
+  std::function<void()> quit;
+};
+void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& handlers);
+
+}  // namespace hakarin

@@ -1,0 +1,45 @@
+// The way a later start of the program hands a command to the instance that runs from
+// the same directory. On Linux it is a name on the session bus, one per directory of
+// logs (as the instance lock is one per directory): instance_channel_dbus.cpp. On Windows
+// the hidden tray window is to carry it: instance_channel_windows.cpp.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+
+namespace hakarin::platform {
+
+class InstanceChannel {
+ public:
+  // Takes a command word that arrived; false when it names no command (the sender is then
+  // told so). Runs on the event loop's thread, while the sender waits for the answer, so
+  // a command that may wait on the user must be run later.
+  using Handler = std::function<bool(std::string_view word)>;
+
+  InstanceChannel() = default;
+  InstanceChannel(const InstanceChannel&) = delete;
+  InstanceChannel& operator=(const InstanceChannel&) = delete;
+  virtual ~InstanceChannel() = default;
+
+  struct Opened {
+    std::unique_ptr<InstanceChannel> channel;  // null when the instance cannot be reached
+    // Why it cannot be reached, when a user should know; empty when there is simply no way
+    // here (no session bus).
+    std::string error;
+  };
+  // Starts taking the commands of later starts for the instance of `dir`.
+  static Opened Listen(const std::filesystem::path& dir, Handler handler);
+
+  // Hands `word` to the instance of `dir`; waits up to `wait` for it to listen (it may be
+  // starting still). Ok once the instance has taken the command.
+  static Status Send(const std::filesystem::path& dir, std::string_view word,
+                     std::chrono::milliseconds wait);
+};
+
+}  // namespace hakarin::platform

@@ -1,0 +1,128 @@
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
+
+#include "platform/instance_channel.h"
+
+namespace hakarin::platform {
+namespace {
+
+const QString kPath = QStringLiteral("/org/hakarin/Hakarin");
+const QString kInterface = QStringLiteral("org.hakarin.Hakarin.Instance");
+constexpr int kReplyTimeoutMs = 5000;
+constexpr unsigned long kPollMs = 50;
+
+// The bus name of the instance of `dir`: a digest of the directory, since a path holds
+// characters that a bus name may not.
+QString BusName(const std::filesystem::path& dir) {
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArray::fromStdString(dir.lexically_normal().string()), QCryptographicHash::Sha256);
+  return QStringLiteral("org.hakarin.Hakarin.D") + QString::fromLatin1(digest.left(16).toHex());
+}
+
+std::string Text(const QString& s) {
+  return s.toStdString();
+}
+
+// The object on the bus; its one method takes a command word.
+class ChannelObject : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.hakarin.Hakarin.Instance")
+ public:
+  explicit ChannelObject(InstanceChannel::Handler handler) : handler_(std::move(handler)) {}
+
+ public slots:
+  Q_SCRIPTABLE void Command(const QString& word) {
+    // Only the user's own programs may command the instance: a session bus open to other
+    // users must not let them end it or open its windows.
+    const auto uid = connection().interface()->serviceUid(message().service());
+    if (!uid.isValid() || uid.value() != ::getuid()) {
+      sendErrorReply(QDBusError::AccessDenied,
+                     QStringLiteral("このＨＫＲを動かしている利用者からではありません"));
+      return;
+    }
+    if (!handler_(word.toStdString()))
+      sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("知らないコマンドです: ") + word);
+  }
+
+ private:
+  InstanceChannel::Handler handler_;
+};
+
+class DBusInstanceChannel final : public InstanceChannel {
+ public:
+  DBusInstanceChannel(QString name, std::unique_ptr<ChannelObject> object)
+      : name_(std::move(name)), object_(std::move(object)) {}
+  ~DBusInstanceChannel() override {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(kPath);
+    (void)bus.interface()->unregisterService(name_);  // gone with the process in any case
+  }
+
+ private:
+  QString name_;
+  std::unique_ptr<ChannelObject> object_;
+};
+
+}  // namespace
+
+InstanceChannel::Opened InstanceChannel::Listen(const std::filesystem::path& dir, Handler handler) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected())
+    return {};
+  auto object = std::make_unique<ChannelObject>(std::move(handler));
+  if (!bus.registerObject(kPath, object.get(), QDBusConnection::ExportScriptableSlots)) {
+    return {nullptr,
+            "セッションバスにコマンドの受け口を作れません: " + Text(bus.lastError().message())};
+  }
+  const QString name = BusName(dir);
+  const auto reply =
+      bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
+  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+    bus.unregisterObject(kPath);
+    return {nullptr, "セッションバスの名前 " + Text(name) +
+                         " を取れません: " + Text(reply.error().message())};
+  }
+  return {std::make_unique<DBusInstanceChannel>(name, std::move(object)), {}};
+}
+
+Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view word,
+                             std::chrono::milliseconds wait) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    return Status::Error("セッションバスに接続できないため、起動中のＨＫＲにコマンドを渡せません");
+  }
+  const QString name = BusName(dir);
+  // The instance takes its name once it has started; until then it holds only its lock.
+  QElapsedTimer waited;
+  waited.start();
+  while (!bus.interface()->isServiceRegistered(name).value()) {
+    if (waited.elapsed() >= wait.count()) {
+      return Status::Error(
+          "起動中のＨＫＲがセッションバスで見つからないため、コマンドを渡せません");
+    }
+    QThread::msleep(kPollMs);
+  }
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(name, kPath, kInterface, QStringLiteral("Command"));
+  call << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    return Status::Error("起動中のＨＫＲがコマンドを受け付けませんでした: " +
+                         Text(reply.errorMessage()));
+  }
+  return Status::Ok();
+}
+
+}  // namespace hakarin::platform
+
+#include "instance_channel_dbus.moc"

@@ -1,0 +1,19 @@
+// The frame that the window manager draws around a top-level window (title bar and
+// borders), known before the window is first shown where the window system can tell it.
+// One file per operating system: window_frame_unix.cpp, window_frame_windows.cpp.
+#pragma once
+
+#include <QMargins>
+#include <optional>
+
+class QWindow;
+
+namespace hakarin::platform {
+
+// The frame `window` (created, not shown yet) will get. On X11 the window manager is
+// asked for it (_NET_REQUEST_FRAME_EXTENTS), when it offers that. Nothing where it cannot
+// be known: no window manager, one that does not tell, Wayland (where the compositor
+// places windows), or where Qt knows the frame itself (Windows).
+std::optional<QMargins> FrameBeforeShowing(QWindow& window);
+
+}  // namespace hakarin::platform

@@ -1,0 +1,99 @@
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "platform/window_frame.h"
+
+namespace hakarin::platform {
+namespace {
+
+// A window manager answers at once; one that says it does but never does costs this much.
+constexpr int kAnswerWaitMs = 200;
+constexpr unsigned long kPollMs = 2;
+
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_atom_t Atom(xcb_connection_t* c, std::string_view name) {
+  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The 32-bit values of a window's property of type `type`.
+Reply<xcb_get_property_reply_t> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name,
+                                         xcb_atom_t type, std::uint32_t length) {
+  return Reply<xcb_get_property_reply_t>(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, length), nullptr));
+}
+
+bool WindowManagerOffers(xcb_connection_t* c, xcb_window_t root, xcb_atom_t feature) {
+  const auto supported = Property(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+  if (!supported || supported->format != 32)
+    return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const int n = xcb_get_property_value_length(supported.get()) / 4;
+  for (int i = 0; i < n; ++i) {
+    if (atoms[i] == feature)
+      return true;
+  }
+  return false;
+}
+
+std::optional<QMargins> Extents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents) {
+  const auto p = Property(c, w, extents, XCB_ATOM_CARDINAL, 4);
+  if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) != 16)
+    return std::nullopt;
+  const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(p.get()));
+  // left, right, top, bottom
+  return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                  static_cast<int>(v[3]));
+}
+
+}  // namespace
+
+std::optional<QMargins> FrameBeforeShowing(QWindow& window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr)
+    return std::nullopt;
+  xcb_connection_t* c = x11->connection();
+  const auto w = static_cast<xcb_window_t>(window.winId());
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+  if (screen == nullptr || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+      !WindowManagerOffers(c, screen->root, request))
+    return std::nullopt;
+  if (auto known = Extents(c, w, extents))
+    return known;
+
+  // The window manager sets _NET_FRAME_EXTENTS on the window in answer to the request.
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = w;
+  ask.type = request;
+  xcb_send_event(c, 0, screen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kAnswerWaitMs) {
+    if (auto answer = Extents(c, w, extents))
+      return answer;
+    QThread::msleep(kPollMs);
+  }
+  return std::nullopt;
+}
+
+}  // namespace hakarin::platform

@@ -1,0 +1,82 @@
+// The command line of the tray program and the commands a later start hands over.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hakarin {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::optional<InstanceCommand> show;
+  bool help;
+  const char* errorPart;  // nullptr: understood
+};
+
+class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, ArgumentsGiveTheCommandOrSayWhatIsWrong) {
+  const ParseCase& c = GetParam();
+  const CommandLine out = ParseCommandLine(c.args);
+  if (c.errorPart == nullptr) {
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.show, c.show);
+    EXPECT_EQ(out.help, c.help);
+  } else {
+    EXPECT_NE(out.error.find(c.errorPart), std::string::npos) << out.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseCommandLineTest,
+    ::testing::Values(
+        ParseCase{"none", {}, std::nullopt, false, nullptr},
+        ParseCase{"report", {"--show", "report"}, InstanceCommand::kReport, false, nullptr},
+        ParseCase{"options", {"--show", "options"}, InstanceCommand::kOptions, false, nullptr},
+        ParseCase{"about", {"--show", "about"}, InstanceCommand::kAbout, false, nullptr},
+        ParseCase{"quit", {"--show", "quit"}, InstanceCommand::kQuit, false, nullptr},
+        ParseCase{"joined", {"--show=about"}, InstanceCommand::kAbout, false, nullptr},
+        ParseCase{"help", {"--help"}, std::nullopt, true, nullptr},
+        ParseCase{"short_help", {"-h"}, std::nullopt, true, nullptr},
+        ParseCase{
+            "help_beside_show", {"--show", "quit", "-h"}, InstanceCommand::kQuit, true, nullptr},
+        ParseCase{"word_missing", {"--show"}, std::nullopt, false, "--show の後に"},
+        ParseCase{"empty_joined_word", {"--show="}, std::nullopt, false, "です: "},
+        ParseCase{"unknown_word", {"--show", "Report"}, std::nullopt, false, "です: Report"},
+        ParseCase{"unknown_option",
+                  {"--shwo", "report"},
+                  std::nullopt,
+                  false,
+                  "この引数は使えません: --shwo"},
+        ParseCase{"stray_word", {"report"}, std::nullopt, false, "この引数は使えません: report"},
+        ParseCase{"twice", {"--show", "report", "--show=about"}, std::nullopt, false, "一度しか"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstanceCommand, EveryCommandHasItsWordAndRunsItsOwnHandler) {
+  std::vector<std::string> ran;
+  const InstanceCommandHandlers handlers{
+      [&] { ran.push_back("report"); },
+      [&] { ran.push_back("options"); },
+      [&] { ran.push_back("about"); },
+      [&] { ran.push_back("quit"); },
+  };
+  for (const auto command : {InstanceCommand::kReport, InstanceCommand::kOptions,
+                             InstanceCommand::kAbout, InstanceCommand::kQuit}) {
+    const std::string_view word = InstanceCommandWord(command);
+    EXPECT_EQ(ParseInstanceCommand(word), command) << word;
+    ran.clear();
+    RunInstanceCommand(command, handlers);
+    EXPECT_EQ(ran, std::vector<std::string>{std::string(word)});
+  }
+  EXPECT_EQ(ParseInstanceCommand(""), std::nullopt);
+  EXPECT_EQ(ParseInstanceCommand("report "), std::nullopt);
+  // A handler left out does nothing.
+  RunInstanceCommand(InstanceCommand::kQuit, InstanceCommandHandlers{});
+}
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The real hakarin on Wayland: sway on its headless backend (run as an unprivileged user,
+since sway refuses root) with swaybar or waybar as the notification area, and weston, a
+Wayland desktop without any notification area.
+
+- swaybar: the icon registers as a StatusNotifierItem; the exported menu's commands and
+  the activation work over D-Bus as the bar sends them; a right click reaches the program
+  as a context request (swaybar shows no exported menu), and the program's own menu,
+  floating, ends the program from the keyboard. Screenshots of the bar with the menu go to
+  HAKARIN_SCREENSHOT_DIR as wayland-bar.png.
+- A bar started after the program: the program says once that it waits for a
+  notification area, and its icon appears when waybar comes, and again when it restarts.
+- weston: `hakarin --show` opens the windows of the running program and ends it; the
+  windows are read as a screen reader reads them (AT-SPI).
+"""
+import json
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import (Desktop, StatusNotifierItems, record_kinds, run,  # noqa: E402
+                     wait_for)
+
+HAKARIN = os.environ["HAKARIN_EXE"]
+SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
+WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
+
+
+def nodes(tree):
+    yield tree
+    for child in tree.get("nodes", []) + tree.get("floating_nodes", []):
+        yield from nodes(child)
+
+
+class WaylandTest(unittest.TestCase):
+    def start_desktop(self, unprivileged=True):
+        self.desktop = Desktop(unprivileged=unprivileged)
+        self.addCleanup(self.desktop.close)
+        self.bus = self.desktop.start_session_bus()
+        self.items = StatusNotifierItems(self.bus)
+
+    def start_program(self, *args, env=None):
+        self.exe = self.desktop.install_program(HAKARIN)
+        self.dir = os.path.dirname(self.exe)
+        p = self.desktop.start_program(self.exe, *args, env=env)
+        self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
+        return p
+
+    def end(self, p):
+        self.assertEqual(self.desktop.ended(p), 0, self.desktop.output(p))
+        self.assertEqual(record_kinds(self.dir), [1, 2])
+
+    # --- sway ---
+
+    def sway_windows(self):
+        """The program's windows as sway holds them: title -> (floating, rect)."""
+        tree = json.loads(run(["swaymsg", "-t", "get_tree"], self.desktop.env))
+        out = {}
+        for node in nodes(tree):
+            if node.get("app_id") == "hakarin":
+                out[node.get("name")] = (node.get("type") == "floating_con", node.get("rect"))
+        return out
+
+    def type_keys(self, *keys):
+        args = ["wtype", "-d", "30"]
+        for k in keys:
+            args += ["-k", k]
+        run(self.desktop.command(args), self.desktop.env)
+
+    def test_swaybar_menu_activation_and_context_request(self):
+        self.start_desktop()
+        self.desktop.start_sway()
+        # The headless seat has a keyboard only while a virtual one exists: keep one for
+        # the whole test, so the program's windows have one from the start.
+        self.desktop.start(["wtype", "-s", "300000", ""])
+        self.assertTrue(wait_for(self.items.host_registered), "swaybar's host did not register")
+        p = self.start_program()
+        item = wait_for(self.items.find)
+        self.assertIsNotNone(item, "the icon did not register with swaybar")
+        self.assertEqual(self.desktop.output(p), "")  # a host was there: nothing to say
+
+        item.click("情報表示")
+        self.assertTrue(wait_for(lambda: "時間情報表示" in self.sway_windows()), "no report")
+        item.click("ＨＫＲについて")
+        self.assertTrue(wait_for(lambda: "ＨＫＲについて" in self.sway_windows()), "no about")
+        item.activate()  # a left click on the icon: the report, already open, stays one
+        time.sleep(0.3)
+        self.assertEqual(list(self.sway_windows()).count("時間情報表示"), 1)
+
+        # A right click on the icon: swaybar asks for the program's menu, which floats.
+        item.context_menu(1000, 10)
+        menu = wait_for(lambda: self.sway_windows().get("HKR"))
+        self.assertIsNotNone(menu, "no menu")
+        floating, rect = menu
+        self.assertTrue(floating, "the menu fills the screen instead of floating")
+        self.assertLess(rect["width"], 400)
+        time.sleep(0.3)  # let it paint
+        if SHOTS:
+            # grim runs as the desktop's user, into a directory of the desktop's.
+            shot = os.path.join(self.desktop.mkdir("shots"), "wayland-bar.png")
+            run(self.desktop.command(["grim", shot]), self.desktop.env)
+            os.makedirs(SHOTS, exist_ok=True)
+            shutil.copyfile(shot, os.path.join(SHOTS, "wayland-bar.png"))
+        self.type_keys("Down", "Down", "Down", "Return")  # ＨＫＲの終了
+        self.end(p)
+        self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
+
+    def test_bar_started_after_the_program_or_restarted_gets_the_icon(self):
+        self.start_desktop()
+        self.desktop.start_sway(bar=False)
+        p = self.start_program()
+        self.assertTrue(wait_for(lambda: self.desktop.output(p) == WAITING),
+                        self.desktop.output(p))
+        time.sleep(1)  # no icon meanwhile, and nothing more said
+        self.assertEqual(self.items.registered(), [])
+
+        bar = self.desktop.start_waybar()
+        self.assertIsNotNone(wait_for(self.items.find), "the icon did not come when the bar did")
+        # The bar restarted: the icon comes back with it.
+        bar.kill()
+        bar.wait()
+        self.assertTrue(wait_for(lambda: not self.bus.name_has_owner(self.items.WATCHER)))
+        self.desktop.start_waybar()
+        item = wait_for(self.items.find)
+        self.assertIsNotNone(item, "the icon did not come back with the bar")
+        self.assertEqual([label for _, label in item.menu_entries()][0::2],
+                         ["情報表示", "オプション", "ＨＫＲの終了", "Windowsの終了", "ＨＫＲについて"])
+        item.activate()
+        self.assertTrue(wait_for(lambda: "時間情報表示" in self.sway_windows()), "no report")
+        item.click("ＨＫＲの終了")
+        self.end(p)
+        self.assertEqual(self.desktop.output(p), WAITING)  # said once, no Qt warnings
+
+    # --- weston: no notification area at all ---
+
+    def test_without_a_notification_area_show_opens_the_windows(self):
+        self.start_desktop(unprivileged=False)
+        self.desktop.start_weston()
+        self.desktop.start_accessibility()
+        env = self.desktop.accessible_env()
+        p = self.start_program("--show", "report", env=env)
+        self.assertTrue(wait_for(lambda: "時間情報表示" in self.desktop.shown_windows()),
+                        "no report")
+        for word, title in (("options", "オプション"), ("about", "ＨＫＲについて")):
+            later = self.desktop.start_program(self.exe, "--show", word, env=env)
+            self.assertEqual(self.desktop.ended(later), 0, self.desktop.output(later))
+            self.assertTrue(wait_for(lambda: title in self.desktop.shown_windows()), title)
+        self.assertEqual(sorted(self.desktop.shown_windows()),
+                         sorted(["時間情報表示", "オプション", "ＨＫＲについて"]))
+        later = self.desktop.start_program(self.exe, "--show", "quit", env=env)
+        self.assertEqual(self.desktop.ended(later), 0)
+        self.end(p)
+        self.assertEqual(self.desktop.output(p), WAITING)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
