@@ -30,9 +30,10 @@ PACKAGE_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   dpkg-dev
 )
-# Checking the package on top of that: lint, AppStream and desktop entry checks, manual pages.
+# Checking the package on top of that: lint, AppStream and desktop entry checks, manual
+# pages, what a binary is.
 PACKAGE_TEST_PACKAGES=(
-  lintian appstream desktop-file-utils man-db
+  lintian appstream desktop-file-utils man-db file
 )
 
 # Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
