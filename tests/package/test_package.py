@@ -15,11 +15,15 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 SOURCE = os.environ["HAKARIN_SOURCE_DIR"]
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from desktop import FOREIGN, file_bytes, wait_for  # noqa: E402
+
 PACKAGE_BUILD = os.environ["HAKARIN_PACKAGE_BUILD_DIR"]
 VERSION = os.environ["HAKARIN_VERSION"]
 JOBS = os.environ.get("HAKARIN_PACKAGE_JOBS", "4")
@@ -57,15 +61,6 @@ def run(args, **kw):
     kw.setdefault("stdout", subprocess.PIPE)
     kw.setdefault("stderr", subprocess.PIPE)
     return subprocess.run(args, timeout=kw.pop("timeout", 300), **kw)
-
-
-def wait_for(pred, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if pred():
-            return True
-        time.sleep(0.02)
-    return pred()
 
 
 def png_size(path):
@@ -118,9 +113,7 @@ class User:
         os.chmod(self.clock, 0o644)
 
     def env(self, **changes):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME",
-                            "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")}
+        env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
         env.update(HOME=self.home, TZ="UTC", XDG_RUNTIME_DIR=self.runtime,
                    FAKETIME_TIMESTAMP_FILE=self.clock,
                    FAKETIME_NO_CACHE="1", FAKETIME_DONT_FAKE_MONOTONIC="1")
@@ -154,15 +147,6 @@ def log_of(directory):
         return None
     with open(path, "rb") as f:
         return f.read()
-
-
-def snapshot(directory):
-    """The names and bytes of the files in a directory."""
-    out = {}
-    for name in os.listdir(directory):
-        with open(os.path.join(directory, name), "rb") as f:
-            out[name] = f.read()
-    return out
 
 
 def tree(root):
@@ -456,8 +440,8 @@ class PackageTest(unittest.TestCase):
         p = self.start(root)
         self.wait_for_start(p, self.user.data)
         self.stop(p)
-        data = snapshot(self.user.data)
-        self.assertIn("HK199802.dat", data)
+        data = file_bytes(self.user.data, "*")
+        self.assertIn(os.path.join(self.user.data, "HK199802.dat"), data)
 
         r = run([*dpkg, "-r", "hakarin"])
         self.assertEqual(r.returncode, 0, r.stderr.decode())
@@ -469,7 +453,7 @@ class PackageTest(unittest.TestCase):
         r = run([*dpkg, "-P", "hakarin"])
         self.assertEqual(r.returncode, 0, r.stderr.decode())
         self.assertEqual({f for f in tree(root) if not f.startswith("var/")}, set())
-        self.assertEqual(snapshot(self.user.data), data)
+        self.assertEqual(file_bytes(self.user.data, "*"), data)
 
     @unittest.skipUnless(THROWAWAY, "a real install only on a throw-away machine, as root "
                          "(HAKARIN_CI_THROWAWAY=1)")
