@@ -125,20 +125,19 @@ class User:
         return env
 
     @staticmethod
-    def command(args):
+    def command(args, uid=NOBODY):
         # The fixed clock is preloaded into the program only, once it runs as the user.
         faked = ["env", f"LD_PRELOAD={FAKETIME_LIB}", *args]
         if os.geteuid() != 0:
             return faked
-        return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--",
-                *faked]
+        return ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--", *faked]
 
-    def popen(self, args, **env_changes):
-        return subprocess.Popen(self.command(args), cwd="/", env=self.env(**env_changes),
+    def popen(self, args, uid=NOBODY, **env_changes):
+        return subprocess.Popen(self.command(args, uid), cwd="/", env=self.env(**env_changes),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-    def run(self, args, **env_changes):
-        return run(self.command(args), cwd="/", env=self.env(**env_changes), timeout=60)
+    def run(self, args, uid=NOBODY, **env_changes):
+        return run(self.command(args, uid), cwd="/", env=self.env(**env_changes), timeout=60)
 
 
 def log_of(directory):
@@ -315,8 +314,8 @@ class PackageTest(unittest.TestCase):
 
     # The installed programs.
 
-    def start(self, root=None, **env_changes):
-        p = self.user.popen([self.installed("usr/bin/hakarin", root)], **env_changes)
+    def start(self, root=None, uid=NOBODY, **env_changes):
+        p = self.user.popen([self.installed("usr/bin/hakarin", root)], uid, **env_changes)
         self.procs.append(p)
         return p
 
@@ -404,24 +403,34 @@ class PackageTest(unittest.TestCase):
     def test_a_data_directory_that_cannot_be_made_is_told_and_nothing_recorded(self):
         blocker = os.path.join(self.base, "file")
         open(blocker, "w").close()
-        # The report then finds no log (1), or cannot look for one there (3).
-        cases = [("a file above it", {"HOME": os.path.join(blocker, "home")}, blocker, 3)]
+        # What hakarin says, and how the report ends: no log there (1), or no looking for
+        # one (3).
+        cases = [("a file above it", {"HOME": os.path.join(blocker, "home")}, NOBODY,
+                  ["作成できません", blocker], 3)]
         if os.geteuid() == 0:
             # Without HOME, the account's home: nobody's does not exist and cannot be made.
             home = run(["getent", "passwd", str(NOBODY)]).stdout.decode().split(":")[5]
             if not os.path.exists(home):
-                cases.append(("nobody's home from the account", {"HOME": None}, home, 1))
-        for name, env, named, report_status in cases:
+                cases.append(("nobody's home from the account", {"HOME": None}, NOBODY,
+                              ["作成できません", home], 1))
+            # A user without an account (a container's arbitrary uid) and without HOME.
+            stranger = next(u for u in range(4000000, 4001000)
+                            if run(["getent", "passwd", str(u)]).returncode != 0)
+            cases.append(("no home at all", {"HOME": None}, stranger,
+                          ["ホームフォルダが見つかりません"], 3))
+        for name, env, uid, said, report_status in cases:
             with self.subTest(name):
-                p = self.start(**env)
+                p = self.start(uid=uid, **env)
                 _, err = p.communicate(timeout=15)
                 self.assertEqual(p.returncode, 2)
-                err = err.decode()
-                self.assertIn("作成できません", err)
-                self.assertIn(named, err)
-                r = self.user.run([self.installed("usr/bin/hakarin-report"), "199802"], **env)
+                for text in said:
+                    self.assertIn(text, err.decode())
+                r = self.user.run([self.installed("usr/bin/hakarin-report"), "199802"], uid,
+                                  **env)
                 self.assertEqual(r.returncode, report_status, r.stderr.decode())
                 self.assertEqual(r.stdout, b"")
+                if report_status == 3 and uid != NOBODY:
+                    self.assertIn("--dir", r.stderr.decode())
         self.assertEqual(os.listdir(self.user.home), [])
 
     # Installing and removing.
