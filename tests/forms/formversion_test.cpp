@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/forms/form_fixture.h"
 
@@ -43,7 +43,12 @@ TEST_F(AboutTest, LoadCentresAndSetsTheBuildsAuthorTextAsFourLines) {
   EXPECT_GT(lines[1].size(), 9u);
   EXPECT_EQ(lines[2].rfind("web URL : ", 0), 0u);
   EXPECT_GT(lines[2].size(), 10u);
-  EXPECT_TRUE(std::regex_search(lines[3], std::regex("^[0-9]{4} \\S"))) << lines[3];
+  // A four-digit year, one space, the name.
+  ASSERT_GT(lines[3].size(), 5u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(lines[3][i]))) << lines[3];
+  EXPECT_EQ(lines[3][4], ' ');
+  EXPECT_NE(lines[3][5], ' ');
 }
 
 TEST_F(AboutTest, OkUnloadsTheWindow) {
