@@ -6,6 +6,8 @@
 #include <ostream>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace hakarin::report_tool {
 namespace {
 
@@ -42,54 +44,6 @@ bool IsWide(char32_t c) {
 
 bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
-// A code point and the bytes of its UTF-8 sequence; `length` 0 where no well-formed
-// sequence begins.
-struct Utf8Char {
-  char32_t code = 0;
-  std::size_t length = 0;
-};
-
-// The code point at the start of `text` (not empty), read by the byte ranges of the
-// Unicode standard: no overlong forms, no surrogates, nothing above U+10FFFF.
-Utf8Char DecodeUtf8(std::string_view text) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = byte(0);
-  if (b < 0x80)
-    return {b, 1};
-  std::size_t length = 0;
-  char32_t code = 0;
-  unsigned char lo = 0x80;  // range of the second byte
-  unsigned char hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    code = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    code = b & 0x0F;
-    if (b == 0xE0)
-      lo = 0xA0;
-    else if (b == 0xED)
-      hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    code = b & 0x07;
-    if (b == 0xF0)
-      lo = 0x90;
-    else if (b == 0xF4)
-      hi = 0x8F;
-  } else {
-    return {};
-  }
-  if (text.size() < length || byte(1) < lo || byte(1) > hi)
-    return {};
-  for (std::size_t k = 1; k < length; ++k) {
-    if (byte(k) < 0x80 || byte(k) > 0xBF)
-      return {};
-    code = (code << 6) | (byte(k) & 0x3F);
-  }
-  return {code, length};
 }
 
 void AppendCentred(std::string& line, std::string_view text, int width) {

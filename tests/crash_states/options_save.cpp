@@ -16,13 +16,14 @@
 #include <cstdio>
 
 #include "core/main_module.h"
+#include "forms/formoption.h"
 #include "platform/os.h"
-#include "windows/formoption.h"
+#include "qt/form_widget.h"
 
 namespace {
 
-bool Pick(hakarin::FormOption& form, const char* name) {
-  auto* option = form.findChild<QRadioButton*>(QString::fromLatin1(name));
+bool Pick(hakarin::qt::FormWidget& form, const char* name) {
+  auto* option = qobject_cast<QRadioButton*>(form.control(name));
   if (option == nullptr)
     return false;
   option->click();
@@ -44,21 +45,21 @@ int main(int argc, char** argv) {
   hakarin::platform::OsFileSystem fs;
   hakarin::MainModule module(argv[1], clock, fs);
   bool boxShown = false;
-  QPointer<hakarin::FormOption> form =
-      new hakarin::FormOption(module, nullptr, [&](const hakarin::MessageBoxRequest& r) {
-        std::fprintf(stderr, "options_save: %s\n", r.prompt.toStdString().c_str());
+  QPointer<hakarin::qt::FormWidget> form = hakarin::qt::OpenForm(
+      hakarin::forms::FormOption::kName, module, nullptr, [&](const hakarin::forms::BoxRequest& r) {
+        std::fprintf(stderr, "options_save: %s\n", r.prompt.c_str());
         boxShown = true;
-        return QMessageBox::Ok;
+        return hakarin::forms::BoxAnswer::kOk;
       });
   form->show();
-  form->combTani()->setEditText(QString::fromLocal8Bit(argv[2]));
+  qobject_cast<QComboBox*>(form->control("combTani"))->setEditText(QString::fromLocal8Bit(argv[2]));
   for (const int i : {3, 4, 5}) {
     if (!Pick(*form, argv[i])) {
       std::fprintf(stderr, "options_save: no option button %s\n", argv[i]);
       return 2;
     }
   }
-  auto* ok = form->findChild<QPushButton*>(QStringLiteral("comdok"));
+  auto* ok = qobject_cast<QPushButton*>(form->control("comdok"));
   if (ok == nullptr)
     return 2;
   ok->click();

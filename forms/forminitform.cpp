@@ -1,0 +1,207 @@
+#include "forms/forminitform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "core/utf8.h"
+#include "forms/form_window.h"
+#include "forms/formjoho.h"
+#include "forms/formoption.h"
+#include "forms/formversion.h"
+#include "forms/geometry.h"
+
+namespace hakarin::forms {
+namespace {
+
+void PrintNotice(const std::string& message) {
+  std::fprintf(stderr, "hakarin: %s\n", message.c_str());
+}
+
+MenuDescription DescribeMenu() {
+  return {"menu",
+          "メニュー",
+          {
+              {"menujoho", "情報表示"},
+              {"menuline1", "-"},
+              {"menuoption", "オプション"},
+              {"menuline2", "-"},
+              {"menuend", "ＨＫＲの終了"},
+              {"menuline3", "-"},
+              {"menuWinend", "Windowsの終了"},
+              {"menuline4", "-"},
+              {"menuversion", "ＨＫＲについて"},
+          }};
+}
+
+}  // namespace
+
+std::string NotifyIconRecord::Tip() const {
+  const auto end = std::find(szTip.begin(), szTip.end(), u'\0');
+  return Utf8FromUtf16(
+      std::u16string_view(szTip.data(), static_cast<std::size_t>(end - szTip.begin())));
+}
+
+void NotifyIconRecord::SetTip(std::string_view utf8) {
+  szTip.fill(u'\0');
+  const std::u16string text = Utf16FromUtf8(utf8);
+  std::copy_n(text.begin(), std::min(text.size(), szTip.size() - 1), szTip.begin());
+}
+
+const MenuDescription& TrayMenu() {
+  static const MenuDescription menu = DescribeMenu();
+  return menu;
+}
+
+std::string RecordFailureMessage(const Status& st) {
+  return "使用記録を保存できませんでした。\n" + st.message();
+}
+
+BoxRequest ShutDownQuestion() {
+  return {"Ｗｉｎｄｏｗｓを終了してよろしいですか？",
+          kMbYesNoCancel | kMbIconQuestion | kMbDefButton3};
+}
+
+BoxRequest CannotStartMessage(const std::string& why) {
+  return TellingBox("ＨＫＲを起動できません。" + why, kMbIconError);
+}
+
+std::string NoLockReason(const std::string& error) {
+  return "ほかのＨＫＲと同時に記録しないためのロックが得られませんでした。\n" + error;
+}
+
+void FormInitForm::FormLoad() {
+  iconRecord_ = {};
+  iconRecord_.cbSize = kNotifyIconRecordSize;
+  // The native window, hidden: it carries the title a second start looks for.
+  iconRecord_.hWnd = shell_.WindowHandle();
+  iconRecord_.uID = 1;
+  iconRecord_.uFlags = kNifMessage | kNifIcon | kNifTip;
+  iconRecord_.uCallbackMessage = kWmMouseMove;
+  iconRecord_.hIcon = shell_.IconHandle();
+  iconRecord_.SetTip("Hakarin");
+  shell_.NotifyIcon(NotifyIconMessage::kAdd, iconRecord_);
+  shell_.HideWindow();
+}
+
+void FormInitForm::FormUnload() {
+  if (unloaded_)
+    return;
+  unloaded_ = true;
+  const Status st = module_.RecordUsageEvent(kEnd);
+  if (!st)
+    ReportRecordFailure(st);
+}
+
+void FormInitForm::FormMouseMove(double x) {
+  const std::int32_t t = ToInt32(shell_.TwipsPerPixelX());
+  MouseMessage(static_cast<std::uint32_t>(ToInt32(x) / t));
+}
+
+void FormInitForm::MouseMessage(std::uint32_t mouseMessage) {
+  switch (mouseMessage) {
+    case kWmLButtonDblClk:
+      MenujohoClick();
+      break;
+    case kWmRButtonDown:
+      PopUpMenu();
+      break;
+    default:  // WM_MOUSEMOVE and every other message: nothing
+      break;
+  }
+}
+
+void FormInitForm::PopUpMenu() {
+  shell_.ProcessPendingEvents();
+  shell_.PopUpMenu(TrayMenu());
+}
+
+void FormInitForm::MenuClick(std::string_view item) {
+  static constexpr std::pair<std::string_view, void (FormInitForm::*)()> kCommands[] = {
+      {"menujoho", &FormInitForm::MenujohoClick},
+      {"menuoption", &FormInitForm::MenuoptionClick},
+      {"menuend", &FormInitForm::MenuendClick},
+      {"menuWinend", &FormInitForm::MenuWinendClick},
+      {"menuversion", &FormInitForm::MenuversionClick},
+  };
+  DispatchClick(*this, kCommands, item);
+}
+
+void FormInitForm::MenujohoClick() {
+  shell_.ShowForm(FormJoho::kName);
+}
+
+void FormInitForm::MenuoptionClick() {
+  shell_.ShowForm(FormOption::kName);
+}
+
+void FormInitForm::MenuversionClick() {
+  shell_.ShowForm(FormVersion::kName);
+}
+
+void FormInitForm::MenuendClick() {
+  EndProgram(/*recordEnd=*/true);
+}
+
+void FormInitForm::EndProgram(bool recordEnd) {
+  shell_.NotifyIcon(NotifyIconMessage::kDelete, iconRecord_);
+  if (recordEnd) {
+    FormUnload();
+  } else {
+    unloaded_ = true;
+  }
+  shell_.CloseForms();
+  shell_.EndProgram();
+}
+
+void FormInitForm::ClosedFromOutside() {
+  // Nobody asked from the menu: a failure goes to stderr, not into a box.
+  interactive_ = false;
+  if (!unloaded_)
+    EndProgram(/*recordEnd=*/true);
+}
+
+void FormInitForm::MenuWinendClick() {
+  if (shell_.ShowBox(ShutDownQuestion()) != BoxAnswer::kYes)
+    return;
+  const Status recorded = module_.RecordUsageEvent(kEnd);
+  if (!recorded)
+    ReportRecordFailure(recorded);
+  const Status requested = shell_.RequestPowerOff();
+  if (!requested) {
+    // Refused: keep running with END recorded; a later unload records END again.
+    PrintNotice("電源を切る要求が受け付けられませんでした: " + requested.message());
+    return;
+  }
+  // Accepted: the system is stopping. End now, without a second END.
+  EndProgram(/*recordEnd=*/false);
+}
+
+void FormInitForm::RunCommand(InstanceCommand command) {
+  RunInstanceCommand(command, {
+                                  [this] { MenujohoClick(); },
+                                  [this] { MenuoptionClick(); },
+                                  [this] { MenuversionClick(); },
+                                  [this] { MenuendClick(); },
+                              });
+}
+
+void FormInitForm::ReportRecordFailure(const Status& st) {
+  const std::string message = RecordFailureMessage(st);
+  PrintNotice(message);
+  ShowRecordFailureBox(message);
+}
+
+void FormInitForm::ReportRecordFailureLater(const Status& st) {
+  const std::string message = RecordFailureMessage(st);
+  PrintNotice(message);
+  shell_.RunLater([this, message] { ShowRecordFailureBox(message); });
+}
+
+void FormInitForm::ShowRecordFailureBox(const std::string& message) {
+  if (!interactive_)
+    return;
+  shell_.ShowBox(TellingBox(message, kMbIconWarning));
+}
+
+}  // namespace hakarin::forms

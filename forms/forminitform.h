@@ -1,0 +1,178 @@
+// The program's hidden main window. It owns the notification-area icon and the pop-up
+// menu with the commands behind it; while it exists the program is running, and when it
+// is unloaded it records END.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/main_module.h"
+#include "forms/boxes.h"
+
+namespace hakarin::forms {
+
+// Mouse messages, as the shell puts them into the callback's lParam.
+inline constexpr std::uint32_t kWmMouseMove = 0x200;
+inline constexpr std::uint32_t kWmLButtonUp = 0x202;
+inline constexpr std::uint32_t kWmLButtonDblClk = 0x203;
+inline constexpr std::uint32_t kWmRButtonDown = 0x204;
+inline constexpr std::uint32_t kWmMButtonUp = 0x208;
+
+// Flags of the icon record.
+inline constexpr std::uint32_t kNifMessage = 1;
+inline constexpr std::uint32_t kNifIcon = 2;
+inline constexpr std::uint32_t kNifTip = 4;
+
+enum class NotifyIconMessage : std::uint32_t { kAdd = 0, kDelete = 2 };
+
+// The icon record as Shell_NotifyIconW receives it: the W form of NOTIFYICONDATA in its
+// first version, whose tip holds 64 UTF-16 units. Its size is that of this layout on the
+// system's pointer width (168 bytes with 64-bit pointers).
+struct NotifyIconRecord {
+  std::uint32_t cbSize = 0;
+  std::uintptr_t hWnd = 0;  // native handle of the owner window
+  std::uint32_t uID = 0;
+  std::uint32_t uFlags = 0;
+  std::uint32_t uCallbackMessage = 0;
+  std::uintptr_t hIcon = 0;          // the icon, as the toolkit names it
+  std::array<char16_t, 64> szTip{};  // NUL-terminated; only the units before the NUL count
+
+  // The tip up to its NUL, as UTF-8.
+  std::string Tip() const;
+  // Sets the tip: `utf8` followed by NUL, cut to the field.
+  void SetTip(std::string_view utf8);
+};
+inline constexpr std::uint32_t kNotifyIconRecordSize = sizeof(NotifyIconRecord);
+
+// The menu tree: the top-level item and the items of the pop-up menu. A caption "-" is a
+// separator.
+struct MenuItem {
+  std::string name;
+  std::string caption;
+  bool separator() const { return caption == "-"; }
+};
+struct MenuDescription {
+  std::string name;
+  std::string caption;
+  std::vector<MenuItem> items;
+};
+const MenuDescription& TrayMenu();
+
+// What the tray window's handlers ask of the toolkit and the shell.
+class TrayShell {
+ public:
+  virtual ~TrayShell() = default;
+
+  // The native handle of the hidden window, made now if it is not yet (a window titled
+  // "forminitform" then exists), and the handle of the program's icon.
+  virtual std::uintptr_t WindowHandle() = 0;
+  virtual std::uintptr_t IconHandle() = 0;
+  // Horizontal twips per pixel, as the toolkit converts a mouse position to twips.
+  virtual double TwipsPerPixelX() const = 0;
+  // Adds the icon the record describes to the notification area, or deletes it.
+  virtual void NotifyIcon(NotifyIconMessage message, const NotifyIconRecord& record) = 0;
+  virtual void HideWindow() = 0;
+  // Handles the events that are queued now.
+  virtual void ProcessPendingEvents() = 0;
+  // Pops the items of `menu` up at the cursor; returns after the menu has closed, the
+  // chosen item's command (FormInitForm::MenuClick) run.
+  virtual void PopUpMenu(const MenuDescription& menu) = 0;
+  // Shows the window `name` modeless: one that is not loaded is made and loaded (its
+  // FormLoad runs), one that is open only comes to the front.
+  virtual void ShowForm(std::string_view name) = 0;
+  // Destroys every open window of the program but this one, without their own handlers.
+  virtual void CloseForms() = 0;
+  virtual BoxAnswer ShowBox(const BoxRequest& request) = 0;
+  // Runs `task` from the event loop, once the event being handled is done.
+  virtual void RunLater(std::function<void()> task) = 0;
+  // Asks the system to power off; ok when the request was accepted.
+  virtual Status RequestPowerOff() = 0;
+  // Leaves the event loop: the program ends.
+  virtual void EndProgram() = 0;
+};
+
+class FormInitForm {
+ public:
+  static constexpr const char* kTitle = "forminitform";
+
+  FormInitForm(MainModule& module, TrayShell& shell) : module_(module), shell_(shell) {}
+
+  // Fills the icon record, adds the icon and keeps the window hidden. The native window
+  // is made (so a window titled "forminitform" exists) but never shown.
+  void FormLoad();
+  // Records END. Runs once per unload: later calls do nothing.
+  void FormUnload();
+
+  // The icon's mouse notification as a forms toolkit delivers it: `x` is the mouse
+  // message as a pixel position, in twips. Decodes it and acts on it.
+  void FormMouseMove(double x);
+  // Whether a message the window received is the icon record's callback message.
+  bool IsIconCallback(std::uint32_t message) const {
+    return message == iconRecord_.uCallbackMessage;
+  }
+  // Acts on the mouse message of the icon's callback, as the shell puts it into lParam:
+  // a left double-click opens the report, a press of the right button the menu.
+  void MouseMessage(std::uint32_t mouseMessage);
+
+  // A command of the pop-up menu, by the item's name.
+  void MenuClick(std::string_view item);
+  void MenujohoClick();
+  void MenuoptionClick();
+  void MenuendClick();
+  void MenuWinendClick();
+  void MenuversionClick();
+
+  // The pop-up sequence: pending events, then the menu at the cursor. Returns after the
+  // chosen item's command has run.
+  void PopUpMenu();
+
+  // Closed from outside (the window system, another program, the application quitting):
+  // the window unloads and the program ends, as with the End command.
+  void ClosedFromOutside();
+
+  // A command that a later start handed over (hakarin --show ...).
+  void RunCommand(InstanceCommand command);
+
+  // Whether a user is there to answer a box. When not (no display, or the program is
+  // being stopped from outside), failures only go to stderr.
+  void SetInteractive(bool interactive) { interactive_ = interactive; }
+  // Tells that a record could not be saved, and why: on stderr, and in a box when
+  // interactive.
+  void ReportRecordFailure(const Status& st);
+  // The same, the box shown only once the event loop runs (and the program is still
+  // interactive then): for a failure before the loop, so that the stop roads, which the
+  // loop serves, also work while the box is open.
+  void ReportRecordFailureLater(const Status& st);
+
+  const NotifyIconRecord& iconRecord() const { return iconRecord_; }
+  bool unloaded() const { return unloaded_; }
+
+ private:
+  // Ends the program; `recordEnd` false after END has been recorded another way.
+  void EndProgram(bool recordEnd);
+  void ShowRecordFailureBox(const std::string& message);
+
+  MainModule& module_;
+  TrayShell& shell_;
+  bool unloaded_ = false;
+  bool interactive_ = true;
+  NotifyIconRecord iconRecord_;
+};
+
+// The message shown when a record could not be saved.
+std::string RecordFailureMessage(const Status& st);
+// The shut-down confirmation: Yes, No and Cancel, the question icon, Cancel the default.
+BoxRequest ShutDownQuestion();
+// The message of a start that cannot record, and why: no directory for the files can be
+// had, or no lock on it.
+BoxRequest CannotStartMessage(const std::string& why);
+// Why a start that could not have the lock that keeps a second instance from recording
+// beside the first cannot record; `error` is the lock's own failure.
+std::string NoLockReason(const std::string& error);
+
+}  // namespace hakarin::forms

@@ -1,0 +1,67 @@
+// The monthly report window: one month's periods of use, ten rows a page, with the year
+// and month boxes and the redisplay, first page, next page and close buttons.
+//
+// The window keeps no copy of the log or of the settings: every page loads the month's
+// log into the main module's LoadedLog and the settings into its Settings, and builds the
+// page from there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/main_module.h"
+#include "forms/form_description.h"
+#include "forms/form_window.h"
+#include "report/page.h"
+
+namespace hakarin::forms {
+
+class FormJoho final : public Form {
+ public:
+  static constexpr const char* kName = "formjoho";
+
+  // The label arrays of the grid, one per column, in column order.
+  static constexpr std::array<const char*, kPageColumns> kColumnNames = {
+      "lablsdate", "lablsyobi", "lablstime", "labledate", "lableyobi", "labletime", "lablktime"};
+  // The cell of `row` (0 to 9) in `column` (0 to 6), named e.g. "lablsdate_3".
+  static const std::string& CellName(int row, int column);
+
+  FormJoho(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
+
+  // Centres the window, shows it topmost without activating it, fills the year and month
+  // lists, puts today's year and month into the boxes and shows the first page.
+  void FormLoad() override;
+  void Click(std::string_view name) override;
+
+  // Builds and shows the page that begins at SaveWorkIdx for the month the boxes name.
+  void ShowPage();
+  // Sets all 70 cells to " ".
+  void ClearRows();
+
+  void ComdHyojiClick();
+  void ComdtopClick();
+  void ComdnextClick();
+  // Unloads the window: it is destroyed, and the next opening loads it afresh.
+  void ComdtojiruClick();
+
+  // The 1-based index of the first record of the page to show; after a page is built,
+  // the index at which the next page begins.
+  std::int32_t SaveWorkIdx = 1;
+
+ private:
+  MainModule& module_;
+  FormWindow& window_;
+};
+
+const FormDescription& FormJohoDescription();
+
+// The box shown for a month without a log: "該当データがありません。", OK alone, the
+// question icon and the third button as the default (0x220).
+BoxRequest NoDataMessage();
+// The box shown for a month whose log exists but cannot be read: `logError` (which names
+// the file and the reason), a warning and OK.
+BoxRequest UnreadableLogMessage(const std::string& logError);
+
+}  // namespace hakarin::forms

@@ -1,0 +1,279 @@
+#include "forms/formoption.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "core/utf8.h"
+#include "forms/controls.h"
+
+namespace hakarin::forms {
+namespace {
+
+constexpr int kMinUnit = 1;
+constexpr int kMaxUnit = 60;
+
+constexpr const char* kUnitBox = "combTani";
+// Each frame's option buttons, in the order of the values they stand for (1, 2, 3).
+constexpr std::array<const char*, 3> kStartOptions = {"optnStaSute", "optnStaAge", "optnStaTikai"};
+constexpr std::array<const char*, 3> kEndOptions = {"optnEndSute", "optnEndAge", "optnEndTikai"};
+constexpr std::array<const char*, 2> kDisplayOptions = {"optnSubete", "optnItibu"};
+
+// A label and beside it a frame with the three rounding options (truncate, round up, to
+// the nearer), laid out alike for the start and the end time; all in twips.
+struct RoundingRow {
+  const char* label;
+  const char* labelText;
+  int labelTop;
+  const char* frame;
+  int frameTop;
+  const std::array<const char*, 3>& options;
+  int nearerWidth;  // the last option's width, which differs between the two rows
+};
+
+void AddRoundingRow(FormDescription& f, const RoundingRow& row) {
+  f.controls.push_back(Label(row.label, {120, row.labelTop, 1455, 255}, row.labelText));
+  f.controls.push_back(Frame(row.frame, {1800, row.frameTop, 3735, 615}));
+  f.controls.push_back(Option(row.frame, row.options[0], {240, 240, 975, 255}, "切り捨て"));
+  f.controls.push_back(Option(row.frame, row.options[1], {1320, 240, 1095, 255}, "切り上げ"));
+  f.controls.push_back(
+      Option(row.frame, row.options[2], {2400, 240, row.nearerWidth, 255}, "近い方へ"));
+  // Round up reaches one band into to the nearer.
+  f.sharedEdges.push_back({{row.options[1], row.options[2]}, 15});
+}
+
+FormDescription Describe() {
+  FormDescription f;
+  f.name = FormOption::kName;
+  f.caption = "オプション";
+  f.clientWidth = 5745;
+  f.clientHeight = 3840;
+  // Fixed frame with a title and a close box, and a button of its own in the task bar.
+  f.style = {.closeBox = true, .taskBar = true, .topmost = false};
+  f.font = {9, false};
+
+  const Font unitFont{9.75, false};
+  f.controls = {
+      Label("labltanni", {120, 240, 975, 255}, "単位時間", unitFont),
+      // Its text is "15" until the settings are shown.
+      TextCombo(kUnitBox, {1080, 120, 735, 300}, "15"),
+      Label("Lablfun", {1920, 240, 255, 255}, "分", unitFont),
+  };
+  AddRoundingRow(f,
+                 {"lablstamarume", "開始時間の丸め", 840, "framstamaru", 600, kStartOptions, 1095});
+  AddRoundingRow(f,
+                 {"lablendmaru", "終了時間の丸め", 1440, "framendmaru", 1200, kEndOptions, 1215});
+  f.controls.push_back(Label("lablhoho", {120, 2040, 855, 255}, "表示方法"));
+  f.controls.push_back(Frame("flamhoho", {1800, 1800, 3735, 1215}));
+  f.controls.push_back(
+      Option("flamhoho", kDisplayOptions[0], {240, 240, 2415, 375}, "すべてを表示する"));
+  f.controls.push_back(Option("flamhoho", kDisplayOptions[1], {240, 720, 3135, 255},
+                              "同日付は最初と最後のみ表示する"));
+  f.controls.push_back(Button("comdok", {360, 3240, 1455, 375}, "OK"));
+  f.controls.push_back(Button("comdcancel", {2160, 3240, 1455, 375}, "キャンセル"));
+  f.controls.push_back(Button("cmndtojiru", {3960, 3240, 1455, 375}, "閉じる"));
+
+  // The unit box first, then the buttons, then the options frame by frame.
+  f.tabOrder = {kUnitBox, "comdok", "comdcancel", "cmndtojiru"};
+  for (const auto* options : {&kStartOptions, &kEndOptions}) {
+    for (const char* o : *options)
+      f.tabOrder.push_back(o);
+  }
+  for (const char* o : kDisplayOptions)
+    f.tabOrder.push_back(o);
+
+  // The unit label reaches one band into the unit box; the three frames stand one band
+  // over one another.
+  f.sharedEdges.push_back({{"labltanni", kUnitBox}, 15});
+  f.sharedEdges.push_back({{"framstamaru", "framendmaru", "flamhoho"}, 15});
+  return f;
+}
+
+// Selects the option standing for `value` (the first for 1, ...), or none for a value
+// outside the frame's set.
+template <std::size_t N>
+void SelectOption(FormWindow& window, const std::array<const char*, N>& options, int value) {
+  for (const char* o : options)
+    window.SetChecked(o, false);
+  if (value >= 1 && value <= static_cast<int>(N))
+    window.SetChecked(options[static_cast<std::size_t>(value - 1)], true);
+}
+
+// The value of the selected option (1 for the first, ...), or nothing when none is.
+template <std::size_t N>
+std::optional<std::int16_t> SelectedOption(const FormWindow& window,
+                                           const std::array<const char*, N>& options) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (window.IsChecked(options[i]))
+      return static_cast<std::int16_t>(i + 1);
+  }
+  return std::nullopt;
+}
+
+// Blanks as Unicode has them (White_Space): the ASCII ones, the no-break spaces, the
+// ideographic space a Japanese input method types, and the rest.
+bool IsBlank(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+}  // namespace
+
+const FormDescription& FormOptionDescription() {
+  static const FormDescription description = Describe();
+  return description;
+}
+
+std::optional<std::int16_t> ParseUnitText(std::string_view text) {
+  // Digits and blanks as ASCII: full-width digits, as a Japanese input method types them,
+  // count as the digits they show; nothing else outside ASCII is allowed.
+  std::string t;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text.substr(i));
+    if (c.length == 0)
+      return std::nullopt;
+    i += c.length;
+    if (c.code >= U'０' && c.code <= U'９') {
+      t.push_back(static_cast<char>('0' + (c.code - U'０')));
+    } else if (IsBlank(c.code)) {
+      t.push_back(' ');
+    } else if (c.code < 0x80) {
+      t.push_back(static_cast<char>(c.code));
+    } else {
+      return std::nullopt;
+    }
+  }
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return std::nullopt;
+  const std::string_view trimmed =
+      std::string_view(t).substr(first, t.find_last_not_of(' ') - first + 1);
+  if (trimmed.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  std::string_view digits =
+      trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size() - 1));
+  if (digits.size() > 2)
+    return std::nullopt;
+  int value = 0;
+  for (const char d : digits)
+    value = value * 10 + (d - '0');
+  if (value < kMinUnit || value > kMaxUnit)
+    return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
+
+BoxRequest UnitRefusedMessage() {
+  return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
+}
+
+BoxRequest SaveFailedMessage(const Status& st) {
+  return TellingBox("設定を保存できませんでした。\n" + st.message(), kMbIconWarning);
+}
+
+BoxRequest UnreadableSettingsMessage(const Status& st) {
+  return TellingBox(
+      st.message() + "\nOK で保存するときは、このファイルを置き換えてよいか確かめます。",
+      kMbIconWarning);
+}
+
+BoxRequest ReplaceUnreadableQuestion() {
+  return {
+      "設定ファイル HK.ini は読み込めないままです。この設定で置き換えますか？\n"
+      "置き換えると、今のファイルの中身は失われます。",
+      kMbYesNo | kMbIconQuestion | kMbDefButton2};
+}
+
+void FormOption::FormLoad() {
+  window_.Centre();
+
+  for (int i = kMinUnit; i <= kMaxUnit; ++i)
+    window_.AddItem(kUnitBox, (i < 10 ? "0" : "") + std::to_string(i));
+
+  // Creates the file with the defaults when there is none, even if the user then
+  // cancels. A failure to write them leaves the defaults in the shared settings, which
+  // the dialog shows; OK tells of a file that cannot be written. A file that exists but
+  // cannot be read stays as it is; the dialog shows the defaults and says so.
+  const Status loaded = module_.LoadOrCreateSettings();
+  ShowSettings();
+  window_.SetFocus(kUnitBox);
+  if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
+    std::fprintf(stderr, "hakarin: %s\n", loaded.message().c_str());
+    window_.ShowBox(UnreadableSettingsMessage(loaded));
+  }
+}
+
+void FormOption::Click(std::string_view name) {
+  static constexpr std::pair<std::string_view, void (FormOption::*)()> kClicks[] = {
+      {"comdok", &FormOption::ComdokClick},
+      {"comdcancel", &FormOption::ComdcancelClick},
+      {"cmndtojiru", &FormOption::CmndtojiruClick},
+  };
+  DispatchClick(*this, kClicks, name);
+}
+
+void FormOption::ShowSettings() {
+  const Settings& s = module_.settings;
+  // The number as it is, without a leading zero: "5", although the list item is "05".
+  window_.SetText(kUnitBox, std::to_string(s.unitMinutes));
+  SelectOption(window_, kStartOptions, s.startRounding);
+  SelectOption(window_, kEndOptions, s.endRounding);
+  SelectOption(window_, kDisplayOptions, s.displayMode);
+}
+
+void FormOption::ComdokClick() {
+  // Checked before the file is touched: a refused text loses neither the stored settings
+  // nor what the user set in the dialog, which stays open.
+  const std::optional<std::int16_t> unit = ParseUnitText(window_.Text(kUnitBox));
+  if (!unit) {
+    window_.ShowBox(UnitRefusedMessage());
+    window_.SetFocus(kUnitBox);
+    return;
+  }
+
+  if (!MayReplaceSettingsFile())
+    return;
+
+  // A failure to open for writing comes back from Close, below.
+  static_cast<void>(module_.settingsFile.OpenForOutput());
+  Settings& s = module_.settings;
+  s.unitMinutes = *unit;
+  // A rounding frame with nothing selected keeps the value the settings hold now; the
+  // display mode is 2 unless "every record" is selected.
+  if (const auto v = SelectedOption(window_, kStartOptions))
+    s.startRounding = *v;
+  if (const auto v = SelectedOption(window_, kEndOptions))
+    s.endRounding = *v;
+  s.displayMode = window_.IsChecked(kDisplayOptions[0]) ? kEveryRecord : kFirstAndLastOfDate;
+  module_.settingsFile.Write();
+  const Status saved = module_.settingsFile.Close();
+  if (!saved) {
+    // The file keeps what it held; the new values are in the shared settings, and the
+    // dialog stays open so that OK can be tried again.
+    window_.ShowBox(SaveFailedMessage(saved));
+    return;
+  }
+  window_.Unload();
+}
+
+bool FormOption::MayReplaceSettingsFile() {
+  // Looked at now, not when the dialog opened: the file may have changed since.
+  if (module_.settingsFile.OpenForInput()) {
+    static_cast<void>(module_.settingsFile.Close());  // open for reading: closes without fail
+    return true;
+  }
+  if (module_.settingsFile.lastInput() != ReadOutcome::kUnreadable)
+    return true;
+  return window_.ShowBox(ReplaceUnreadableQuestion()) == BoxAnswer::kYes;
+}
+
+void FormOption::ComdcancelClick() {
+  window_.Unload();
+}
+
+void FormOption::CmndtojiruClick() {
+  window_.Unload();
+}
+
+}  // namespace hakarin::forms

@@ -1,0 +1,60 @@
+// The options dialog: the unit time, the rounding of start and end times and the report's
+// display mode. It shows the shared settings when it opens and writes them back on OK.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/main_module.h"
+#include "forms/form_description.h"
+#include "forms/form_window.h"
+
+namespace hakarin::forms {
+
+class FormOption final : public Form {
+ public:
+  static constexpr const char* kName = "formoption";
+
+  FormOption(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
+
+  // Centres the dialog, fills the unit list, loads (or creates) the settings file and
+  // shows the settings.
+  void FormLoad() override;
+  void Click(std::string_view name) override;
+
+  // OK: checks the unit text, stores the controls into the shared settings, writes them
+  // and closes. A unit text that is not allowed is refused before anything is touched, and
+  // a settings file that exists but cannot be read is replaced only after the user agrees.
+  void ComdokClick();
+  // Cancel and Close: close without saving.
+  void ComdcancelClick();
+  void CmndtojiruClick();
+
+ private:
+  void ShowSettings();
+  // Whether OK may write the settings file: yes, unless it exists but cannot be read and
+  // the user, asked, does not agree to replace it.
+  bool MayReplaceSettingsFile();
+
+  MainModule& module_;
+  FormWindow& window_;
+};
+
+const FormDescription& FormOptionDescription();
+
+// The unit time a text of the unit box gives: a whole number from 1 to 60, with leading
+// zeros and blanks around it allowed ("07", " 7 "); full-width digits and blanks count as
+// their ASCII forms. Nothing for any other text.
+std::optional<std::int16_t> ParseUnitText(std::string_view text);
+
+// The box that refuses a unit text, saying what is allowed.
+BoxRequest UnitRefusedMessage();
+// The box that tells the settings could not be written, and why.
+BoxRequest SaveFailedMessage(const Status& st);
+// The box that tells the settings file cannot be read and the defaults are shown.
+BoxRequest UnreadableSettingsMessage(const Status& st);
+// The question OK asks before it replaces a settings file that cannot be read.
+BoxRequest ReplaceUnreadableQuestion();
+
+}  // namespace hakarin::forms

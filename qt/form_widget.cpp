@@ -1,0 +1,282 @@
+#include "qt/form_widget.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <cstdlib>
+
+#include "forms/forms.h"
+#include "forms/geometry.h"
+#include "qt/form_geometry.h"
+#include "qt/form_label.h"
+#include "qt/program_icon.h"
+
+namespace hakarin::qt {
+namespace {
+
+QString QText(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+Qt::WindowFlags FlagsOf(const forms::WindowStyle& style) {
+  // A window with a control box is a window in Qt's terms; one with a title bar alone is a
+  // dialog. Neither has a minimise or a maximise button, and neither can be resized.
+  Qt::WindowFlags f = (style.closeBox ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint |
+                      Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+  if (style.closeBox)
+    f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style.topmost)
+    f |= Qt::WindowStaysOnTopHint;
+  return f;
+}
+
+QColor ColourOf(const forms::Colour& c, const QPalette& palette) {
+  switch (c.kind) {
+    case forms::Colour::Kind::kWindowText:
+      return palette.color(QPalette::WindowText);
+    case forms::Colour::Kind::kButtonFace:
+      return palette.color(QPalette::Button);
+    case forms::Colour::Kind::kRgb:
+      break;
+  }
+  return QColor(c.red, c.green, c.blue);
+}
+
+Qt::Alignment AlignmentOf(forms::Align a) {
+  switch (a) {
+    case forms::Align::kTopCentre:
+      return Qt::AlignHCenter | Qt::AlignTop;
+    case forms::Align::kMiddleCentre:
+      return Qt::AlignCenter;
+    case forms::Align::kTopLeft:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+// A combo box whose text is typed or picked from its list. The program reads and sets its
+// text: the list stays as the window filled it (nothing typed is added to it) and nothing
+// typed is completed from it.
+QComboBox* MakeTextCombo(QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setCompleter(nullptr);
+  return c;
+}
+
+}  // namespace
+
+FormWidget::FormWidget(const forms::FormDescription& description, QWidget* owner, BoxFunction boxes)
+    : QWidget(description.style.taskBar ? nullptr : owner, FlagsOf(description.style)),
+      description_(description),
+      boxes_(std::move(boxes)) {
+  setObjectName(QText(description.name));
+  setWindowTitle(QText(description.caption));
+  setFixedSize(TwipsToPixels(description.clientWidth), TwipsToPixels(description.clientHeight));
+  setFont(FormFont(description.font));
+  if (description.background) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ColourOf(*description.background, p));
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+  // Closing the window, by a button or its close box, unloads it.
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  for (const forms::Control& c : description.controls) {
+    QWidget* w = MakeControl(c);
+    w->setObjectName(QText(c.name));
+    w->setGeometry(TwipsRect(c.rect));
+    if (c.font)
+      w->setFont(FormFont(*c.font));
+    controls_.emplace(c.name, w);
+  }
+
+  QWidget* previous = nullptr;
+  for (const std::string& name : description.tabOrder) {
+    QWidget* w = &Control(name);
+    if (previous != nullptr)
+      setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+FormWidget::~FormWidget() = default;
+
+QWidget* FormWidget::MakeControl(const forms::Control& c) {
+  QWidget* parent = c.frame.empty() ? this : &Control(c.frame);
+  switch (c.kind) {
+    case forms::ControlKind::kLabel: {
+      QLabel* l = c.multiLine ? new FormLabel(parent) : new QLabel(parent);
+      l->setText(QText(c.multiLine ? forms::WithLineBreaks(c.caption, "\n") : c.caption));
+      l->setAlignment(AlignmentOf(c.align));
+      QPalette p = l->palette();
+      if (c.text.kind != forms::Colour::Kind::kWindowText)
+        p.setColor(QPalette::WindowText, ColourOf(c.text, p));
+      if (c.fill) {
+        p.setColor(QPalette::Window, ColourOf(*c.fill, p));
+        l->setAutoFillBackground(true);
+      }
+      l->setPalette(p);
+      if (c.border) {
+        l->setFrameShape(QFrame::Box);
+        l->setLineWidth(1);
+      }
+      return l;
+    }
+    case forms::ControlKind::kButton: {
+      auto* b = new QPushButton(QText(c.caption), parent);
+      // Never pressed by Enter elsewhere in the window.
+      b->setAutoDefault(false);
+      const std::string name = c.name;
+      connect(b, &QPushButton::clicked, this, [this, name] {
+        if (form_)
+          form_->Click(name);
+      });
+      return b;
+    }
+    case forms::ControlKind::kTextCombo: {
+      QComboBox* box = MakeTextCombo(parent);
+      if (!c.caption.empty())
+        box->setEditText(QText(c.caption));
+      return box;
+    }
+    case forms::ControlKind::kFrame:
+      return new QGroupBox(parent);
+    case forms::ControlKind::kOption: {
+      auto* o = new QRadioButton(QText(c.caption), parent);
+      const std::string name = c.name;
+      connect(o, &QRadioButton::clicked, this, [this, name] {
+        if (form_)
+          form_->Click(name);
+      });
+      return o;
+    }
+    case forms::ControlKind::kImage: {
+      auto* picture = new QLabel(parent);
+      picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      picture->setPixmap(ProgramIconPixmap());
+      return picture;
+    }
+  }
+  return new QWidget(parent);
+}
+
+void FormWidget::Load(std::unique_ptr<forms::Form> form) {
+  form_ = std::move(form);
+  form_->FormLoad();
+}
+
+QWidget* FormWidget::control(std::string_view name) const {
+  const auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget& FormWidget::Control(std::string_view name) const {
+  QWidget* w = control(name);
+  if (w == nullptr) {
+    // The handlers and the description disagree: a fault of the program itself.
+    std::fprintf(stderr, "hakarin: %s has no control %.*s\n", description_.name.c_str(),
+                 static_cast<int>(name.size()), name.data());
+    std::abort();
+  }
+  return *w;
+}
+
+void FormWidget::SetText(std::string_view name, std::string_view text) {
+  QWidget& w = Control(name);
+  if (auto* box = qobject_cast<QComboBox*>(&w)) {
+    const QString t = QText(text);
+    const int i = box->findText(t);
+    if (i >= 0)
+      box->setCurrentIndex(i);
+    box->setEditText(t);
+  } else if (auto* l = qobject_cast<QLabel*>(&w)) {
+    const forms::Control* c = description_.Find(name);
+    l->setText(QText(c != nullptr && c->multiLine ? forms::WithLineBreaks(text, "\n")
+                                                  : std::string(text)));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(&w)) {
+    b->setText(QText(text));
+  }
+}
+
+std::string FormWidget::Text(std::string_view name) const {
+  QWidget& w = Control(name);
+  if (auto* box = qobject_cast<QComboBox*>(&w))
+    return box->currentText().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(&w))
+    return l->text().toStdString();
+  if (auto* b = qobject_cast<QAbstractButton*>(&w))
+    return b->text().toStdString();
+  return {};
+}
+
+void FormWidget::SetEnabled(std::string_view name, bool enabled) {
+  Control(name).setEnabled(enabled);
+}
+
+void FormWidget::SetChecked(std::string_view name, bool checked) {
+  auto* o = qobject_cast<QAbstractButton*>(&Control(name));
+  if (o == nullptr)
+    return;
+  if (checked) {
+    o->setChecked(true);
+    return;
+  }
+  // An option that excludes the others of its frame cannot be cleared by itself, so the
+  // exclusion is lifted while it is.
+  o->setAutoExclusive(false);
+  o->setChecked(false);
+  o->setAutoExclusive(true);
+}
+
+bool FormWidget::IsChecked(std::string_view name) const {
+  auto* o = qobject_cast<QAbstractButton*>(&Control(name));
+  return o != nullptr && o->isChecked();
+}
+
+void FormWidget::AddItem(std::string_view name, std::string_view item) {
+  if (auto* box = qobject_cast<QComboBox*>(&Control(name)))
+    box->addItem(QText(item));
+}
+
+void FormWidget::SetFocus(std::string_view name) {
+  Control(name).setFocus();
+}
+
+forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
+  return boxes_ ? boxes_(request) : ShowOwnedMessageBox(*this, request);
+}
+
+void FormWidget::Centre() {
+  // With the native window made, the window system can tell its frame, so the centring
+  // uses the outer size where it is known before the window is mapped.
+  winId();
+  CentreOnScreen(*this);
+}
+
+void FormWidget::ShowTopmostWithoutActivating() {
+  // Topmost by the window's flags; shown without taking the focus.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  show();
+}
+
+void FormWidget::Unload() {
+  close();
+}
+
+FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner, BoxFunction boxes) {
+  const forms::FormDescription* description = forms::Describe(name);
+  if (description == nullptr)
+    return nullptr;
+  auto* w = new FormWidget(*description, owner, std::move(boxes));
+  w->Load(forms::MakeForm(name, module, *w));
+  return w;
+}
+
+}  // namespace hakarin::qt

@@ -1,0 +1,64 @@
+// A window of the program in Qt Widgets, made from its description: the window with its
+// style, font and colours, and a widget for each control, named as described. It carries
+// the window's event handlers and gives them what they ask of a window.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/main_module.h"
+#include "forms/form_description.h"
+#include "forms/form_window.h"
+#include "qt/message_box.h"
+
+namespace hakarin::qt {
+
+class FormWidget : public QWidget, public forms::FormWindow {
+  Q_OBJECT
+ public:
+  // Makes the window and its controls; it is not loaded or shown yet. A window without a
+  // button of its own in the task bar is owned by `owner`. Message boxes go through `boxes`
+  // when one is given (tests answer them so); otherwise they are shown owned by the window.
+  FormWidget(const forms::FormDescription& description, QWidget* owner, BoxFunction boxes = {});
+  ~FormWidget() override;
+
+  // Gives the window its event handlers and runs their FormLoad.
+  void Load(std::unique_ptr<forms::Form> form);
+
+  const forms::FormDescription& description() const { return description_; }
+  forms::Form* form() const { return form_.get(); }
+  // The widget of the control `name`, or nullptr.
+  QWidget* control(std::string_view name) const;
+
+  void SetText(std::string_view control, std::string_view text) override;
+  std::string Text(std::string_view control) const override;
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetChecked(std::string_view option, bool checked) override;
+  bool IsChecked(std::string_view option) const override;
+  void AddItem(std::string_view combo, std::string_view item) override;
+  void SetFocus(std::string_view control) override;
+  forms::BoxAnswer ShowBox(const forms::BoxRequest& request) override;
+  void Centre() override;
+  void ShowTopmostWithoutActivating() override;
+  void Unload() override;
+
+ private:
+  QWidget* MakeControl(const forms::Control& c);
+  QWidget& Control(std::string_view name) const;
+
+  const forms::FormDescription& description_;
+  BoxFunction boxes_;
+  std::map<std::string, QWidget*, std::less<>> controls_;
+  std::unique_ptr<forms::Form> form_;
+};
+
+// Makes the window `name` (formjoho, formoption, formversion) with its handlers working on
+// `module`, and loads it; nullptr for another name. See FormWidget for `owner` and `boxes`.
+FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner,
+                     BoxFunction boxes = {});
+
+}  // namespace hakarin::qt

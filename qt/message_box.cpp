@@ -1,0 +1,129 @@
+#include "qt/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QTranslator>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+namespace hakarin::qt {
+namespace {
+
+using forms::BoxAnswer;
+
+// The buttons of a box's flags, left to right.
+std::vector<QMessageBox::StandardButton> ButtonsOf(std::uint32_t flags) {
+  switch (flags & forms::kMbButtonsMask) {
+    case forms::kMbYesNoCancel:
+      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case forms::kMbYesNo:
+      return {QMessageBox::Yes, QMessageBox::No};
+    default:
+      return {QMessageBox::Ok};
+  }
+}
+
+QMessageBox::Icon IconOf(std::uint32_t flags) {
+  switch (flags & forms::kMbIconMask) {
+    case forms::kMbIconError:
+      return QMessageBox::Critical;
+    case forms::kMbIconQuestion:
+      return QMessageBox::Question;
+    case forms::kMbIconWarning:
+      return QMessageBox::Warning;
+    case forms::kMbIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+// What Esc (or closing the box) answers: Cancel where there is one; No in a Yes/No box,
+// where the choice that changes nothing is No; OK in a box with OK alone.
+QMessageBox::StandardButton EscapeOf(const std::vector<QMessageBox::StandardButton>& buttons) {
+  if (std::find(buttons.begin(), buttons.end(), QMessageBox::Cancel) != buttons.end())
+    return QMessageBox::Cancel;
+  return buttons.back();
+}
+
+BoxAnswer AnswerOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Yes:
+      return BoxAnswer::kYes;
+    case QMessageBox::No:
+      return BoxAnswer::kNo;
+    case QMessageBox::Cancel:
+      return BoxAnswer::kCancel;
+    default:
+      return BoxAnswer::kOk;
+  }
+}
+
+BoxAnswer Run(QMessageBox& box, const forms::BoxRequest& request) {
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (clicked == nullptr)
+    return AnswerOf(EscapeOf(ButtonsOf(request.flags)));
+  return AnswerOf(box.standardButton(clicked));
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const forms::BoxRequest& request, QWidget* parent) {
+  const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(request.flags);
+  QMessageBox::StandardButtons set;
+  for (const QMessageBox::StandardButton b : buttons)
+    set |= b;
+  auto box =
+      std::make_unique<QMessageBox>(IconOf(request.flags), QString::fromLatin1(forms::kAppTitle),
+                                    QString::fromStdString(request.prompt), set, parent);
+  // The first, second or third button as the flags say; the first when there are fewer.
+  const std::size_t index = (request.flags & forms::kMbDefButtonMask) >> 8;
+  box->setDefaultButton(buttons[index < buttons.size() ? index : 0]);
+  box->setEscapeButton(EscapeOf(buttons));
+  KeepAboveTopmostWindows(*box);
+  return box;
+}
+
+BoxAnswer ShowMessageBox(const forms::BoxRequest& request) {
+  auto box = BuildMessageBox(request);
+  return Run(*box, request);
+}
+
+BoxAnswer ShowOwnedMessageBox(QWidget& owner, const forms::BoxRequest& request) {
+  auto box = BuildMessageBox(request, &owner);
+  return Run(*box, request);
+}
+
+bool LoadToolkitTranslation() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+void KeepAboveTopmostWindows(QWidget& w) {
+  if (w.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    return;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const bool topmostShown = std::any_of(windows.begin(), windows.end(), [&w](QWidget* other) {
+    return other != &w && other->isVisible() &&
+           other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  });
+  if (!topmostShown)
+    return;
+  // Set on the window as the window system has it, so that it is neither made anew (which
+  // would lose its place) nor hidden.
+  const Qt::WindowFlags flags = w.windowFlags() | Qt::WindowStaysOnTopHint;
+  w.overrideWindowFlags(flags);
+  if (QWindow* handle = w.windowHandle())
+    handle->setFlags(flags);
+}
+
+}  // namespace hakarin::qt

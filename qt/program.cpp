@@ -1,0 +1,225 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/main_module.h"
+#include "platform/instance_channel.h"
+#include "platform/os.h"
+#include "platform/runtime_dir.h"
+#include "platform/stop_signals.h"
+#include "qt/message_box.h"
+#include "qt/tray_window.h"
+
+// The Linux program: the tray window and the other windows in Qt.
+namespace hakarin {
+namespace {
+
+using forms::FormInitForm;
+
+// The tray window, while it is loaded. Qt's X11 platform ends the process with exit()
+// when the display connection breaks, without returning from the event loop; the exit
+// handler then unloads the window so that END is still recorded.
+FormInitForm* g_trayWindow = nullptr;
+
+void UnloadOnExit() {
+  if (g_trayWindow == nullptr)
+    return;
+  // The display is gone: no box can be shown any more.
+  g_trayWindow->SetInteractive(false);
+  g_trayWindow->FormUnload();
+}
+
+// The exit status of a start that records nothing: no directory for the files, or no lock.
+constexpr int kExitCannotRecord = 2;
+
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void Notice(const std::string& message) {
+  std::fprintf(stderr, "hakarin: %s\n", message.c_str());
+}
+
+// How long a later start waits for a running instance that is still starting to take its
+// command.
+constexpr std::chrono::milliseconds kInstanceStartWait{10000};
+
+// A later start given a command: hands it to the instance running from `dir` and ends.
+int HandToRunningInstance(const std::filesystem::path& dir, InstanceCommand command,
+                          char* programName) {
+  int argc = 1;
+  char* argv[] = {programName, nullptr};
+  QCoreApplication app(argc, argv);
+  const Status sent =
+      platform::InstanceChannel::Send(dir, InstanceCommandWord(command), kInstanceStartWait);
+  if (!sent) {
+    Notice(sent.message());
+    return 1;
+  }
+  return 0;
+}
+
+// The start cannot record: no directory for the files can be had, or no lock on it (so
+// another instance could be recording beside this one unseen). Says why on stderr and, with
+// a display, in a box, which a stop signal closes as well. Ends with a status that is not 0.
+int RefuseToStart(char** argv, bool headless, const std::string& why) {
+  const forms::BoxRequest box = forms::CannotStartMessage(why);
+  Notice(box.prompt);
+  if (!headless) {
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    static_cast<void>(qt::LoadToolkitTranslation());  // the box has an OK button alone
+    QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
+    platform::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app,
+                     &QApplication::quit);
+    QTimer::singleShot(0, &app, [&box] {
+      qt::ShowMessageBox(box);
+      QApplication::quit();
+    });
+    QApplication::exec();
+  }
+  return kExitCannotRecord;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  const CommandLine commandLine = ParseCommandLine(args);
+  if (!commandLine.error.empty()) {
+    Notice(commandLine.error + "（使い方は hakarin --help）");
+    return 2;
+  }
+  if (commandLine.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+
+  platform::StopSignals::Install();
+
+  // The logs, HK.ini and the lock live in one directory, made here when it is missing.
+  const platform::DataDirectoryChoice data = platform::DataDirectory();
+  const Status dirReady =
+      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
+  const std::filesystem::path& dir = data.dir;
+  platform::InstanceLock::Result lock;
+  if (dirReady) {
+    lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
+    if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
+      // A plain second start ends at once and touches nothing; one given a command hands
+      // it over first.
+      return commandLine.show ? HandToRunningInstance(dir, *commandLine.show, argv[0]) : 0;
+    }
+  }
+
+  const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  const bool headless = !HasDisplay() && !chosenPlatform;
+  if (headless) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  } else if (!chosenPlatform) {
+    // A display that cannot be reached must not abort the program after START: Qt then
+    // falls back to running without a screen, and the program still records END.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                   ? "xcb;offscreen"
+                                   : "wayland;xcb;offscreen");
+  }
+
+  platform::ProvideRuntimeDirectory();
+  if (!dirReady)
+    return RefuseToStart(argv, headless, dirReady.message());
+  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
+    return RefuseToStart(argv, headless, forms::NoLockReason(lock.error));
+  if (commandLine.show == InstanceCommand::kQuit) {
+    // Nothing runs that could be ended; starting only to end would record an empty period.
+    Notice("起動中のＨＫＲはありません");
+    return 0;
+  }
+
+  platform::SystemClock clock;
+  platform::OsFileSystem fs;
+  MainModule module(dir, clock, fs);
+
+  const Status started = module.RecordUsageEvent(kStart);
+  // New files that a killed run left half-written; only the lock holder may touch them.
+  module.RemoveLeftoverTempFiles();
+
+  // Qt reads no options of its own from the command line.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (!qt::LoadToolkitTranslation())
+    Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");
+
+  qt::TrayWindow window(module);
+  FormInitForm& tray = window.form();
+  tray.SetInteractive(!headless);
+  // Told on stderr at once; the box waits for the event loop, where every stop road still
+  // records END while it is open.
+  if (!started)
+    tray.ReportRecordFailureLater(started);
+  g_trayWindow = &tray;
+  std::atexit(UnloadOnExit);
+  tray.FormLoad();
+
+  if (headless) {
+    Notice("表示環境がないため、通知領域のアイコンは表示されません");
+  } else if (!window.trayIcon().isAreaAvailable()) {
+    Notice("通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）");
+  }
+
+  // The commands of `--show`, given to this start or handed over by later ones. They run
+  // from the event loop: not inside the bus call that brought them, which waits for an
+  // answer, since a command may wait on the user in a message box.
+  const auto runLater = [&window, &tray](InstanceCommand command) {
+    window.RunLater([&tray, command] { tray.RunCommand(command); });
+  };
+  const platform::InstanceChannel::Opened channel =
+      platform::InstanceChannel::Listen(dir, [&runLater](std::string_view word) {
+        const std::optional<InstanceCommand> command = ParseInstanceCommand(word);
+        if (command)
+          runLater(*command);
+        return command.has_value();
+      });
+  if (!channel.error.empty())
+    Notice(channel.error);
+  if (commandLine.show)
+    runLater(*commandLine.show);
+
+  // The End command, and the accepted shut-down request.
+  QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,
+                   Qt::QueuedConnection);
+  // SIGTERM, SIGINT, SIGHUP: ended from outside. Nobody is there to answer a box.
+  platform::StopSignals stopSignals;
+  QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app, [&tray] {
+    tray.SetInteractive(false);
+    QApplication::quit();
+  });
+  // Every way the event loop is left ends here, the desktop session's end included: Qt
+  // quits the application when the session manager lets it go (on Windows inside the
+  // end-of-session message, after which the system ends the process at once).
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&tray] {
+    tray.SetInteractive(false);
+    tray.FormUnload();
+  });
+
+  const int rc = QApplication::exec();
+  tray.FormUnload();
+  g_trayWindow = nullptr;
+  return rc;
+}
+
+}  // namespace hakarin

@@ -1,0 +1,42 @@
+// The program's windows by name: each exists at most once, is created on first use and is
+// destroyed when it closes.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace hakarin::qt {
+
+class WindowRegistry {
+ public:
+  // Creates a window that is not loaded yet; its own load step runs inside.
+  using Factory = std::function<QWidget*()>;
+
+  WindowRegistry() = default;
+  WindowRegistry(const WindowRegistry&) = delete;
+  WindowRegistry& operator=(const WindowRegistry&) = delete;
+  ~WindowRegistry();
+
+  // Shows the window `name` modeless. One that is not loaded is made by `factory` (which
+  // may return nullptr: then nothing shows); one that is open only comes to the front.
+  // A window that shows without activation (WA_ShowWithoutActivating) keeps the focus
+  // where it was; a window shown while another stays on top comes above that one. Returns nullptr
+  // while the window's factory is still running.
+  QWidget* Show(const QString& name, const Factory& factory);
+  // The open window `name`, or nullptr.
+  QWidget* Find(const QString& name) const;
+  // Destroys every open window.
+  void CloseAll();
+
+ private:
+  std::map<QString, QPointer<QWidget>> windows_;
+  // Windows whose factory is running: a window's load step may wait in a message box,
+  // and a second Show meanwhile must not make a second window.
+  std::set<QString> loading_;
+};
+
+}  // namespace hakarin::qt

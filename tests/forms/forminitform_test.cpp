@@ -1,0 +1,324 @@
+// The tray window's handlers: the icon record, the menu tree, the decision table of the
+// icon's mouse messages, the commands and the later starts' commands, the shut-down
+// question and its answers, and the failure to save a record, on a shell that records
+// what they ask of it.
+#include "forms/forminitform.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/forms/form_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace hakarin {
+namespace {
+
+using forms::BoxAnswer;
+using forms::NotifyIconMessage;
+using test::FakeShell;
+
+template <typename Files = platform::OsFileSystem>
+class TrayTestOn : public ::testing::Test {
+ protected:
+  TrayTestOn() : shell(module, boxes), form(module, shell) {}
+  std::filesystem::path Log() const { return dir / "HK199802.dat"; }
+  std::vector<int> Kinds() const { return test::RecordedKinds(Log()); }
+
+  test::TempDir dir;
+  FixedClock clock{{1998, 2, 3, 18, 3, 40}};
+  Files fs;
+  MainModule module{dir.path(), clock, fs};
+  test::ScriptedBoxes boxes;
+  FakeShell shell;
+  forms::FormInitForm form;
+};
+using TrayTest = TrayTestOn<>;
+
+TEST_F(TrayTest, LoadFillsTheIconRecordAddsTheIconAndKeepsTheWindowHidden) {
+  form.FormLoad();
+  const forms::NotifyIconRecord& r = form.iconRecord();
+  // The W form of the record in its first version: 64 UTF-16 units of tip.
+  EXPECT_EQ(r.cbSize, sizeof(void*) == 8 ? 168u : 152u);
+  EXPECT_EQ(r.hWnd, FakeShell::kWindowHandle);
+  EXPECT_EQ(r.uID, 1u);
+  EXPECT_EQ(r.uFlags, 7u);
+  EXPECT_EQ(r.uCallbackMessage, 0x200u);
+  EXPECT_EQ(r.hIcon, FakeShell::kIconHandle);
+  EXPECT_EQ(r.Tip(), "Hakarin");
+  EXPECT_EQ(r.szTip[7], u'\0');
+  ASSERT_EQ(shell.icon.size(), 1u);
+  EXPECT_EQ(shell.icon[0].first, NotifyIconMessage::kAdd);
+  EXPECT_EQ(shell.icon[0].second.Tip(), "Hakarin");
+  EXPECT_TRUE(shell.hidden);
+  EXPECT_TRUE(Kinds().empty());  // loading records nothing
+}
+
+TEST(NotifyIconRecord, TipIsNulTerminatedAndCutToTheField) {
+  forms::NotifyIconRecord r;
+  r.SetTip("Hakarin");
+  EXPECT_EQ(r.Tip(), "Hakarin");
+  r.SetTip(std::string(100, 'x'));
+  EXPECT_EQ(r.Tip(), std::string(63, 'x'));
+  EXPECT_EQ(r.szTip[63], u'\0');
+  // Text outside ASCII takes UTF-16 units, one for each of these.
+  r.SetTip("時間");
+  EXPECT_EQ(r.szTip[0], u'時');
+  EXPECT_EQ(r.szTip[2], u'\0');
+  EXPECT_EQ(r.Tip(), "時間");
+  r.SetTip("");
+  EXPECT_EQ(r.Tip(), "");
+}
+
+TEST(TrayMenu, NineItemsInOrderUnderTheTopLevelItem) {
+  struct Item {
+    const char* name;
+    const char* caption;  // nullptr: a separator
+  };
+  const Item expected[] = {
+      {"menujoho", "情報表示"},          {"menuline1", nullptr},
+      {"menuoption", "オプション"},      {"menuline2", nullptr},
+      {"menuend", "ＨＫＲの終了"},       {"menuline3", nullptr},
+      {"menuWinend", "Windowsの終了"},   {"menuline4", nullptr},
+      {"menuversion", "ＨＫＲについて"},
+  };
+  const forms::MenuDescription& menu = forms::TrayMenu();
+  EXPECT_EQ(menu.name, "menu");
+  EXPECT_EQ(menu.caption, "メニュー");
+  ASSERT_EQ(menu.items.size(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(menu.items[i].name, expected[i].name);
+    EXPECT_EQ(menu.items[i].separator(), expected[i].caption == nullptr);
+    if (expected[i].caption != nullptr) {
+      EXPECT_EQ(menu.items[i].caption, expected[i].caption);
+    }
+  }
+}
+
+enum class Outcome { kNothing, kReport, kPopUp };
+
+struct MouseCase {
+  const char* name;
+  double xTwips;
+  Outcome outcome;
+};
+
+class DecisionTable : public TrayTest, public ::testing::WithParamInterface<MouseCase> {};
+
+TEST_P(DecisionTable, MouseMessageDecidesTheAction) {
+  const MouseCase& c = GetParam();
+  form.FormLoad();
+  form.FormMouseMove(c.xTwips);
+  EXPECT_EQ(shell.Window("formjoho") != nullptr, c.outcome == Outcome::kReport);
+  EXPECT_EQ(shell.popUps, c.outcome == Outcome::kPopUp ? 1 : 0);
+  EXPECT_EQ(shell.poppedUp, c.outcome == Outcome::kPopUp ? &forms::TrayMenu() : nullptr);
+  EXPECT_TRUE(Kinds().empty());
+  EXPECT_EQ(shell.ended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DecisionTable,
+    ::testing::Values(
+        MouseCase{"left_double_click", 7725, Outcome::kReport},    // 0x203 at 15 twips a pixel
+        MouseCase{"right_press", 7740, Outcome::kPopUp},           // 0x204
+        MouseCase{"mouse_move", 7680, Outcome::kNothing},          // 0x200
+        MouseCase{"left_press", 7695, Outcome::kNothing},          // 0x201
+        MouseCase{"left_release", 7710, Outcome::kNothing},        // 0x202
+        MouseCase{"right_release", 7755, Outcome::kNothing},       // 0x205
+        MouseCase{"right_double_click", 7770, Outcome::kNothing},  // 0x206
+        MouseCase{"middle_release", 7800, Outcome::kNothing},      // 0x208
+        MouseCase{"zero", 0, Outcome::kNothing},
+        MouseCase{"negative_double_click", -7725, Outcome::kNothing},
+        // X is rounded to whole twips first, then divided with truncation: 7739.4 gives
+        // 7739 / 15 = 515 (double click), 7739.6 gives 7740 / 15 = 516 (right press).
+        MouseCase{"rounds_down_then_truncates", 7739.4, Outcome::kReport},
+        MouseCase{"rounds_up_into_the_next", 7739.6, Outcome::kPopUp},
+        MouseCase{"last_twip_of_double_click", 7739, Outcome::kReport}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrayTest, TheShellsCallbackDecidesByTheMouseMessageInIt) {
+  form.FormLoad();
+  EXPECT_TRUE(form.IsIconCallback(0x200));
+  EXPECT_FALSE(form.IsIconCallback(0x201));
+  form.MouseMessage(forms::kWmRButtonDown);
+  EXPECT_EQ(shell.popUps, 1);
+  form.MouseMessage(forms::kWmLButtonUp);
+  form.MouseMessage(forms::kWmMouseMove);
+  EXPECT_EQ(shell.popUps, 1);
+  EXPECT_EQ(shell.Window("formjoho"), nullptr);
+  form.MouseMessage(forms::kWmLButtonDblClk);
+  EXPECT_NE(shell.Window("formjoho"), nullptr);
+}
+
+TEST_F(TrayTest, PopUpHandlesPendingEventsFirstAndItsChosenCommandRunsInside) {
+  form.FormLoad();
+  shell.onPopUp = [this] {
+    EXPECT_EQ(shell.eventsProcessed, 1);  // before the menu comes up
+    form.MenuClick("menuversion");
+  };
+  form.FormMouseMove(7740);
+  EXPECT_EQ(shell.popUps, 1);
+  EXPECT_NE(shell.Window("formversion"), nullptr);
+}
+
+TEST_F(TrayTest, MenuItemsRunTheirCommands) {
+  struct Case {
+    const char* item;
+    const char* window;
+  };
+  form.FormLoad();
+  for (const Case c : {Case{"menujoho", "formjoho"}, Case{"menuoption", "formoption"},
+                       Case{"menuversion", "formversion"}}) {
+    SCOPED_TRACE(c.item);
+    form.MenuClick(c.item);
+    EXPECT_EQ(shell.shown[c.window], 1);
+    EXPECT_NE(shell.Window(c.window), nullptr);
+  }
+  // A separator, or a name of no item, runs nothing.
+  form.MenuClick("menuline1");
+  form.MenuClick("menu");
+  EXPECT_EQ(shell.shown.size(), 3u);
+  EXPECT_EQ(shell.ended, 0);
+  EXPECT_TRUE(Kinds().empty());
+}
+
+TEST_F(TrayTest, LaterStartsCommandsRunTheMenusCommands) {
+  form.FormLoad();
+  const std::pair<InstanceCommand, const char*> shows[] = {
+      {InstanceCommand::kReport, "formjoho"},
+      {InstanceCommand::kOptions, "formoption"},
+      {InstanceCommand::kAbout, "formversion"},
+  };
+  for (const auto& [command, window] : shows) {
+    SCOPED_TRACE(window);
+    form.RunCommand(command);
+    EXPECT_NE(shell.Window(window), nullptr);
+  }
+  EXPECT_EQ(shell.ended, 0);
+  form.RunCommand(InstanceCommand::kQuit);
+  EXPECT_EQ(shell.ended, 1);
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
+TEST_F(TrayTest, EndRemovesTheIconRecordsEndOnceAndTakesTheWindowsAlong) {
+  form.FormLoad();
+  form.MenujohoClick();
+  form.MenuversionClick();
+  ASSERT_NE(shell.Window("formjoho"), nullptr);
+  ASSERT_NE(shell.Window("formversion"), nullptr);
+
+  form.MenuendClick();
+  ASSERT_EQ(shell.icon.size(), 2u);
+  EXPECT_EQ(shell.icon[1].first, NotifyIconMessage::kDelete);
+  EXPECT_EQ(shell.icon[1].second.uID, 1u);  // the record as it was filled at load
+  EXPECT_FALSE(shell.iconShown);
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(shell.ended, 1);
+  EXPECT_EQ(shell.Window("formjoho"), nullptr);
+  EXPECT_EQ(shell.Window("formversion"), nullptr);
+  // The program's own end (the event loop returning) unloads again: nothing more is written.
+  form.FormUnload();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
+TEST_F(TrayTest, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
+  form.FormLoad();
+  form.MenuversionClick();
+  form.ClosedFromOutside();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(shell.ended, 1);
+  EXPECT_FALSE(shell.iconShown);
+  EXPECT_EQ(shell.Window("formversion"), nullptr);
+  EXPECT_TRUE(boxes.asked.empty());
+  // Closed again (the application quitting closes every window): nothing more.
+  form.ClosedFromOutside();
+  form.FormUnload();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(shell.ended, 1);
+}
+
+struct ShutDownCase {
+  const char* name;
+  BoxAnswer answer;
+  bool accepted;  // what the system says to the power-off request
+  bool asksPowerOff;
+  bool ends;
+  std::vector<int> afterLaterUnload;  // the log once the window is unloaded afterwards
+};
+
+class ShutDown : public TrayTest, public ::testing::WithParamInterface<ShutDownCase> {};
+
+TEST_P(ShutDown, AnswerDecides) {
+  const ShutDownCase& c = GetParam();
+  form.FormLoad();
+  boxes.next = {c.answer};
+  shell.powerOff = [&c] {
+    return c.accepted ? Status::Ok() : Status::Error("refused by the test");
+  };
+  std::vector<int> atRequest;
+  shell.onPowerOff = [&] { atRequest = Kinds(); };
+
+  form.MenuWinendClick();
+
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(boxes.asked[0].prompt, "Ｗｉｎｄｏｗｓを終了してよろしいですか？");
+  // Yes, No and Cancel, the question icon, the third button (Cancel) the default.
+  EXPECT_EQ(boxes.asked[0].flags, 0x223u);
+
+  EXPECT_EQ(shell.powerOffCalls, c.asksPowerOff ? 1 : 0);
+  if (c.asksPowerOff) {
+    EXPECT_EQ(atRequest, std::vector<int>{2});  // END is on disk first
+  }
+  EXPECT_EQ(Kinds(), c.asksPowerOff ? std::vector<int>{2} : std::vector<int>{});
+  EXPECT_EQ(shell.ended, c.ends ? 1 : 0);
+  EXPECT_EQ(shell.iconShown, !c.ends);
+  form.FormUnload();
+  EXPECT_EQ(Kinds(), c.afterLaterUnload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ShutDown,
+    ::testing::Values(ShutDownCase{"cancel", BoxAnswer::kCancel, true, false, false, {2}},
+                      ShutDownCase{"no", BoxAnswer::kNo, true, false, false, {2}},
+                      // Accepted: the program ends at once and writes no second END.
+                      ShutDownCase{"yes_accepted", BoxAnswer::kYes, true, true, true, {2}},
+                      // Refused: it runs on with END recorded; its later unload records END again.
+                      ShutDownCase{"yes_refused", BoxAnswer::kYes, false, true, false, {2, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using FaultyTrayTest = TrayTestOn<test::FaultyFileSystem>;
+
+TEST_F(FaultyTrayTest, RecordFailureIsShownInABoxThatSaysWhy) {
+  fs.failRename = true;
+  form.FormUnload();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_NE(boxes.asked[0].prompt.find("使用記録を保存できませんでした"), std::string::npos);
+  EXPECT_NE(boxes.asked[0].prompt.find("injected: rename"), std::string::npos);
+
+  // Stopped from outside, nobody answers a box: the failure goes only to stderr.
+  FakeShell otherShell(module, boxes);
+  forms::FormInitForm unattended(module, otherShell);
+  unattended.SetInteractive(false);
+  unattended.FormUnload();
+  EXPECT_EQ(boxes.asked.size(), 1u);
+}
+
+TEST_F(FaultyTrayTest, AFailureBeforeTheEventLoopIsShownFromTheLoopWhileStillInteractive) {
+  fs.failRename = true;
+  const Status st = module.RecordUsageEvent(kStart);
+  ASSERT_FALSE(st);
+  form.ReportRecordFailureLater(st);
+  EXPECT_TRUE(boxes.asked.empty());  // not yet
+  shell.RunPending();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_NE(boxes.asked[0].prompt.find("injected: rename"), std::string::npos);
+
+  // Stopped before the loop ran the box: it is not shown.
+  form.ReportRecordFailureLater(st);
+  form.SetInteractive(false);
+  shell.RunPending();
+  EXPECT_EQ(boxes.asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace hakarin
