@@ -59,3 +59,35 @@ bool IsMonthKey(std::string_view key) {
 }
 
 }  // namespace hakarin
+
+namespace hakarin {
+namespace {
+
+// The number written by `digits` decimal digits at `pos` of `text`; -1 when any is none.
+int Digits(std::string_view text, std::size_t pos, std::size_t digits) {
+  int value = 0;
+  for (std::size_t i = pos; i < pos + digits; ++i) {
+    if (text[i] < '0' || text[i] > '9')
+      return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> ParseDateTime(std::string_view date, std::string_view time) {
+  if (date.size() != 10 || date[4] != '/' || date[7] != '/' || time.size() != 8 || time[2] != ':' ||
+      time[5] != ':') {
+    return std::nullopt;
+  }
+  const LocalDateTime t{Digits(date, 0, 4), Digits(date, 5, 2), Digits(date, 8, 2),
+                        Digits(time, 0, 2), Digits(time, 3, 2), Digits(time, 6, 2)};
+  if (t.year < 0 || !IsValidDate(t.year, t.month, t.day) || t.hour < 0 || t.hour > 23 ||
+      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) {
+    return std::nullopt;
+  }
+  return t;
+}
+
+}  // namespace hakarin

@@ -1,7 +1,9 @@
 // Local calendar time and the clock the program reads it from.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,8 @@ struct LocalDateTime {
   int minute = 0;
   int second = 0;
 
-  friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+  // In the order of the fields: earlier instants compare less.
+  friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
 class Clock {
@@ -38,5 +41,9 @@ std::string FormatTime(const LocalDateTime& t);
 std::string MonthKeyOf(const LocalDateTime& t);
 // Whether `key` is a month key: exactly six ASCII digits.
 bool IsMonthKey(std::string_view key);
+// The instant of a date text "yyyy/mm/dd" and a time text "hh:mm:ss" as FormatDate and
+// FormatTime write them: exactly those digits and separators, a day of the calendar and a
+// time from 00:00:00 to 23:59:59. Nothing for any other text.
+std::optional<LocalDateTime> ParseDateTime(std::string_view date, std::string_view time);
 
 }  // namespace hakarin

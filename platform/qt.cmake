@@ -1,14 +1,14 @@
 # The Qt side of the platform layer: the notification-area icon, the power-off request,
-# the stop requests of the operating system and the commands of later starts. One file
-# per operating system where they differ.
+# the stop requests of the operating system, the computer's sleep and the commands of
+# later starts. One file per operating system where they differ.
 if(WIN32)
   set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_windows.cpp power_off_windows.cpp
       tray_protocol_windows.cpp instance_channel_windows.cpp window_frame_windows.cpp
-      runtime_dir_windows.cpp)
+      runtime_dir_windows.cpp sleep_watch_windows.cpp)
 else()
   set(HAKARIN_QT_PLATFORM_SOURCES stop_signals_posix.cpp power_off_linux.cpp
       tray_protocol_unix.cpp instance_channel_dbus.cpp window_frame_unix.cpp
-      runtime_dir_posix.cpp)
+      runtime_dir_posix.cpp sleep_watch_linux.cpp)
 endif()
 add_library(hakarin_platform_qt STATIC
   stop_signals.h
@@ -18,6 +18,7 @@ add_library(hakarin_platform_qt STATIC
   tray_protocol.h
   power_off.h
   runtime_dir.h
+  sleep_watch.h
   window_frame.h
   ${HAKARIN_QT_PLATFORM_SOURCES}
 )

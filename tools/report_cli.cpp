@@ -1,9 +1,11 @@
 #include "tools/report_cli.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
+#include <limits>
 #include <ostream>
 #include <sstream>
+
+#include "tools/cli_support.h"
 
 namespace hakarin::report_tool {
 namespace {
@@ -15,43 +17,22 @@ CLI::ValidationError Bad(const std::string& message) {
   return CLI::ValidationError(message);
 }
 
-// A page number: a whole number from 1 on, in decimal digits.
-bool ParsePage(const std::string& text, std::int32_t& page) {
-  const char* end = text.data() + text.size();
-  const auto [at, ec] = std::from_chars(text.data(), end, page);
-  return ec == std::errc() && at == end && page >= 1;
-}
-
-// The parser's own failures in Japanese. The checks after parsing give theirs ready-made.
-std::string Reason(const CLI::App& app, const CLI::Error& e, const std::string& month) {
-  switch (static_cast<CLI::ExitCodes>(e.get_exit_code())) {
-    case CLI::ExitCodes::ValidationError:
-      return e.what();
-    case CLI::ExitCodes::ExtrasError: {
-      // What no option or the month took: an unknown option, or a second month.
-      const std::vector<std::string> extras = app.remaining();
-      if (!extras.empty() && extras.front().size() > 1 && extras.front()[0] == '-')
-        return "不明なオプションです: " + extras.front();
-      std::string months = month;
-      for (const std::string& extra : extras)
-        months += " " + extra;
-      return "月は1つだけ指定してください: " + months;
-    }
-    default:
-      return std::string("引数を読み取れません: ") + e.what();
-  }
+// The arguments that neither an option nor the month took: an unknown option, or a second
+// month.
+std::string ExtrasReason(const std::vector<std::string>& extras, const std::string& month) {
+  if (!extras.empty() && extras.front().size() > 1 && extras.front()[0] == '-')
+    return "不明なオプションです: " + extras.front();
+  std::string months = month;
+  for (const std::string& extra : extras)
+    months += " " + extra;
+  return "月は1つだけ指定してください: " + months;
 }
 
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   CLI::App app("月ごとの使用時間を、時間情報表示の画面と同じページで表示します。", kProgram);
-  const auto formatter = app.get_formatter();
-  formatter->label("Usage", "使い方");
-  formatter->label("OPTIONS", "オプション");
-  formatter->label("Positionals", "引数");
-  app.option_defaults()->group("オプション");
-  app.set_help_flag("-h,--help", "この説明を表示します");
+  cli::UseJapaneseTexts(app);
 
   // Every option takes its last value. One given without a value reads as an empty one,
   // which the checks below refuse with a message of their own.
@@ -73,15 +54,17 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   }
   app.add_option("YYYYMM", month, "表示する月、6桁の数字（既定: 今月）")->type_name("");
   app.failure_message([&month](const CLI::App* failed, const CLI::Error& e) {
-    return std::string(kProgram) + ": " + Reason(*failed, e, month) + "\n（使い方は " + kProgram +
-           " --help で表示します）\n";
+    const auto extras = [&month](const std::vector<std::string>& e) {
+      return ExtrasReason(e, month);
+    };
+    return std::string(kProgram) + ": " + cli::FailureReason(*failed, e, extras) + "\n（使い方は " +
+           kProgram + " --help で表示します）\n";
   });
 
   ParsedArguments parsed;
   Request& r = parsed.request;
   try {
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-    app.parse(reversed);
+    cli::Parse(app, arguments);
 
     if (dirOption->count() > 0 && dir.empty())
       throw Bad("--dir にディレクトリを指定してください");
@@ -101,8 +84,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     if (pageOption->count() > 0) {
       if (all)
         throw Bad("--page と --all は同時に指定できません");
-      if (!ParsePage(page, r.page))
+      const auto number = cli::WholeNumberIn(page, 1, std::numeric_limits<std::int32_t>::max());
+      if (!number)
         throw Bad("--page には1以上の整数を指定してください: " + page);
+      r.page = *number;
     }
 
     if (!month.empty() && !IsMonthKey(month))
