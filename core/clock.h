@@ -32,6 +32,8 @@ class Clock {
 std::int64_t DaysFromCivil(int year, int month, int day);
 // Whether year/month/day names a day of the calendar.
 bool IsValidDate(int year, int month, int day);
+// The number of days of a month (1..12) of the calendar.
+int DaysInMonth(int year, int month);
 // 1 = Sunday ... 7 = Saturday.
 int WeekdayOf(int year, int month, int day);
 // "yyyy/mm/dd" and "hh:mm:ss", each field zero-padded.

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "tools/cli_support.h"
+#include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
 namespace {
@@ -41,13 +43,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   std::string format = "text";
   std::string month;
   bool all = false;
+  bool days = false;
   CLI::Option* dirOption = app.add_option(
       "--dir", dir, "ログと HK.ini のあるディレクトリ（既定: 実行ファイルのディレクトリ）");
   CLI::Option* pageOption = app.add_option("--page", page, "表示するページ（既定: 1）");
   app.add_flag("--all", all, "月のすべてのページと合計を表示します")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  CLI::Option* formatOption =
-      app.add_option("--format", format, "出力の形式: text、csv、json（既定: text）");
+  app.add_flag("--days", days, "月の日付ごとの合計を表示します（その日に始まった行の経過時間の和）")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* formatOption = app.add_option(
+      "--format", format, "出力の形式: text、csv、json、svg（月全体の図。既定: text）");
   for (const auto& [option, type] :
        {std::pair{dirOption, "DIR"}, {pageOption, "N"}, {formatOption, "FORMAT"}}) {
     option->type_name(type)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -76,14 +81,24 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       r.format = Format::kCsv;
     } else if (format == "json") {
       r.format = Format::kJson;
+    } else if (format == "svg") {
+      r.format = Format::kSvg;
     } else {
-      throw Bad("--format は text、csv、json のいずれかです: " + format);
+      throw Bad("--format は text、csv、json、svg のいずれかです: " + format);
     }
 
     r.all = all;
+    r.days = days;
+    if (days && r.format == Format::kSvg)
+      throw Bad("--days と --format svg は同時に指定できません（図には日ごとの合計があります）");
     if (pageOption->count() > 0) {
       if (all)
         throw Bad("--page と --all は同時に指定できません");
+      // The totals of the dates and the picture are of the whole month.
+      if (days)
+        throw Bad("--page と --days は同時に指定できません");
+      if (r.format == Format::kSvg)
+        throw Bad("--page と --format svg は同時に指定できません");
       const auto number = cli::WholeNumberIn(page, 1, std::numeric_limits<std::int32_t>::max());
       if (!number)
         throw Bad("--page には1以上の整数を指定してください: " + page);
@@ -119,10 +134,20 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
     err << kProgram << ": 設定ファイルを保存できません: " << loaded.settings.message() << '\n';
   }
 
-  ReportWriter writer(out, request.format, request.month, module.settings, request.all);
-  WalkPages(module.loadedLog, module.settings, currentYear, request.page, request.all,
-            [&writer](const NumberedPage& page) { writer.Add(page); });
-  writer.Finish();
+  // The totals of the dates and the picture take every page of the month.
+  const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
+  std::unique_ptr<OutputWriter> writer;
+  if (request.days) {
+    writer = std::make_unique<DayTotalsWriter>(out, request.format, request.month, module.settings);
+  } else if (request.format == Format::kSvg) {
+    writer = std::make_unique<SvgWriter>(out, request.month, module.settings);
+  } else {
+    writer = std::make_unique<ReportWriter>(out, request.format, request.month, module.settings,
+                                            request.all);
+  }
+  WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
+            [&writer](const NumberedPage& page) { writer->Add(page); });
+  writer->Finish();
   // A full disk or a closed pipe: the output is not all there, and the caller must know.
   if (!out.flush()) {
     err << kProgram << ": 出力を書き込めません\n";
