@@ -261,7 +261,7 @@ void ReportWriter::AddText(const NumberedPage& page) {
   line_.clear();
   if (!first_)
     line_.push_back('\n');
-  line_.append(month_, 0, 4).append("年").append(month_, 4, 2).append("月分  ");
+  line_.append(MonthTitle(month_)).append("  ");
   line_.append(std::to_string(page.number)).append("ページ\n");
   AppendCentred(line_, kStartGroupTitle, kGroupWidth);
   line_.append(kGroupGap, ' ');
@@ -343,6 +343,10 @@ std::string SettingsJson(const Settings& settings) {
   });
 }
 
+std::string MonthTitle(std::string_view month) {
+  return std::string(month.substr(0, 4)) + "年" + std::string(month.substr(4, 2)) + "月分";
+}
+
 DayTotals MonthDays(std::string_view month) {
   const auto number = [&](std::size_t first, std::size_t count) {
     int n = 0;
@@ -365,7 +369,7 @@ void DayTotalsWriter::Finish() {
   std::string text;
   switch (format_) {
     case Format::kText: {
-      text.append(month_, 0, 4).append("年").append(month_, 4, 2).append("月分  日ごとの合計\n");
+      text.append(MonthTitle(month_)).append("  日ごとの合計\n");
       for (const DayTotal& day : totals_.days()) {
         AppendCentred(text, CleanUtf8(day.date, Controls::kReplace), kWidths[kColStartDate]);
         text.append(kColumnGap, ' ');

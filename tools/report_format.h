@@ -114,6 +114,9 @@ class DayTotalsWriter final : public OutputWriter {
   DayTotals totals_;
 };
 
+// The title of a month YYYYMM as the report shows it: "2026年01月分".
+std::string MonthTitle(std::string_view month);
+
 // The dates of a month YYYYMM (six digits), no row counted yet.
 DayTotals MonthDays(std::string_view month);
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace hakarin::report_tool {
 namespace {
@@ -89,76 +91,76 @@ double XOf(int minuteOfDay) {
   return kLabelWidth + minuteOfDay * kHourWidth / 60;
 }
 
+// One element on a line of its own: <name a="v" ...> (an attribute without a value left
+// out) and, with `text` (markup already escaped), the text and </name>; without, the
+// element closed at once. `open` leaves it open for what goes inside.
+using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
+void Element(std::string& out, std::string_view name, Attributes attributes,
+             std::optional<std::string_view> text = std::nullopt, bool open = false) {
+  out.append("<").append(name);
+  for (const auto& [key, value] : attributes) {
+    if (!value.empty())
+      out.append(" ").append(key).append("=\"").append(value).append("\"");
+  }
+  if (open)
+    out.append(">");
+  else if (text)
+    out.append(">").append(*text).append("</").append(name).append(">");
+  else
+    out.append("/>");
+  out.append("\n");
+}
+
+// The y of the text on the line of `day`.
+std::string TextY(int day) {
+  return Num(LineTop(day) + kLineHeight - 6);
+}
+
 }  // namespace
 
 SvgWriter::SvgWriter(std::ostream& out, std::string_view month, const Settings& settings)
     : out_(out), month_(month), settings_(settings), totals_(MonthDays(month)) {
   const int days = totals_.daysInMonth();
-  const double height = kTop + days * kLineHeight + kFooterHeight;
+  const std::string width = Num(kWidth);
+  const std::string height = Num(kTop + days * kLineHeight + kFooterHeight);
   std::string& t = text_;
   t.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  t.append("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"")
-      .append(Num(kWidth))
-      .append("\" height=\"")
-      .append(Num(height))
-      .append("\" viewBox=\"0 0 ")
-      .append(Num(kWidth))
-      .append(" ")
-      .append(Num(height))
-      .append("\">\n<style>")
-      .append(kStyle)
-      .append("</style>\n");
-  t.append("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
-  t.append("<text class=\"title\" x=\"8\" y=\"22\">")
-      .append(month_, 0, 4)
-      .append("年")
-      .append(month_, 4, 2)
-      .append("月分</text>\n");
-  t.append("<text class=\"day-total\" x=\"")
-      .append(Num(kTotalsX))
-      .append("\" y=\"46\">合計</text>\n");
-  for (int day = 1; day <= days; ++day) {
-    if (day % 2 == 0) {
-      t.append("<rect class=\"stripe\" x=\"0\" y=\"")
-          .append(Num(LineTop(day)))
-          .append("\" width=\"")
-          .append(Num(kWidth))
-          .append("\" height=\"")
-          .append(Num(kLineHeight))
-          .append("\"/>\n");
-    }
+  Element(t, "svg",
+          {{"xmlns", "http://www.w3.org/2000/svg"},
+           {"version", "1.1"},
+           {"width", width},
+           {"height", height},
+           {"viewBox", "0 0 " + width + " " + height}},
+          std::nullopt, /*open=*/true);
+  Element(t, "style", {}, kStyle);
+  Element(t, "rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+  Element(t, "text", {{"class", "title"}, {"x", "8"}, {"y", "22"}}, MonthTitle(month_));
+  Element(t, "text", {{"class", "day-total"}, {"x", Num(kTotalsX)}, {"y", "46"}}, "合計");
+  for (int day = 2; day <= days; day += 2) {
+    Element(t, "rect",
+            {{"class", "stripe"},
+             {"x", "0"},
+             {"y", Num(LineTop(day))},
+             {"width", width},
+             {"height", Num(kLineHeight)}});
   }
   for (int hour = 0; hour <= 24; ++hour) {
-    const double x = XOf(hour * 60);
-    t.append("<line class=\"grid\" x1=\"")
-        .append(Num(x))
-        .append("\" y1=\"")
-        .append(Num(kTop))
-        .append("\" x2=\"")
-        .append(Num(x))
-        .append("\" y2=\"")
-        .append(Num(LineTop(days + 1)))
-        .append("\"/>\n");
-    if (hour % 3 == 0) {
-      t.append("<text class=\"hour\" x=\"")
-          .append(Num(x))
-          .append("\" y=\"48\">")
-          .append(std::to_string(hour))
-          .append("</text>\n");
-    }
+    const std::string x = Num(XOf(hour * 60));
+    Element(t, "line",
+            {{"class", "grid"},
+             {"x1", x},
+             {"y1", Num(kTop)},
+             {"x2", x},
+             {"y2", Num(LineTop(days + 1))}});
+    if (hour % 3 == 0)
+      Element(t, "text", {{"class", "hour"}, {"x", x}, {"y", "48"}}, std::to_string(hour));
   }
-  for (const DayTotal& d : totals_.days()) {
-    const std::optional<int> day = totals_.DayOf(d.date);
-    if (!day)
-      break;  // the dates of the month come first
-    const char* weekend = d.weekday == 1   ? " class=\"sunday\""
-                          : d.weekday == 7 ? " class=\"saturday\""
-                                           : "";
-    const std::string y = Num(LineTop(*day) + kLineHeight - 6);
-    t.append("<text x=\"8\" y=\"").append(y).append("\"").append(weekend).append(">");
-    t.append(d.date).append("</text>\n");
-    t.append("<text x=\"52\" y=\"").append(y).append("\"").append(weekend).append(">");
-    t.append(WeekdayText(d.weekday)).append("</text>\n");
+  for (int day = 1; day <= days; ++day) {
+    const DayTotal& d = totals_.days()[static_cast<std::size_t>(day - 1)];
+    const std::string weekend = d.weekday == 1 ? "sunday" : d.weekday == 7 ? "saturday" : "";
+    Element(t, "text", {{"class", weekend}, {"x", "8"}, {"y", TextY(day)}}, d.date);
+    Element(t, "text", {{"class", weekend}, {"x", "52"}, {"y", TextY(day)}},
+            WeekdayText(d.weekday));
   }
   out_ << text_;
 }
@@ -180,13 +182,11 @@ void SvgWriter::AddRow(const ReportRow& row, bool recovered) {
   const std::optional<int> endAt = MinuteOf(row[kColEndTime]);
   std::string& t = text_;
   const auto circle = [&t](const char* cls, int day, int at) {
-    t.append("<circle class=\"")
-        .append(cls)
-        .append("\" cx=\"")
-        .append(Num(XOf(at)))
-        .append("\" cy=\"")
-        .append(Num(LineTop(day) + kLineHeight / 2))
-        .append("\" r=\"4\"/>\n");
+    Element(t, "circle",
+            {{"class", cls},
+             {"cx", Num(XOf(at))},
+             {"cy", Num(LineTop(day) + kLineHeight / 2)},
+             {"r", "4"}});
   };
   if (!hasStart || !hasEnd) {
     if (hasStart && startDay && startAt)
@@ -202,16 +202,13 @@ void SvgWriter::AddRow(const ReportRow& row, bool recovered) {
   const std::int64_t from = std::int64_t{*startDay - 1} * kMinutesPerDay + *startAt;
   std::int64_t to = endDay ? std::int64_t{*endDay - 1} * kMinutesPerDay + *endAt : from;
   to = std::max(to, from);
-  t.append(recovered ? "<g class=\"period recovered\">" : "<g class=\"period\">");
-  t.append("<title>")
-      .append(Xml(row[kColStartDate]))
-      .append("(")
-      .append(Xml(row[kColStartWeekday]));
-  t.append(") ").append(Xml(row[kColStartTime])).append(" – ").append(Xml(row[kColEndDate]));
-  t.append("(").append(Xml(row[kColEndWeekday])).append(") ").append(Xml(row[kColEndTime]));
-  if (row[kColElapsed] != kBlankCell)
-    t.append("  ").append(Xml(row[kColElapsed]));
-  t.append("</title>\n");
+  Element(t, "g", {{"class", recovered ? "period recovered" : "period"}}, std::nullopt,
+          /*open=*/true);
+  const std::string title = Xml(row[kColStartDate]) + "(" + Xml(row[kColStartWeekday]) + ") " +
+                            Xml(row[kColStartTime]) + " – " + Xml(row[kColEndDate]) + "(" +
+                            Xml(row[kColEndWeekday]) + ") " + Xml(row[kColEndTime]) +
+                            (row[kColElapsed] != kBlankCell ? "  " + Xml(row[kColElapsed]) : "");
+  Element(t, "title", {}, title);
   // The date of the last minute of the period; one of no length stays on its start's.
   const int lastDay = to > from ? static_cast<int>((to - 1) / kMinutesPerDay) + 1 : *startDay;
   for (int day = *startDay; day <= lastDay; ++day) {
@@ -220,24 +217,19 @@ void SvgWriter::AddRow(const ReportRow& row, bool recovered) {
     const int b = static_cast<int>(std::min(to, dayStart + kMinutesPerDay) - dayStart);
     // A bar is at least a pixel and a half wide, so a period of no length still shows.
     const double width = std::max((b - a) * kHourWidth / 60, 1.5);
-    t.append("<rect x=\"")
-        .append(Num(XOf(a)))
-        .append("\" y=\"")
-        .append(Num(LineTop(day) + kBarInset))
-        .append("\" width=\"")
-        .append(Num(width))
-        .append("\" height=\"")
-        .append(Num(kLineHeight - 2 * kBarInset))
-        .append("\"/>");
+    Element(t, "rect",
+            {{"x", Num(XOf(a))},
+             {"y", Num(LineTop(day) + kBarInset)},
+             {"width", Num(width)},
+             {"height", Num(kLineHeight - 2 * kBarInset)}});
   }
   if (recovered) {
     // A small triangle above the end of the bar.
     const int end = static_cast<int>(to - std::int64_t{lastDay - 1} * kMinutesPerDay);
-    t.append("<path class=\"recovered-end\" d=\"M")
-        .append(Num(XOf(end)))
-        .append(" ")
-        .append(Num(LineTop(lastDay) + kBarInset))
-        .append(" l-5 -5 h10 z\"/>");
+    Element(
+        t, "path",
+        {{"class", "recovered-end"},
+         {"d", "M" + Num(XOf(end)) + " " + Num(LineTop(lastDay) + kBarInset) + " l-5 -5 h10 z"}});
   }
   t.append("</g>\n");
 }
@@ -248,56 +240,34 @@ void SvgWriter::Finish() {
   std::int64_t others = 0;
   bool anyOther = false;
   for (const DayTotal& d : totals_.days()) {
-    const std::optional<int> day = totals_.DayOf(d.date);
-    if (!day) {
+    if (const std::optional<int> day = totals_.DayOf(d.date)) {
+      Element(t, "text", {{"class", "day-total"}, {"x", Num(kTotalsX)}, {"y", TextY(*day)}},
+              TotalText(d.minutes));
+    } else {
       others += d.minutes;
       anyOther = true;
-      continue;
     }
-    t.append("<text class=\"day-total\" x=\"")
-        .append(Num(kTotalsX))
-        .append("\" y=\"")
-        .append(Num(LineTop(*day) + kLineHeight - 6))
-        .append("\">")
-        .append(TotalText(d.minutes))
-        .append("</text>\n");
   }
   const double footer = LineTop(totals_.daysInMonth() + 1);
-  t.append("<text class=\"month-total\" x=\"")
-      .append(Num(kTotalsX))
-      .append("\" y=\"")
-      .append(Num(footer + 22))
-      .append("\">合計 ")
-      .append(TotalText(totals_.totalMinutes()))
-      .append("</text>\n");
+  Element(t, "text", {{"class", "month-total"}, {"x", Num(kTotalsX)}, {"y", Num(footer + 22)}},
+          "合計 " + TotalText(totals_.totalMinutes()));
   if (anyOther) {
     // Rows of a damaged log whose start names no date of the month.
-    t.append("<text class=\"other-total\" x=\"")
-        .append(Num(kTotalsX))
-        .append("\" y=\"")
-        .append(Num(footer + 40))
-        .append("\">日付が読めない行 ")
-        .append(TotalText(others))
-        .append("</text>\n");
+    Element(t, "text", {{"class", "other-total"}, {"x", Num(kTotalsX)}, {"y", Num(footer + 40)}},
+            "日付が読めない行 " + TotalText(others));
   }
-  const std::string legendY = Num(footer + 62);
-  const std::string swatchY = Num(footer + 52);
-  t.append("<rect class=\"legend-period\" x=\"8\" y=\"")
-      .append(swatchY)
-      .append("\" width=\"24\" height=\"12\"/>");
-  t.append("<text x=\"38\" y=\"").append(legendY).append("\">使用</text>\n");
-  t.append("<path class=\"recovered-end\" d=\"M90 ").append(swatchY).append(" l-5 -5 h10 z\"/>");
-  t.append("<text x=\"100\" y=\"")
-      .append(legendY)
-      .append("\">正しく終了しなかったため、最後に動作を確認した時刻を終了とした回</text>\n");
-  t.append("<circle class=\"open-start\" cx=\"")
-      .append(Num(12))
-      .append("\" cy=\"")
-      .append(Num(footer + 78))
-      .append("\" r=\"4\"/>");
-  t.append("<text x=\"22\" y=\"")
-      .append(Num(footer + 82))
-      .append("\">終了（または開始）の記録がない回</text>\n");
+  const std::string swatch = Num(footer + 52);
+  const std::string legend = Num(footer + 62);
+  Element(
+      t, "rect",
+      {{"class", "legend-period"}, {"x", "8"}, {"y", swatch}, {"width", "24"}, {"height", "12"}});
+  Element(t, "text", {{"x", "38"}, {"y", legend}}, "使用");
+  Element(t, "path", {{"class", "recovered-end"}, {"d", "M90 " + swatch + " l-5 -5 h10 z"}});
+  Element(t, "text", {{"x", "100"}, {"y", legend}},
+          "正しく終了しなかったため、最後に動作を確認した時刻を終了とした回");
+  Element(t, "circle",
+          {{"class", "open-start"}, {"cx", "12"}, {"cy", Num(footer + 78)}, {"r", "4"}});
+  Element(t, "text", {{"x", "22"}, {"y", Num(footer + 82)}}, "終了（または開始）の記録がない回");
   t.append("</svg>\n");
   out_ << text_;
 }
