@@ -78,8 +78,10 @@ class Desktop:
         self.runtime = self.mkdir("runtime", 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
-                        # No session bus unless the test starts one.
-                        DBUS_SESSION_BUS_ADDRESS="disabled:")
+                        # No session bus unless the test starts one, and never the
+                        # computer's own system bus (its logind would be asked for locks).
+                        DBUS_SESSION_BUS_ADDRESS="disabled:",
+                        DBUS_SYSTEM_BUS_ADDRESS="disabled:")
 
     def mkdir(self, name, mode=0o755):
         path = os.path.join(self.root, name)
