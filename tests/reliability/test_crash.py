@@ -118,7 +118,8 @@ class ProgramCrash(unittest.TestCase):
             if not stopping:
                 time.sleep(rng.uniform(0, 0.025))
             else:
-                ok = harness.wait_for(lambda: loop.records_now() > before, step=0.001)
+                ok = harness.wait_for(lambda: loop.records_now() > before + len(recovered),
+                                      step=0.001)
                 self.assertTrue(ok, "run %d wrote no START" % loop.kills)
                 time.sleep(rng.uniform(0, 0.02))
                 self.assertIsNone(p.poll(), "run %d ended by itself" % loop.kills)
