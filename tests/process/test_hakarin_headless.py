@@ -278,7 +278,9 @@ class HeadlessProgram(unittest.TestCase):
 
     def test_killed_instance_does_not_block_the_next_start(self):
         p = self.start()
-        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        # START, then the alive note written after it.
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1 and
+                                 os.path.exists(os.path.join(self.dir, ".hakarin-alive"))))
         p.kill()
         p.wait()
         q = self.start()

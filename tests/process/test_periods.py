@@ -183,7 +183,7 @@ class Sleep(unittest.TestCase):
         self.prepare_for_sleep(False)
         self.assertTrue(wait_for(lambda: len(prog.log("202601")) == 3), prog.stderr(p))
         self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]))
-        self.assertEqual(prog.note(), b"2026/01/20 13:05:00\n")
+        self.assertTrue(wait_for(lambda: prog.note() == b"2026/01/20 13:05:00\n"), prog.note())
 
         prog.set_clock("2026-01-20 18:00:00")
         prog.stop(p)
