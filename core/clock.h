@@ -32,7 +32,7 @@ class Clock {
 std::int64_t DaysFromCivil(int year, int month, int day);
 // Whether year/month/day names a day of the calendar.
 bool IsValidDate(int year, int month, int day);
-// The number of days of a month (1..12) of the calendar.
+// The number of days of a month of the calendar; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);
 // 1 = Sunday ... 7 = Saturday.
 int WeekdayOf(int year, int month, int day);

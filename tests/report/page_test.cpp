@@ -414,6 +414,14 @@ TEST(DayTotalsTest, EveryDateOfTheMonthInOrderThenCellsThatNameNone) {
   for (const char* cell : {"02/00", "02/30", "2/01", "02-01", "03/01", " "})
     EXPECT_EQ(totals.DayOf(cell), std::nullopt) << cell;
   EXPECT_EQ(totals.DayOf("02/29"), 29);
+
+  // A log named after a month that is none (HK202613.dat): no dates, every row after them.
+  DayTotals none(2026, 13);
+  none.Add(page);
+  EXPECT_EQ(none.daysInMonth(), 0);
+  ASSERT_EQ(none.days().size(), 3u);
+  EXPECT_EQ(none.days()[0].date, "02/28");
+  EXPECT_EQ(none.totalMinutes(), 330);
 }
 
 TEST(BuildPageTest, ElapsedMinutesMatchTheCellsAndKeepWhatTheTextLoses) {

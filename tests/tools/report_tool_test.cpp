@@ -481,6 +481,19 @@ TEST_F(ReportToolTest, DirectoryNamedOutsideAsciiIsFound) {
   EXPECT_TRUE(std::filesystem::exists(named / "HK.ini"));
 }
 
+TEST_F(ReportToolTest, DaysAndPictureOfALogNamedAfterNoMonth) {
+  // HK202613.dat names no month of the calendar: no dates, the rows after them.
+  WriteBytes(dir_ / "HK202613.dat", kSmallLog);
+  const ProgramRun days = Report(dir_, {"--days", "--format", "json", "202613"});
+  ASSERT_EQ(days.exitCode, 0) << days.err;
+  const json root = ParseJson(days.out);
+  EXPECT_EQ(root["days"].size(), 3u);
+  EXPECT_EQ(root["days"][0]["date"], "01/25");
+  const ProgramRun svg = Report(dir_, {"--format", "svg", "202613"});
+  EXPECT_EQ(svg.exitCode, 0) << svg.err;
+  EXPECT_TRUE(svg.out.ends_with("</svg>\n"));
+}
+
 TEST_F(ReportToolTest, RepeatedOptionsTakeTheLastValue) {
   WriteBytes(dir_ / "HK202601.dat", PairsLog(11));
   const ProgramRun run =
