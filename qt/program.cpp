@@ -18,6 +18,7 @@
 #include "platform/instance_channel.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
+#include "platform/sleep_watch.h"
 #include "platform/stop_signals.h"
 #include "qt/message_box.h"
 #include "qt/tray_window.h"
@@ -152,7 +153,10 @@ int RunProgram(int argc, char** argv) {
   platform::OsFileSystem fs;
   MainModule module(dir, clock, fs);
 
-  const Status started = module.RecordUsageEvent(kStart);
+  module.setSleepRecords(commandLine.sleepRecords);
+  module.setNoticeSink(&Notice);
+  // The END of a run that stopped without one, then START.
+  const MainModule::RunStart run = module.BeginRun();
   // New files that a killed run left half-written; only the lock holder may touch them.
   module.RemoveLeftoverTempFiles();
 
@@ -169,8 +173,10 @@ int RunProgram(int argc, char** argv) {
   tray.SetInteractive(!headless);
   // Told on stderr at once; the box waits for the event loop, where every stop road still
   // records END while it is open.
-  if (!started)
-    tray.ReportRecordFailureLater(started);
+  for (const Status* st : {&run.recovered, &run.started}) {
+    if (!*st)
+      tray.ReportRecordFailureLater(*st);
+  }
   g_trayWindow = &tray;
   std::atexit(UnloadOnExit);
   tray.FormLoad();
@@ -198,6 +204,30 @@ int RunProgram(int argc, char** argv) {
     Notice(channel.error);
   if (commandLine.show)
     runLater(*commandLine.show);
+
+  // The last moment the program was seen alive, for the next start should this run stop
+  // without END: one timer, the program's only wake-up while it idles.
+  QTimer aliveTimer;
+  aliveTimer.setTimerType(Qt::VeryCoarseTimer);
+  aliveTimer.setInterval(commandLine.aliveInterval.value_or(kAliveNoteInterval));
+  QObject::connect(&aliveTimer, &QTimer::timeout, &window, [&module] { module.TouchAliveNote(); });
+  aliveTimer.start();
+
+  // END before the computer sleeps, START when it wakes.
+  const auto recordOrTell = [&tray](const Status& st) {
+    if (!st)
+      tray.ReportRecordFailureLater(st);  // not now: the system waits to sleep
+  };
+  platform::SleepWatch sleepWatch({
+      [&module, &recordOrTell] { recordOrTell(module.OnSuspend()); },
+      [&module, &recordOrTell] { recordOrTell(module.OnResume()); },
+      &Notice,
+  });
+  if (commandLine.sleepRecords) {
+    const std::string why = sleepWatch.Start();
+    if (!why.empty())
+      Notice("スリープと復帰は記録されません: " + why);
+  }
 
   // The End command, and the accepted shut-down request.
   QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,
