@@ -5,9 +5,8 @@
 // lock for sleep is held while the computer is awake; at PrepareForSleep(true) the
 // `suspending` handler runs and only then is the lock let go, so the system sleeps once the
 // handler is done (logind waits for a delay lock a few seconds at most); at
-// PrepareForSleep(false) a new lock is taken and the `resumed` handler runs. On Windows the
-// window of the Win32 program receives the power broadcasts itself, so this watch has
-// nothing to watch there (sleep_watch_windows.cpp).
+// PrepareForSleep(false) a new lock is taken and the `resumed` handler runs. The Win32
+// program needs no watch: its hidden window receives the power broadcasts itself.
 #pragma once
 
 #include <QObject>
