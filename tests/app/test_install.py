@@ -19,7 +19,7 @@ UNINSTALL = os.path.join(SOURCE, "scripts", "uninstall.sh")
 ICON_SIZES = (16, 22, 24, 32, 48, 64)
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
-from desktop import record_kinds, wait_for  # noqa: E402
+from desktop import end_all, record_kinds, wait_for  # noqa: E402
 
 
 class InstallTest(unittest.TestCase):
@@ -32,10 +32,7 @@ class InstallTest(unittest.TestCase):
         self.procs = []
 
     def tearDown(self):
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-            p.communicate()
+        end_all(self.procs)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def script(self, path, *args, expect=0):

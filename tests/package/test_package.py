@@ -22,7 +22,7 @@ import unittest
 
 SOURCE = os.environ["HAKARIN_SOURCE_DIR"]
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
-from desktop import FOREIGN, file_bytes, wait_for  # noqa: E402
+from desktop import FOREIGN, end_all, file_bytes, wait_for  # noqa: E402
 
 PACKAGE_BUILD = os.environ["HAKARIN_PACKAGE_BUILD_DIR"]
 VERSION = os.environ["HAKARIN_VERSION"]
@@ -184,10 +184,7 @@ class PackageTest(unittest.TestCase):
         self.procs = []
 
     def tearDown(self):
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-            p.communicate()
+        end_all(self.procs)
         shutil.rmtree(self.base, ignore_errors=True)
 
     def installed(self, rel, root=None):

@@ -8,8 +8,12 @@ import socket
 import stat
 import subprocess
 import tempfile
+import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import end_all  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 START_LINE = b'"1998/02/03",3,"08:59:12",1\r\n'
@@ -53,10 +57,7 @@ class HeadlessProgram(unittest.TestCase):
         self.procs = []
 
     def tearDown(self):
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-            p.communicate()
+        end_all(self.procs)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, fake_time=None, stderr=subprocess.DEVNULL):

@@ -47,6 +47,14 @@ def wait_for(pred, timeout=WAIT, interval=0.05):
     return pred()
 
 
+def end_all(procs):
+    """Kills the processes of `procs` that still run and reaps every one of them."""
+    for p in procs:
+        if p.poll() is None:
+            p.kill()
+        p.communicate()
+
+
 def run(args, env, check=True, timeout=WAIT):
     """Runs a command to its end; its stdout as text."""
     r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
