@@ -160,6 +160,14 @@ void FormInitForm::ClosedFromOutside() {
     EndProgram(/*recordEnd=*/true);
 }
 
+void FormInitForm::SessionEnded() {
+  // Nobody is there to answer a box any more.
+  interactive_ = false;
+  FormUnload();
+  shell_.CloseForms();
+  shell_.EndProgram();
+}
+
 void FormInitForm::MenuWinendClick() {
   if (shell_.ShowBox(ShutDownQuestion()) != BoxAnswer::kYes)
     return;

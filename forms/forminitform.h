@@ -135,6 +135,11 @@ class FormInitForm {
   // the window unloads and the program ends, as with the End command.
   void ClosedFromOutside();
 
+  // The session ends (a log-off or a shutdown started elsewhere): the window system
+  // unloads the window, which records END, and the program ends; the icon goes with the
+  // shell.
+  void SessionEnded();
+
   // A command that a later start handed over (hakarin --show ...).
   void RunCommand(InstanceCommand command);
 

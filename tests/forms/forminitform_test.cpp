@@ -236,6 +236,19 @@ TEST_F(TrayTest, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
   EXPECT_EQ(shell.ended, 1);
 }
 
+TEST_F(TrayTest, TheSessionsEndRecordsEndOnceAndEndsTheProgramLeavingTheIconToTheShell) {
+  form.FormLoad();
+  form.MenujohoClick();
+  form.SessionEnded();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(shell.ended, 1);
+  EXPECT_EQ(shell.Window("formjoho"), nullptr);
+  EXPECT_EQ(shell.icon.size(), 1u);  // added, never deleted
+  form.FormUnload();
+  form.ClosedFromOutside();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
 struct ShutDownCase {
   const char* name;
   BoxAnswer answer;
