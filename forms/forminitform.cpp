@@ -62,11 +62,12 @@ BoxRequest ShutDownQuestion() {
           kMbYesNoCancel | kMbIconQuestion | kMbDefButton3};
 }
 
-BoxRequest NoLockMessage(const std::string& why) {
-  return TellingBox(
-      "ＨＫＲを起動できません。ほかのＨＫＲと同時に記録しないためのロックが得られませんでした。\n" +
-          why,
-      kMbIconError);
+BoxRequest CannotStartMessage(const std::string& why) {
+  return TellingBox("ＨＫＲを起動できません。" + why, kMbIconError);
+}
+
+std::string NoLockReason(const std::string& error) {
+  return "ほかのＨＫＲと同時に記録しないためのロックが得られませんでした。\n" + error;
 }
 
 void FormInitForm::FormLoad() {

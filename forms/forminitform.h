@@ -173,8 +173,11 @@ class FormInitForm {
 std::string RecordFailureMessage(const Status& st);
 // The shut-down confirmation: Yes, No and Cancel, the question icon, Cancel the default.
 BoxRequest ShutDownQuestion();
-// The message of a start that could not have the lock that keeps a second instance from
-// recording beside the first, and why.
-BoxRequest NoLockMessage(const std::string& why);
+// The message of a start that cannot record, and why: no directory for the files can be
+// had, or no lock on it.
+BoxRequest CannotStartMessage(const std::string& why);
+// Why a start that could not have the lock that keeps a second instance from recording
+// beside the first cannot record; `error` is the lock's own failure.
+std::string NoLockReason(const std::string& error);
 
 }  // namespace hakarin::forms

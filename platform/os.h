@@ -1,6 +1,7 @@
-// The operating system under the core: the program's directory, the local clock, files
-// with durable replacement, and the single-instance lock. One implementation file per
-// operating system (os_posix.cpp, os_windows.cpp); CMake picks one.
+// The operating system under the core: the program's directory and the directory of its
+// files, the local clock, files with durable replacement, and the single-instance lock.
+// One implementation file per operating system (os_posix.cpp, os_windows.cpp); CMake picks
+// one. The rule for the directory of the files is the same everywhere (data_directory.cpp).
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,47 @@ namespace hakarin::platform {
 
 // Directory that holds the running executable.
 std::filesystem::path ProgramDirectory();
+
+// Where an install keeps the logs and HK.ini, chosen when it is built (CMake's
+// HAKARIN_DATA_DIR), never by what happens to be writable.
+enum class InstallKind {
+  kPortable,  // beside the executable: builds, scripts/install.sh, Windows
+  kXdg,       // the user's data directory: the Debian package, whose executable is in /usr/bin
+};
+
+// The kind this build was made for.
+InstallKind BuiltInstallKind();
+
+// What the rule for the directory of the files reads of the process's surroundings. An
+// empty text stands for a variable that is not set.
+struct DataDirectoryInputs {
+  std::filesystem::path programDirectory;
+  std::string xdgDataHome;  // $XDG_DATA_HOME
+  std::string home;         // $HOME
+  std::string accountHome;  // the user's home in the account database, for an unusable $HOME
+};
+
+// A directory, or why there is none (in Japanese, for the user).
+struct DataDirectoryChoice {
+  std::filesystem::path dir;
+  std::string error;
+};
+
+// The rule: the program's directory for a portable install; for an XDG install
+// $XDG_DATA_HOME/hakarin, or ~/.local/share/hakarin when XDG_DATA_HOME is unset, empty or
+// not absolute (the XDG base directory rule), ~ being $HOME when that is absolute and the
+// account's home otherwise.
+DataDirectoryChoice ChooseDataDirectory(InstallKind kind, const DataDirectoryInputs& inputs);
+
+// The directory of the files for this build and this process: ChooseDataDirectory with the
+// built kind and the process's own environment. It may not exist yet (MakeDataDirectory).
+DataDirectoryChoice DataDirectory();
+
+// Makes `dir` and the directories above it that are missing, each private to the user
+// (mode 0700, as the XDG rule asks of a data directory it creates); directories that are
+// there already are left as they are. Fails, saying why, when one cannot be made or a
+// file that is no directory stands in the way.
+Status MakeDataDirectory(const std::filesystem::path& dir);
 
 class SystemClock final : public Clock {
  public:

@@ -1,13 +1,16 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <vector>
 
 #include "platform/os.h"
 
@@ -87,6 +90,60 @@ std::filesystem::path ProgramDirectory() {
   if (ec)
     return std::filesystem::current_path();
   return exe.parent_path();
+}
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The home directory of the process's user in the account database; empty when it has none.
+std::string AccountHome() {
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+}  // namespace
+
+DataDirectoryChoice DataDirectory() {
+  DataDirectoryInputs inputs;
+  inputs.programDirectory = ProgramDirectory();
+  inputs.xdgDataHome = Variable("XDG_DATA_HOME");
+  inputs.home = Variable("HOME");
+  // The account database is asked only when HOME cannot be used.
+  if (!std::filesystem::path(inputs.home).is_absolute())
+    inputs.accountHome = AccountHome();
+  return ChooseDataDirectory(BuiltInstallKind(), inputs);
+}
+
+Status MakeDataDirectory(const std::filesystem::path& dir) {
+  // From the top down: each missing directory is made private to the user. One that is
+  // there already, or that another process makes meanwhile, is left as it is.
+  std::filesystem::path made = dir.root_path();
+  for (const auto& part : dir.relative_path()) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) == 0)
+      continue;
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(made.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      continue;
+    const std::string reason = err == EEXIST ? "フォルダではないファイルがあります"
+                               : err == EACCES || err == EPERM
+                                   ? "フォルダを作成する権限がありません"
+                                   : ReasonFor(err);
+    return Status::Error("記録を保存するフォルダを作成できません (" + made.string() +
+                         "): " + reason);
+  }
+  return Status::Ok();
 }
 
 LocalDateTime SystemClock::Now() const {

@@ -103,6 +103,29 @@ std::filesystem::path ProgramDirectory() {
   }
 }
 
+DataDirectoryChoice DataDirectory() {
+  // Windows builds are portable (CMake refuses another kind there), so nothing else of the
+  // environment is read.
+  DataDirectoryInputs inputs;
+  inputs.programDirectory = ProgramDirectory();
+  return ChooseDataDirectory(BuiltInstallKind(), inputs);
+}
+
+Status MakeDataDirectory(const std::filesystem::path& dir) {
+  std::filesystem::path made = dir.root_path();
+  for (const auto& part : dir.relative_path()) {
+    made /= part;
+    if (::CreateDirectoryW(made.c_str(), nullptr))
+      continue;
+    const DWORD err = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(made.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    return Status::Error(Describe("記録を保存するフォルダを作成できません", made, err));
+  }
+  return Status::Ok();
+}
+
 LocalDateTime SystemClock::Now() const {
   SYSTEMTIME st{};
   ::GetLocalTime(&st);

@@ -41,8 +41,8 @@ void UnloadOnExit() {
   g_trayWindow->FormUnload();
 }
 
-// The exit status of a start that could not have the lock.
-constexpr int kExitNoLock = 2;
+// The exit status of a start that records nothing: no directory for the files, or no lock.
+constexpr int kExitCannotRecord = 2;
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -71,11 +71,11 @@ int HandToRunningInstance(const std::filesystem::path& dir, InstanceCommand comm
   return 0;
 }
 
-// No lock can be had, so another instance could be recording beside this one unseen: this
-// one records nothing. Says why on stderr and, with a display, in a box, which a stop
-// signal closes as well. Ends with a status that is not 0.
-int RefuseWithoutLock(char** argv, bool headless, const std::string& why) {
-  const forms::BoxRequest box = forms::NoLockMessage(why);
+// The start cannot record: no directory for the files can be had, or no lock on it (so
+// another instance could be recording beside this one unseen). Says why on stderr and, with
+// a display, in a box, which a stop signal closes as well. Ends with a status that is not 0.
+int RefuseToStart(char** argv, bool headless, const std::string& why) {
+  const forms::BoxRequest box = forms::CannotStartMessage(why);
   Notice(box.prompt);
   if (!headless) {
     int qtArgc = 1;
@@ -91,7 +91,7 @@ int RefuseWithoutLock(char** argv, bool headless, const std::string& why) {
     });
     QApplication::exec();
   }
-  return kExitNoLock;
+  return kExitCannotRecord;
 }
 
 }  // namespace
@@ -110,12 +110,19 @@ int RunProgram(int argc, char** argv) {
 
   platform::StopSignals::Install();
 
-  const auto dir = platform::ProgramDirectory();
-  auto lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
-  if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
-    // A plain second start ends at once and touches nothing; one given a command hands
-    // it over first.
-    return commandLine.show ? HandToRunningInstance(dir, *commandLine.show, argv[0]) : 0;
+  // The logs, HK.ini and the lock live in one directory, made here when it is missing.
+  const platform::DataDirectoryChoice data = platform::DataDirectory();
+  const Status dirReady =
+      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
+  const std::filesystem::path& dir = data.dir;
+  platform::InstanceLock::Result lock;
+  if (dirReady) {
+    lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
+    if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
+      // A plain second start ends at once and touches nothing; one given a command hands
+      // it over first.
+      return commandLine.show ? HandToRunningInstance(dir, *commandLine.show, argv[0]) : 0;
+    }
   }
 
   const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -131,8 +138,10 @@ int RunProgram(int argc, char** argv) {
   }
 
   platform::ProvideRuntimeDirectory();
+  if (!dirReady)
+    return RefuseToStart(argv, headless, dirReady.message());
   if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
-    return RefuseWithoutLock(argv, headless, lock.error);
+    return RefuseToStart(argv, headless, forms::NoLockReason(lock.error));
   if (commandLine.show == InstanceCommand::kQuit) {
     // Nothing runs that could be ended; starting only to end would record an empty period.
     Notice("起動中のＨＫＲはありません");

@@ -25,6 +25,17 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
 )
 
+# Making the Debian package (scripts/package.sh): dpkg-shlibdeps and dpkg-buildflags.
+PACKAGE_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  dpkg-dev
+)
+# Checking the package on top of that: lint, AppStream and desktop entry checks, manual
+# pages, what a binary is.
+PACKAGE_TEST_PACKAGES=(
+  lintian appstream desktop-file-utils man-db file
+)
+
 # Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
 WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
@@ -32,7 +43,10 @@ WINDOWS_PACKAGES=(
 )
 
 want=("${RUN_PACKAGES[@]}")
-if [[ "${1:-}" == "--test" ]]; then want+=("${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"); fi
+if [[ "${1:-}" == "--test" ]]; then
+  want+=("${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}")
+fi
+if [[ "${1:-}" == "--package" ]]; then want=("${PACKAGE_PACKAGES[@]}"); fi
 if [[ "${1:-}" == "--windows" ]]; then want=("${WINDOWS_PACKAGES[@]}"); fi
 
 missing=()

@@ -66,50 +66,28 @@ if [[ -x "$build_dir/hakarin-report" ]]; then
 else
   echo "install.sh: $build_dir/hakarin-report is not built; installing the tray program only" >&2
 fi
-# The icon, drawn for each size, in the user's icon theme.
+# The icon, drawn for each size (resources/icons/hakarin-SIZE.png), in the user's icon theme.
 icons="$data_home/icons/hicolor"
-for size in 16 22 24 32 48 64; do
+for icon in resources/icons/hakarin-*.png; do
+  size=${icon##*-}
+  size=${size%.png}
   mkdir -p "$icons/${size}x${size}/apps"
-  put "resources/icons/hakarin-$size.png" "$icons/${size}x${size}/apps/hakarin.png" 644
+  put "$icon" "$icons/${size}x${size}/apps/hakarin.png" 644
 done
 
-# One desktop entry for the menu, the same with autostart on for the session.
+# The menu entry, with actions that hand their command to the running program (or start
+# it), and the autostart entry are one file, made from the template the Debian package
+# fills in too. The replacements are quoted, so no character of the directory is special.
 entry() {
-  cat <<EOF
-[Desktop Entry]
-Type=Application
-Name=Hakarin
-GenericName=タイムレコーダー
-Comment=パソコンを使った時間を記録します
-Exec="$prefix/hakarin"
-TryExec=$prefix/hakarin
-Path=$prefix
-Icon=hakarin
-Terminal=false
-Categories=Utility;
-StartupNotify=false
-EOF
-}
-# The menu entry's actions hand their command to the running program (or start it).
-actions() {
-  echo "Actions=report;options;about;quit;"
-  local action name
-  for action in "report 情報表示" "options オプション" "about ＨＫＲについて" "quit ＨＫＲの終了"; do
-    name=${action#* }
-    action=${action%% *}
-    printf '\n[Desktop Action %s]\nName=%s\nExec="%s/hakarin" --show %s\n' \
-      "$action" "$name" "$prefix" "$action"
-  done
+  local text
+  text=$(<resources/hakarin.desktop.in)
+  text=${text//@EXEC@/"\"$prefix/hakarin\""}
+  text=${text//@TRYEXEC@/"$prefix/hakarin"}
+  printf '%s\n' "$text"
 }
 mkdir -p "$data_home/applications" "$config_home/autostart"
-{
-  entry
-  actions
-} >"$data_home/applications/hakarin.desktop"
-{
-  entry
-  echo "X-GNOME-Autostart-enabled=true"
-} >"$config_home/autostart/hakarin.desktop"
+entry >"$data_home/applications/hakarin.desktop"
+entry >"$config_home/autostart/hakarin.desktop"
 
 cat <<EOF
 Hakarin is installed in $prefix

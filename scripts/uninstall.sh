@@ -46,9 +46,7 @@ for entry in "$menu_entry" "$config_home/autostart/hakarin.desktop"; do
   fi
 done
 if [[ ! -e "$menu_entry" ]]; then
-  for size in 16 22 24 32 48 64; do
-    rm -f "$data_home/icons/hicolor/${size}x${size}/apps/hakarin.png"
-  done
+  rm -f "$data_home"/icons/hicolor/*/apps/hakarin.png
 fi
 
 if [[ -d "$prefix" ]]; then

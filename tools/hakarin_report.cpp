@@ -17,7 +17,12 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   platform::WriteStandardStreamsAsBytes();
 
-  const ParsedArguments parsed = ParseArguments(platform::CommandLineArguments(argc, argv));
+  // The help tells where this install keeps the logs.
+  const std::string defaultDir = platform::BuiltInstallKind() == platform::InstallKind::kXdg
+                                     ? "$XDG_DATA_HOME/hakarin、未設定なら ~/.local/share/hakarin"
+                                     : "実行ファイルのディレクトリ";
+  const ParsedArguments parsed =
+      ParseArguments(platform::CommandLineArguments(argc, argv), defaultDir);
   if (!parsed.error.empty()) {
     std::cerr << parsed.error;
     return kExitBadArguments;
@@ -33,10 +38,16 @@ int main(int argc, char** argv) {
   const LocalDateTime now = clock.Now();
   if (request.month.empty())
     request.month = MonthKeyOf(now);
-  const std::filesystem::path dir =
-      request.dir.empty()
-          ? platform::ProgramDirectory()
-          : std::filesystem::path(std::u8string(request.dir.begin(), request.dir.end()));
+  // --dir, or the directory where the tray program of this install records.
+  std::filesystem::path dir = std::u8string(request.dir.begin(), request.dir.end());
+  if (dir.empty()) {
+    const platform::DataDirectoryChoice data = platform::DataDirectory();
+    if (!data.error.empty()) {
+      std::cerr << "hakarin-report: " << data.error << "（--dir で指定できます）\n";
+      return kExitUnreadableLog;
+    }
+    dir = data.dir;
+  }
   MainModule module(dir, clock, fs);
   return RunReport(module, request, now.year, std::cout, std::cerr);
 }

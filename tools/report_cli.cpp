@@ -44,7 +44,8 @@ std::string Reason(const CLI::App& app, const CLI::Error& e, const std::string& 
 
 }  // namespace
 
-ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
+                               const std::string& defaultDir) {
   CLI::App app("月ごとの使用時間を、時間情報表示の画面と同じページで表示します。", kProgram);
   const auto formatter = app.get_formatter();
   formatter->label("Usage", "使い方");
@@ -60,8 +61,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   std::string format = "text";
   std::string month;
   bool all = false;
-  CLI::Option* dirOption = app.add_option(
-      "--dir", dir, "ログと HK.ini のあるディレクトリ（既定: 実行ファイルのディレクトリ）");
+  CLI::Option* dirOption =
+      app.add_option("--dir", dir, "ログと HK.ini のあるディレクトリ（既定: " + defaultDir + "）");
   CLI::Option* pageOption = app.add_option("--page", page, "表示するページ（既定: 1）");
   app.add_flag("--all", all, "月のすべてのページと合計を表示します")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -27,7 +27,7 @@ inline constexpr int kExitOutputFailed = 4;
 inline constexpr const char* kNoDataMessage = "該当データがありません。";
 
 struct Request {
-  std::string dir;    // UTF-8; empty: the program's directory
+  std::string dir;    // UTF-8; empty: the directory of the files of this install
   std::string month;  // six digits; empty: the current month
   std::int32_t page = 1;
   bool all = false;
@@ -42,7 +42,9 @@ struct ParsedArguments {
 
 // Parses the arguments that follow the program's name (UTF-8). The month is taken only
 // when it is exactly six ASCII digits, so nothing else ever reaches a file name.
-ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
+// `defaultDir` tells in the help where the logs are when --dir is not given.
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
+                               const std::string& defaultDir);
 
 // Loads the month's log and the settings into `module`, walks the pages and writes them to
 // `out`, messages to `err`; returns the exit status. `request.month` must be six digits;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,8 @@
 namespace hakarin {
 namespace {
 
-// The exit status of a start that could not have the lock.
-constexpr int kExitNoLock = 2;
+// The exit status of a start that records nothing: no directory for the files, or no lock.
+constexpr int kExitCannotRecord = 2;
 
 // How long a later start waits for a running instance that is still starting to take its
 // command.
@@ -42,9 +43,15 @@ void Notice(const std::string& message) {
   std::fflush(stderr);
 }
 
-void TellInABox(const forms::BoxRequest& box) {
+// The start cannot record: no directory for the files can be had, or no lock on it (so
+// another instance could be recording beside this one unseen). Says why on stderr and in a
+// box.
+int RefuseToStart(const std::string& why) {
+  const forms::BoxRequest box = forms::CannotStartMessage(why);
+  Notice(box.prompt);
   ::MessageBoxW(nullptr, win32::Wide(box.prompt).c_str(), win32::Wide(forms::kAppTitle).c_str(),
                 box.flags);
+  return kExitCannotRecord;
 }
 
 }  // namespace
@@ -65,7 +72,13 @@ int RunProgram(int argc, char** argv) {
   // The windows are laid out in the screen's own pixels, the fonts drawn at its resolution.
   ::SetProcessDPIAware();
 
-  const auto dir = platform::ProgramDirectory();
+  // The logs, HK.ini and the lock live in the program's directory (a portable install).
+  const platform::DataDirectoryChoice data = platform::DataDirectory();
+  const Status dirReady =
+      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
+  if (!dirReady)
+    return RefuseToStart(dirReady.message());
+  const std::filesystem::path& dir = data.dir;
   auto lock = platform::InstanceLock::TryAcquire(dir, forms::FormInitForm::kTitle);
   if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
     // A plain second start ends at once and touches nothing; one given a command hands
@@ -80,13 +93,8 @@ int RunProgram(int argc, char** argv) {
     }
     return 0;
   }
-  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable) {
-    // No lock: another instance could be recording beside this one unseen.
-    const forms::BoxRequest box = forms::NoLockMessage(lock.error);
-    Notice(box.prompt);
-    TellInABox(box);
-    return kExitNoLock;
-  }
+  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
+    return RefuseToStart(forms::NoLockReason(lock.error));
   if (commandLine.show == InstanceCommand::kQuit) {
     // Nothing runs that could be ended; starting only to end would record an empty period.
     Notice("起動中のＨＫＲはありません");

@@ -86,9 +86,9 @@ class InstallTest(unittest.TestCase):
                              ("about", "ＨＫＲについて"), ("quit", "ＨＫＲの終了")):
             self.assertEqual(menu[f"Desktop Action {action}"],
                              {"Name": name, "Exec": f'"{prefix}/hakarin" --show {action}'})
-        autostart = self.read_entry(self.entries()[1])
-        self.assertEqual(list(autostart), ["Desktop Entry"])  # starts the program, nothing else
-        self.assertEqual(autostart["Desktop Entry"].get("X-GNOME-Autostart-enabled"), "true")
+        # The autostart entry is the menu entry itself, as in the Debian package.
+        with open(self.entries()[0], "rb") as menu_file, open(self.entries()[1], "rb") as auto:
+            self.assertEqual(auto.read(), menu_file.read())
         # The icon at every size, each drawn for its size.
         for n, path in zip(ICON_SIZES, self.icons()):
             with open(path, "rb") as f:
@@ -128,8 +128,9 @@ class InstallTest(unittest.TestCase):
         self.assertGreater(len(left), 1, left)
         self.script(UNINSTALL)  # once more: nothing left to do, no error
 
-    def test_chosen_directory_with_a_space(self):
-        prefix = os.path.join(self.home, "my tools", "hakarin")
+    def test_chosen_directory_with_a_space_and_an_ampersand(self):
+        # "&" would stand for the matched text in a bash replacement that is not quoted.
+        prefix = os.path.join(self.home, "my tools & co", "hakarin")
         self.install("--prefix", prefix)
         self.assertTrue(os.access(os.path.join(prefix, "hakarin"), os.X_OK))
         self.check_entries(prefix)

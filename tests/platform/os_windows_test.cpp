@@ -1,6 +1,6 @@
 // The Win32 platform layer on the real system (or Wine): the single-instance rule with the
-// tray window's title and a second process, the durable rewrite, binary file contents and
-// the program's directory.
+// tray window's title and a second process, the durable rewrite, binary file contents, the
+// program's directory and the directory of the files.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -379,6 +379,26 @@ TEST(WindowsProgramDirectory, IsTheExecutablesDirectoryWhateverTheCurrentOne) {
   const auto after = platform::ProgramDirectory();
   std::filesystem::current_path(cwd);
   EXPECT_EQ(after, before);
+}
+
+TEST(WindowsDataDirectory, IsTheProgramsDirectoryAndIsMadeWhenMissing) {
+  // Windows builds are portable: the files live beside the executable.
+  const platform::DataDirectoryChoice chosen = platform::DataDirectory();
+  EXPECT_EQ(chosen.error, "");
+  EXPECT_EQ(chosen.dir, platform::ProgramDirectory());
+  ASSERT_TRUE(platform::MakeDataDirectory(chosen.dir)) << "there already";
+
+  TempDir temp;
+  const std::filesystem::path dir = temp.path() / "a" / "b" / "hakarin";
+  ASSERT_TRUE(platform::MakeDataDirectory(dir));
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+
+  WriteBytes(temp.path() / "file", "");
+  const Status blocked = platform::MakeDataDirectory(temp.path() / "file" / "hakarin");
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.message().rfind("記録を保存するフォルダを作成できません (", 0), 0u)
+      << blocked.message();
+  EXPECT_NE(blocked.message().find("file"), std::string::npos) << blocked.message();
 }
 
 TEST(WindowsSystemClock, ReadsTheLocalTime) {

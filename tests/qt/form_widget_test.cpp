@@ -483,7 +483,7 @@ TEST(QtBoxes, FlagsBecomeButtonsIconAndDefault) {
        QMessageBox::Question, QMessageBox::No, QMessageBox::No},
       {forms::UnitRefusedMessage(), QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok,
        QMessageBox::Ok},
-      {forms::NoLockMessage("why"), QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok,
+      {forms::CannotStartMessage(forms::NoLockReason("why")), QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok,
        QMessageBox::Ok},
   };
   for (const Case& c : cases) {
