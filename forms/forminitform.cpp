@@ -175,9 +175,13 @@ void FormInitForm::MenuWinendClick() {
   const Status recorded = module_.RecordUsageEvent(kEnd);
   if (!recorded)
     ReportRecordFailure(recorded);
+  // END is recorded: the end of the session that the request itself may bring on while it
+  // is being made records no second one.
+  unloaded_ = true;
   const Status requested = shell_.RequestPowerOff();
   if (!requested) {
     // Refused: keep running with END recorded; a later unload records END again.
+    unloaded_ = false;
     PrintNotice("電源を切る要求が受け付けられませんでした: " + requested.message());
     return;
   }

@@ -27,20 +27,27 @@ COLORREF ColourOf(const forms::Colour& c) {
 }
 
 DWORD ControlStyle(const forms::Control& c) {
-  DWORD style = WS_CHILD | WS_VISIBLE;
+  // Every control but an option button begins a group of its own, so that the arrow keys
+  // go from one option to the next of its frame and no further.
+  DWORD style = WS_CHILD | WS_VISIBLE | (c.kind == forms::ControlKind::kOption ? 0 : WS_GROUP);
   switch (c.kind) {
     case forms::ControlKind::kLabel:
-      style |= SS_NOPREFIX | (c.align == forms::Align::kTopLeft ? SS_LEFT : SS_CENTER);
+      if (c.multiLine) {
+        // Drawn by the window: one line every em of its font (see DrawLines).
+        style |= SS_OWNERDRAW;
+      } else {
+        style |= SS_NOPREFIX | (c.align == forms::Align::kTopLeft ? SS_LEFT : SS_CENTER);
+      }
       if (c.align == forms::Align::kMiddleCentre)
         style |= SS_CENTERIMAGE;  // one line, in the middle
       if (c.border)
         style |= WS_BORDER;
       break;
     case forms::ControlKind::kButton:
-      style |= BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
+      style |= BS_PUSHBUTTON | WS_TABSTOP;
       break;
     case forms::ControlKind::kTextCombo:
-      style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
+      style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
       break;
     case forms::ControlKind::kFrame:
       style |= BS_GROUPBOX;
@@ -81,6 +88,59 @@ std::wstring WindowText(HWND hwnd) {
 
 // The rows a drop-down list shows below its box.
 constexpr int kListRows = 12;
+
+// Makes the box of a combo box (without its list) `height` pixels high: its field is what
+// is left once the box's edges are taken off, as the system draws them.
+void FitComboBox(HWND combo, int height) {
+  LRESULT field = ::SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (field == CB_ERR)
+    return;
+  // Corrected by what the box grew or shrank, since a system may add to the field asked.
+  for (int tries = 0; tries < 4; ++tries) {
+    RECT r{};
+    ::GetWindowRect(combo, &r);
+    const int off = height - (r.bottom - r.top);
+    if (off == 0 || field + off <= 0)
+      return;
+    field += off;
+    ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+// Draws the text of a label of several lines the way the windows were designed: one line
+// every em of its font, whatever face stands in for the designed one. A face with more
+// room above or below its letters than "ＭＳ Ｐゴシック" would otherwise push the last lines
+// of a text sized for that face out of its label.
+void DrawLines(const DRAWITEMSTRUCT& item, const forms::Control& c, COLORREF text, HBRUSH fill) {
+  HDC dc = item.hDC;
+  const RECT area = item.rcItem;
+  ::FillRect(dc, &area, fill);
+  auto* font = reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  LOGFONTW lf{};
+  ::GetObjectW(font, sizeof lf, &lf);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  const int pitch = std::max(1, static_cast<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight));
+  // The first baseline where a line of the designed face has it: its ascent, taken as the
+  // larger part of the em.
+  int baseline = area.top + std::min(static_cast<int>(tm.tmAscent), pitch - pitch / 8);
+  const bool centred = c.align != forms::Align::kTopLeft;
+  ::SetTextAlign(dc, TA_BASELINE | (centred ? TA_CENTER : TA_LEFT));
+  ::SetTextColor(dc, text);
+  ::SetBkMode(dc, TRANSPARENT);
+  const int x = centred ? (area.left + area.right) / 2 : area.left;
+  const std::wstring all = WindowText(item.hwndItem);
+  for (std::size_t begin = 0; begin <= all.size();) {
+    std::size_t end = all.find(L"\r\n", begin);
+    if (end == std::wstring::npos)
+      end = all.size();
+    ::TextOutW(dc, x, baseline, all.data() + begin, static_cast<int>(end - begin));
+    baseline += pitch;
+    begin = end + 2;
+  }
+  ::SelectObject(dc, old);
+}
 
 }  // namespace
 
@@ -153,17 +213,8 @@ void FormWindowW32::MakeControls() {
     ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font(font)), FALSE);
     if (c.kind == forms::ControlKind::kImage)
       ::SendMessageW(h, STM_SETICON, reinterpret_cast<WPARAM>(host_.ProgramIcon()), 0);
-    if (c.kind == forms::ControlKind::kTextCombo) {
-      // The box itself as high as described: its field is the rest of it once the box's
-      // edges are taken off.
-      RECT r{};
-      ::GetWindowRect(h, &r);
-      const LRESULT field = ::SendMessageW(h, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-      const int edges = (r.bottom - r.top) - static_cast<int>(field);
-      const int wanted = Px(c.rect.height, tpp) - edges;
-      if (field != CB_ERR && wanted > 0)
-        ::SendMessageW(h, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-    }
+    if (c.kind == forms::ControlKind::kTextCombo)
+      FitComboBox(h, Px(c.rect.height, tpp));
     byName_.emplace(c.name, controls_.size());
     controls_.push_back({&c, h});
   }
@@ -348,6 +399,16 @@ LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (kind == forms::ControlKind::kButton || kind == forms::ControlKind::kOption)
         form_->Click(c->description->name);  // may unload the window: nothing after this
       return 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      const ControlWindow* c = ControlById(static_cast<int>(wParam));
+      if (c == nullptr || item == nullptr)
+        break;
+      const forms::Control& d = *c->description;
+      DrawLines(*item, d, ColourOf(d.text),
+                d.fill ? host_.Brush(ColourOf(*d.fill)) : ::GetSysColorBrush(COLOR_BTNFACE));
+      return TRUE;
     }
     case WM_CTLCOLORSTATIC: {
       const LRESULT brush = Colours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));

@@ -298,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ShutDownCase{"yes_refused", BoxAnswer::kYes, false, true, false, {2, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TrayTest, TheSessionEndingWhileTheShutDownIsRequestedRecordsNoSecondEnd) {
+  form.FormLoad();
+  boxes.next = {BoxAnswer::kYes};
+  // The system tells the program of the session's end before the request returns.
+  shell.onPowerOff = [this] { form.SessionEnded(); };
+  form.MenuWinendClick();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  form.FormUnload();
+  form.ClosedFromOutside();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
 using FaultyTrayTest = TrayTestOn<test::FaultyFileSystem>;
 
 TEST_F(FaultyTrayTest, RecordFailureIsShownInABoxThatSaysWhy) {

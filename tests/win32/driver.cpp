@@ -123,10 +123,18 @@ void Press(HWND button) {
   ::PostMessageW(button, BM_CLICK, 0, 0);
 }
 
-Program::Program() {
+Program::Program() : temp_(std::in_place), dir_(temp_->path()) {
   const std::filesystem::path build = platform::ProgramDirectory().parent_path();
   for (const char* exe : {"hakarin.exe", "hakarin-report.exe"})
     std::filesystem::copy_file(build / exe, dir() / exe);
+}
+
+Program::Program(const std::filesystem::path& dir) : dir_(dir) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path build = platform::ProgramDirectory().parent_path();
+  for (const char* exe : {"hakarin.exe", "hakarin-report.exe"})
+    std::filesystem::copy_file(build / exe, dir / exe);
 }
 
 Program::~Program() {
@@ -159,6 +167,8 @@ bool Program::Running() const {
 }
 
 void Program::Kill() {
+  if (process_.hProcess == nullptr)
+    return;
   if (Running()) {
     ::TerminateProcess(process_.hProcess, 99);
     ::WaitForSingleObject(process_.hProcess, kWaitMs);

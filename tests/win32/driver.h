@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,13 @@ void Press(HWND button);
 class Program {
  public:
   Program();
+  // The same in `dir`, made afresh, which stays when the program is done.
+  explicit Program(const std::filesystem::path& dir);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path exe() const { return dir() / "hakarin.exe"; }
 
   // Starts the copy with `args`; false when it cannot be started.
@@ -73,7 +76,8 @@ class Program {
   std::string SettingsBytes() const;
 
  private:
-  TempDir dir_;
+  std::optional<TempDir> temp_;
+  std::filesystem::path dir_;
   PROCESS_INFORMATION process_{};
 };
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "app/command_line.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/formversion.h"
@@ -127,7 +128,6 @@ TEST_F(ProgramTest, StartRecordsStartAndMakesTheHiddenWindowASecondStartEndsAtOn
   HWND tray = program.Tray();
   EXPECT_FALSE(::IsWindowVisible(tray));
   EXPECT_EQ(::GetParent(tray), nullptr);
-  test::Screenshot(::FindWindowW(L"__winex11_standalone_tray", nullptr), "win32-tray");
 
   // A plain second start, here or from another directory, ends at once and touches nothing.
   const std::string log = Log();
@@ -138,6 +138,33 @@ TEST_F(ProgramTest, StartRecordsStartAndMakesTheHiddenWindowASecondStartEndsAtOn
   EXPECT_EQ(test::ListDir(elsewhere.dir()), "hakarin-report.exe\nhakarin.exe\n");
   EXPECT_EQ(test::WindowsTitled(L"forminitform").size(), 1u);
   EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramTest, HelpAndWrongArgumentsAreAnsweredBeforeAnythingIsTouched) {
+  const test::ProgramRun help = test::RunProgram(program.exe(), {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out, UsageText());
+  const test::ProgramRun wrong = test::RunProgram(program.exe(), {"--shown", "report"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.err.find("この引数は使えません: --shown"), std::string::npos) << wrong.err;
+  EXPECT_EQ(test::ListDir(program.dir()), "hakarin-report.exe\nhakarin.exe\n");
+}
+
+TEST_F(ProgramTest, AStartThatCannotSaveSaysSoAndStillEndsWhileTheBoxIsOpen) {
+  // A directory in the place of the month's log: no record can be saved there.
+  std::filesystem::create_directory(program.dir() /
+                                    ("HK" + test::MonthKeyOf(test::Now()) + ".dat"));
+  ASSERT_TRUE(program.Start());
+  const Box box = WaitForBox();
+  ASSERT_NE(box.hwnd, nullptr) << "no box";
+  EXPECT_NE(box.prompt.find("使用記録を保存できませんでした"), std::string::npos) << box.prompt;
+  ASSERT_EQ(box.buttons.size(), 1u);
+  EXPECT_EQ(box.buttons[0].first, IDOK);
+  // Closed from outside while the box waits for an answer: it ends all the same.
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(program.dir() /
+                                            ("HK" + test::MonthKeyOf(test::Now()) + ".dat")));
 }
 
 // Each way the program can be stopped records END once and ends it.
@@ -427,6 +454,14 @@ TEST_F(ProgramTest, ARestartedShellGetsTheIconBack) {
 
 TEST_F(ProgramTest, TheMenuClosesOnAClickElsewhereAndRunsNothing) {
   StartRecording();
+  // The pointer on the icon, where a user's right click would be (Wine without a
+  // notification area of the desktop shows the icons in a window of its own).
+  RECT area{};
+  HWND icons = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
+  if (icons != nullptr && WaitUntil([&] { return IconShown(program.Tray()); })) {
+    ::GetWindowRect(icons, &area);
+    ::SetCursorPos(area.left + 12, area.bottom - 12);
+  }
   program.IconCallback(WM_RBUTTONDOWN);
   HWND menu = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
@@ -435,7 +470,9 @@ TEST_F(ProgramTest, TheMenuClosesOnAClickElsewhereAndRunsNothing) {
   }));
   RECT r{};
   ::GetWindowRect(menu, &r);
-  test::ScreenshotOf(r, "win32-menu");
+  ::Sleep(300);  // painted
+  ::UnionRect(&area, &area, &r);
+  test::ScreenshotOf(area, "win32-menu");
   // A click of the left button well away from the menu.
   INPUT click[3] = {};
   click[0].type = INPUT_MOUSE;
