@@ -6,6 +6,7 @@
 
 #include "forms/geometry.h"
 #include "win32/text.h"
+#include "win32/window_proc.h"
 
 namespace hakarin::win32 {
 namespace {
@@ -147,7 +148,7 @@ void DrawLines(const DRAWITEMSTRUCT& item, const forms::Control& c, COLORREF tex
 void FormWindowW32::RegisterWindowClass(HINSTANCE instance, HICON icon) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &FormWindowW32::Proc;
+  wc.lpfnWndProc = &WindowProcOf<FormWindowW32>;
   wc.hInstance = instance;
   wc.hIcon = icon;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -372,19 +373,6 @@ LRESULT FormWindowW32::Colours(HDC dc, HWND control) {
   const COLORREF fill = ColourOf(*c->description->fill);
   ::SetBkColor(dc, fill);
   return reinterpret_cast<LRESULT>(host_.Brush(fill));
-}
-
-LRESULT CALLBACK FormWindowW32::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<FormWindowW32*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<FormWindowW32*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr)
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -82,7 +82,8 @@ class FormWindowW32 final : public forms::FormWindow {
     HWND hwnd = nullptr;
   };
 
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename T>
+  friend LRESULT CALLBACK WindowProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void MakeControls();
   void OrderForTabbing();

@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/start.h"
 #include "core/main_module.h"
 #include "forms/forminitform.h"
 #include "platform/console.h"
@@ -21,13 +22,6 @@
 namespace hakarin {
 namespace {
 
-// The exit status of a start that records nothing: no directory for the files, or no lock.
-constexpr int kExitCannotRecord = 2;
-
-// How long a later start waits for a running instance that is still starting to take its
-// command.
-constexpr std::chrono::milliseconds kInstanceStartWait{10000};
-
 // A program without a console of its own writes to the streams it was given; started from
 // a console, to that console.
 void ReachTheConsole() {
@@ -36,11 +30,6 @@ void ReachTheConsole() {
     static_cast<void>(std::freopen("CONOUT$", "w", stderr));
   }
   platform::WriteStandardStreamsAsBytes();
-}
-
-void Notice(const std::string& message) {
-  std::fprintf(stderr, "hakarin: %s\n", message.c_str());
-  std::fflush(stderr);
 }
 
 // The start cannot record: no directory for the files can be had, or no lock on it (so
@@ -58,56 +47,31 @@ int RefuseToStart(const std::string& why) {
 
 int RunProgram(int argc, char** argv) {
   ReachTheConsole();
-  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
-  const CommandLine commandLine = ParseCommandLine({args.begin(), args.end()});
-  if (!commandLine.error.empty()) {
-    Notice(commandLine.error + "（使い方は hakarin --help）");
-    return 2;
-  }
-  if (commandLine.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-
   // The windows are laid out in the screen's own pixels, the fonts drawn at its resolution.
   ::SetProcessDPIAware();
 
-  // The logs, HK.ini and the lock live in the program's directory (a portable install).
-  const platform::DataDirectoryChoice data = platform::DataDirectory();
-  const Status dirReady =
-      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
-  if (!dirReady)
-    return RefuseToStart(dirReady.message());
-  const std::filesystem::path& dir = data.dir;
-  auto lock = platform::InstanceLock::TryAcquire(dir, forms::FormInitForm::kTitle);
-  if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
-    // A plain second start ends at once and touches nothing; one given a command hands
-    // it over first.
-    if (!commandLine.show)
-      return 0;
-    const Status sent =
-        win32::SendInstanceCommand(InstanceCommandWord(*commandLine.show), kInstanceStartWait);
-    if (!sent) {
-      Notice(sent.message());
-      return 1;
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+  Start start = PrepareStart({args.begin(), args.end()});
+  switch (start.next) {
+    case Start::Next::kExit:
+      return start.exitCode;
+    case Start::Next::kHandOver: {
+      const Status sent = win32::SendInstanceCommand(InstanceCommandWord(*start.commandLine.show),
+                                                     kInstanceStartWait);
+      if (!sent)
+        Notice(sent.message());
+      return sent ? 0 : 1;
     }
-    return 0;
-  }
-  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
-    return RefuseToStart(forms::NoLockReason(lock.error));
-  if (commandLine.show == InstanceCommand::kQuit) {
-    // Nothing runs that could be ended; starting only to end would record an empty period.
-    Notice("起動中のＨＫＲはありません");
-    return 0;
+    case Start::Next::kRefuse:
+      return RefuseToStart(start.refusal);
+    case Start::Next::kRun:
+      break;
   }
 
   platform::SystemClock clock;
   platform::OsFileSystem fs;
-  MainModule module(dir, clock, fs);
-
-  const Status started = module.RecordUsageEvent(kStart);
-  // New files that a killed run left half-written; only the lock holder may touch them.
-  module.RemoveLeftoverTempFiles();
+  MainModule module(start.dir, clock, fs);
+  const Status started = RecordStart(module);
 
   win32::TrayWindowW32 window(module, ::GetModuleHandleW(nullptr));
   forms::FormInitForm& tray = window.form();
@@ -116,8 +80,8 @@ int RunProgram(int argc, char** argv) {
   if (!started)
     tray.ReportRecordFailureLater(started);
   tray.FormLoad();
-  if (commandLine.show) {
-    const InstanceCommand command = *commandLine.show;
+  if (start.commandLine.show) {
+    const InstanceCommand command = *start.commandLine.show;
     window.RunLater([&tray, command] { tray.RunCommand(command); });
   }
 

@@ -10,6 +10,7 @@
 #include "platform/power_off.h"
 #include "win32/instance_command.h"
 #include "win32/text.h"
+#include "win32/window_proc.h"
 
 namespace hakarin::win32 {
 namespace {
@@ -67,7 +68,7 @@ TrayWindowW32::TrayWindowW32(MainModule& module, HINSTANCE instance)
   FormWindowW32::RegisterWindowClass(instance, icon_);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &TrayWindowW32::Proc;
+  wc.lpfnWndProc = &WindowProcOf<TrayWindowW32>;
   wc.hInstance = instance;
   wc.hIcon = icon_;
   wc.lpszClassName = kTrayClass;
@@ -318,19 +319,6 @@ void TrayWindowW32::Destroyed(FormWindowW32& w) {
       return;
     }
   }
-}
-
-LRESULT CALLBACK TrayWindowW32::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<TrayWindowW32*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TrayWindowW32*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr)
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

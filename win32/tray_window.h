@@ -82,7 +82,8 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   void Destroyed(FormWindowW32& w) override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename T>
+  friend LRESULT CALLBACK WindowProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // Hands a message for an open window to its keyboard handling (Tab, the arrow keys);
   // false when it is not one of theirs.

@@ -18,6 +18,7 @@
 #include "forms/geometry.h"
 #include "platform/os.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/forms/sized_texts.h"
 #include "win32/text.h"
 #include "win32/tray_window.h"
 
@@ -127,39 +128,11 @@ TEST_P(EachW32Form, EachControlIsTheChildItsDescriptionSays) {
   }
 }
 
-// The texts a control is sized for: its caption, or for a cell of the report the widest
-// texts it takes, and for the about text the lines the build gives it.
-std::vector<std::string> TextsOf(const Control& c) {
-  std::vector<std::string> lines;
-  if (c.name == "lablversion") {
-    const std::string text = forms::VersionText(forms::BuildAuthorInfo());
-    for (std::size_t begin = 0;;) {
-      const std::size_t end = text.find('\r', begin);
-      lines.push_back(text.substr(begin, end - begin));
-      if (end == std::string::npos)
-        return lines;
-      begin = end + 1;
-    }
-  }
-  const std::pair<const char*, std::vector<std::string>> cells[] = {
-      {"lablsdate_", {"12/28"}},          {"labledate_", {"12/28"}}, {"lablsyobi_", {"水", "木"}},
-      {"lableyobi_", {"水", "木"}},       {"lablstime_", {"23:58"}}, {"labletime_", {"23:58"}},
-      {"lablktime_", {"99:59", "-8:58"}},
-  };
-  for (const auto& [prefix, texts] : cells) {
-    if (c.name.rfind(prefix, 0) == 0)
-      return texts;
-  }
-  if (!c.caption.empty() && c.caption != " ")
-    lines.push_back(c.caption);
-  return lines;
-}
-
 TEST_P(EachW32Form, EveryCaptionFitsItsControlWithTheFontsInstalled) {
   HDC dc = ::GetDC(window->hwnd());
   for (const Control& c : form().controls) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::string> texts = TextsOf(c);
+    const std::vector<std::string> texts = test::TextsSizedFor(c);
     if (texts.empty())
       continue;
     HWND h = Of(c);
