@@ -230,12 +230,11 @@ void FormWindowW32::OrderForTabbing() {
     ::SetWindowPos(h, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = h;
   };
-  for (const std::string& name : description_.tabOrder)
+  const std::vector<std::string> order = description_.FocusOrder();
+  for (const std::string& name : order)
     place(At(name).hwnd);
   for (const ControlWindow& c : controls_) {
-    const bool ordered = std::find(description_.tabOrder.begin(), description_.tabOrder.end(),
-                                   c.description->name) != description_.tabOrder.end();
-    if (!ordered && c.description->kind != forms::ControlKind::kFrame)
+    if (!forms::TakesFocus(*c.description) && c.description->kind != forms::ControlKind::kFrame)
       place(c.hwnd);
   }
   for (const ControlWindow& c : controls_) {
@@ -244,7 +243,7 @@ void FormWindowW32::OrderForTabbing() {
   }
   // The first option of each frame begins a group: the arrow keys stay in it.
   std::string frame;
-  for (const std::string& name : description_.tabOrder) {
+  for (const std::string& name : order) {
     const ControlWindow& c = At(name);
     if (c.description->kind == forms::ControlKind::kOption && c.description->frame != frame) {
       ::SetWindowLongPtrW(c.hwnd, GWL_STYLE, ::GetWindowLongPtrW(c.hwnd, GWL_STYLE) | WS_GROUP);

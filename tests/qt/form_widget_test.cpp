@@ -220,14 +220,7 @@ TEST_P(EachQtForm, EveryCaptionFitsItsControlWithTheFontsInstalled) {
 }
 
 TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
-  std::vector<std::string> expected = form().tabOrder;
-  if (expected.empty()) {
-    for (const Control& c : form().controls) {
-      if (c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
-          c.kind == ControlKind::kOption)
-        expected.push_back(c.name);
-    }
-  }
+  const std::vector<std::string> expected = form().FocusOrder();
   std::vector<std::string> order;
   QWidget* first = window->control(expected.front());
   QWidget* w = first;

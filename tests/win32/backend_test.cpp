@@ -200,14 +200,7 @@ TEST_P(EachW32Form, ColoursAreTheDescribedOnes) {
 }
 
 TEST_P(EachW32Form, TabGoesThroughTheControlsInTheDescribedOrder) {
-  std::vector<std::string> expected = form().tabOrder;
-  if (expected.empty()) {
-    for (const Control& c : form().controls) {
-      if (c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
-          c.kind == ControlKind::kOption)
-        expected.push_back(c.name);
-    }
-  }
+  const std::vector<std::string> expected = form().FocusOrder();
   // Tab goes from one control that takes the focus to the next in the order of the
   // window's children (to the selected option of a group, which the option buttons mark
   // themselves); the arrow keys among the options of a group, which begins at its first
@@ -219,8 +212,7 @@ TEST_P(EachW32Form, TabGoesThroughTheControlsInTheDescribedOrder) {
     const LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
     const Control& c =
         form().controls[static_cast<std::size_t>(::GetDlgCtrlID(h) - win32::kFirstControlId)];
-    if (c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
-        c.kind == ControlKind::kOption)
+    if (forms::TakesFocus(c))
       order.push_back(c.name);
     if ((style & WS_GROUP) != 0 && c.kind == ControlKind::kOption)
       groups.push_back(c.name);
