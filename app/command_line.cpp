@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "tools/cli_support.h"
 
 namespace hakarin {
 namespace {
@@ -14,6 +17,8 @@ constexpr std::array<std::pair<InstanceCommand, std::string_view>, 4> kWords = {
 }};
 
 constexpr std::string_view kShow = "--show";
+// The longest interval of the alive note that --alive-interval takes: a day.
+constexpr int kMaxIntervalSeconds = 24 * 60 * 60;
 
 std::string WordsAllowed() {
   return "report、options、about、quit";
@@ -38,41 +43,58 @@ std::string_view InstanceCommandWord(InstanceCommand command) {
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+  const std::vector<std::string> arguments(args.begin(), args.end());
+  CLI::App app("", "hakarin");
+  // --help is an ordinary flag here: the usage text is the program's own, and a wrong
+  // argument beside it is still refused.
+  app.set_help_flag();
   CommandLine out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      out.help = true;
-      continue;
+  std::vector<std::string> words;
+  std::string interval;
+  CLI::Option* showOption = app.add_option(std::string(kShow), words)
+                                ->expected(0, 1)
+                                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_flag("-h,--help", out.help);
+  bool noSleepRecords = false;
+  app.add_flag("--no-sleep-records", noSleepRecords);
+  CLI::Option* intervalOption = app.add_option("--alive-interval", interval)->expected(0, 1);
+  try {
+    cli::Parse(app, arguments);
+    if (words.size() > 1)
+      throw CLI::ValidationError("--show は一度しか指定できません");
+    if (showOption->count() > 0) {
+      const std::string& word = words.empty() ? std::string() : words.front();
+      // "--show" alone and "--show=" both leave an empty word; only the first lacks one.
+      const bool joined =
+          std::find(arguments.begin(), arguments.end(), "--show=") != arguments.end();
+      if (word.empty() && !joined)
+        throw CLI::ValidationError("--show の後に " + WordsAllowed() +
+                                   " のどれかを指定してください");
+      out.show = ParseInstanceCommand(word);
+      if (!out.show)
+        throw CLI::ValidationError("--show に指定できるのは " + WordsAllowed() + " です: " + word);
     }
-    std::optional<std::string_view> word;
-    if (arg == kShow) {
-      if (i + 1 >= args.size()) {
-        out.error = "--show の後に " + WordsAllowed() + " のどれかを指定してください";
-        return out;
+    out.sleepRecords = !noSleepRecords;
+    if (intervalOption->count() > 0) {
+      const auto seconds = cli::WholeNumberIn(interval, 1, kMaxIntervalSeconds);
+      if (!seconds) {
+        throw CLI::ValidationError("--alive-interval には1から" +
+                                   std::to_string(kMaxIntervalSeconds) +
+                                   "までの秒数を指定してください: " + interval);
       }
-      word = args[++i];
-    } else if (arg.size() > kShow.size() && arg.substr(0, kShow.size() + 1) == "--show=") {
-      word = arg.substr(kShow.size() + 1);
-    } else {
-      out.error = "この引数は使えません: " + std::string(arg);
-      return out;
+      out.aliveInterval = std::chrono::seconds(*seconds);
     }
-    if (out.show) {
-      out.error = "--show は一度しか指定できません";
-      return out;
-    }
-    out.show = ParseInstanceCommand(*word);
-    if (!out.show) {
-      out.error = "--show に指定できるのは " + WordsAllowed() + " です: " + std::string(*word);
-      return out;
-    }
+  } catch (const CLI::ParseError& e) {
+    out = CommandLine{};
+    out.error = cli::FailureReason(app, e, [](const std::vector<std::string>& extras) {
+      return "この引数は使えません: " + (extras.empty() ? std::string() : extras.front());
+    });
   }
   return out;
 }
 
 std::string UsageText() {
-  return "使い方: hakarin [--show report|options|about|quit]\n"
+  return "使い方: hakarin [--show report|options|about|quit] [--no-sleep-records]\n"
          "\n"
          "通知領域にアイコンを置き、起動で START を、終了で END を記録します。\n"
          "すでに起動しているときは、次のコマンドをそちらに渡して終わります。\n"
@@ -82,6 +104,9 @@ std::string UsageText() {
          "  --show options  オプションを開く\n"
          "  --show about    ＨＫＲについてを開く\n"
          "  --show quit     起動しているＨＫＲを終了する（起動していなければ何もしない）\n"
+         "  --no-sleep-records\n"
+         "                  スリープや休止状態の間も使用中として数える（スリープの前に END を、\n"
+         "                  復帰の後に START を記録しない）\n"
          "  -h, --help      この説明を表示する\n";
 }
 

@@ -1,8 +1,10 @@
 // The program's command line, and the commands a later start hands to the running
-// instance (hakarin --show report|options|about|quit). Standard library only: the way a
-// command travels between the two processes is the platform layer's (InstanceChannel).
+// instance (hakarin --show report|options|about|quit). Standard library and CLI11 only:
+// the way a command travels between the two processes is the platform layer's
+// (InstanceChannel).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,12 +24,17 @@ std::string_view InstanceCommandWord(InstanceCommand command);
 struct CommandLine {
   std::optional<InstanceCommand> show;
   bool help = false;
+  // END when the computer goes to sleep, START when it wakes; --no-sleep-records: neither.
+  bool sleepRecords = true;
+  // How often the alive note is rewritten, when --alive-interval gives it (for measuring
+  // the program's cost over a few intervals; not in --help).
+  std::optional<std::chrono::seconds> aliveInterval;
   // Why the arguments were refused (Japanese, for stderr); empty when they were understood.
   std::string error;
 };
 
-// The arguments after the program's name: nothing, `--show WORD` (or `--show=WORD`), or
-// `-h` / `--help`.
+// The arguments after the program's name: `--show WORD` (or `--show=WORD`),
+// `--no-sleep-records`, `-h` / `--help`, or nothing.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 // The usage text of --help.
 std::string UsageText();

@@ -60,10 +60,18 @@ Start PrepareStart(const std::vector<std::string_view>& args) {
   return s;
 }
 
-Status RecordStart(MainModule& module) {
-  const Status started = module.RecordUsageEvent(kStart);
+MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine) {
+  module.setSleepRecords(commandLine.sleepRecords);
+  module.setNoticeSink([](const std::string& message) { Notice(message); });
+  const MainModule::RunStart run = module.BeginRun();
   module.RemoveLeftoverTempFiles();
-  return started;
+  return run;
+}
+
+std::chrono::milliseconds AliveNoteInterval(const CommandLine& commandLine) {
+  if (commandLine.aliveInterval)
+    return *commandLine.aliveInterval;
+  return kAliveNoteInterval;
 }
 
 }  // namespace hakarin

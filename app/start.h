@@ -36,9 +36,14 @@ struct Start {
 // the files when it is missing and takes the lock on it.
 Start PrepareStart(const std::vector<std::string_view>& args);
 
-// Records START of the instance that holds the lock, and removes the new files that a
-// killed run left half-written (only the lock holder may touch them). The result of START.
-Status RecordStart(MainModule& module);
+// Begins the run of the instance that holds the lock: sleep records as the command line
+// says, the module's notices on stderr, the END of a run that stopped without one, then
+// START; and removes the new files that a killed run left half-written (only the lock
+// holder may touch them).
+MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine);
+
+// How often the running program rewrites its alive note (MainModule::TouchAliveNote).
+std::chrono::milliseconds AliveNoteInterval(const CommandLine& commandLine);
 
 // The exit status of a start that records nothing: no directory for the files, or no lock.
 inline constexpr int kExitCannotRecord = 2;

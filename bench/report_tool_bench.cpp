@@ -70,6 +70,28 @@ BENCHMARK(BM_WholeReportAll)
                    kFormats})
     ->ArgNames({"records", "mode", "format"});
 
+// `hakarin-report --days` (text) and `--format svg`: the whole month as well.
+void BM_WholeMonthSummary(benchmark::State& state) {
+  const BenchMonth month(static_cast<int>(state.range(0)), kEveryRecord);
+  platform::SystemClock clock;
+  platform::OsFileSystem fs;
+  MainModule module(month.dir(), clock, fs);
+  report_tool::Request request;
+  request.month = kMonth;
+  request.days = state.range(1) == 0;
+  request.format = request.days ? report_tool::Format::kText : report_tool::Format::kSvg;
+  for (auto _ : state) {
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    benchmark::DoNotOptimize(report_tool::RunReport(module, request, kYear, out, err));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WholeMonthSummary)
+    ->ArgsProduct({{std::begin(kMonthSizes), std::end(kMonthSizes)}, {0, 1}})
+    ->ArgNames({"records", "svg"});
+
 // The formatting alone: the pages of the month, built once, written in one format.
 void BM_WriteAllPages(benchmark::State& state) {
   const BenchMonth month(static_cast<int>(state.range(0)), kEveryRecord);

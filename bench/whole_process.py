@@ -9,6 +9,12 @@ show how they grow:
               Qt 6 tray program that writes a marker file where hakarin records START;
   idle        CPU ticks and context switches (wake-ups) over IDLE seconds, and resident
               memory, of both programs idling side by side with their icons shown;
+              hakarin rewrites its alive note every ALIVE seconds (--alive-interval, so
+              that the measure spans several intervals; 300 s when it is used), and the
+              figures per interval are given beside (on ext4 the rename that replaces the
+              note waits once for the file system to start writing the new note, a
+              second context switch within the same wake-up; --programs-in /dev/shm
+              shows the program on tmpfs, where it does not);
   one event   one recorded event (record_driver, RecordUsageEvent on the real file system),
               against whole_process_baseline, which reads, writes, flushes and renames the
               same bytes without the core;
@@ -18,8 +24,8 @@ show how they grow:
               its server running, an Xvfb display), beside hakarin's own (headless), by the
               same method; with --wine-build (the cross build, scripts/test-windows.sh).
 
-  bench/whole_process.py [--build build-test] [--runs 15] [--idle 30] [--parts ...]
-                         [--wine-build build-win]
+  bench/whole_process.py [--build build-test] [--runs 15] [--idle 30] [--alive 10]
+                         [--programs-in DIR] [--parts ...] [--wine-build build-win]
 
 The build directory needs hakarin, hakarin-report, tests/record_driver, bench/min_tray and
 bench/whole_process_baseline (cmake --build build-test --target hakarin hakarin-report
@@ -69,19 +75,24 @@ class Program:
     """A program copied into a directory of its own, started from there (through
     `launcher`, such as wine, when one is given)."""
 
+    # Where the programs' directories are made (--programs-in); None: the system's
+    # temporary directory.
+    parent = None
+
     def __init__(self, exe, name, marker=None, launcher=()):
-        self.dir = tempfile.mkdtemp(prefix="hakarin-bench-")
+        self.dir = tempfile.mkdtemp(prefix="hakarin-bench-", dir=Program.parent)
         self.exe = os.path.join(self.dir, name)
         shutil.copy2(exe, self.exe)
         self.name = name
         self.marker = marker  # file that appears when the program is where START is
         self.launcher = list(launcher)
+        self.args = []
 
     def start(self, env):
         for n in os.listdir(self.dir):
             if n != self.name and not n.startswith("."):
                 os.unlink(os.path.join(self.dir, n))
-        args = self.launcher + [self.exe] + \
+        args = self.launcher + [self.exe] + self.args + \
             ([os.path.join(self.dir, "marker")] if self.marker is None else [])
         return subprocess.Popen(args, cwd="/", env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -244,6 +255,7 @@ def idle_cost(progs, display, seconds):
     return [(a[0] - b[0], a[1] - b[1], a[2] / 1024) for a, b in zip(after, before)]
 
 
+
 def driver_record(k):
     stamp = MARCH_2026 + datetime.timedelta(seconds=k)
     return b'"%s",%d,"%s",%d\r\n' % (stamp.strftime("%Y/%m/%d").encode(),
@@ -330,10 +342,19 @@ def main():
     ap.add_argument("--build", default=os.path.join(here, "..", "build-test"))
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--idle", type=int, default=30)
+    ap.add_argument("--alive", type=int, default=10,
+                    help="seconds between two rewrites of hakarin's alive note while idle")
     ap.add_argument("--parts", nargs="+", choices=PARTS,
                     default=[p for p in PARTS if p != "wine"])
     ap.add_argument("--wine-build", default=os.path.join(here, "..", "build-win"))
+    ap.add_argument("--programs-in", metavar="DIR",
+                    help="where the programs and their logs are put for start-up and idle "
+                    "(default: the system's temporary directory); its file system decides "
+                    "what a rename costs")
     args = ap.parse_args()
+    Program.parent = args.programs_in
+    if args.alive < 1 or args.idle < 2 * args.alive:
+        sys.exit("--idle must span at least two intervals of --alive")
     b = os.path.abspath(args.build)
     exes = {n: os.path.join(b, p) for n, p in
             [("hakarin", "hakarin"), ("report", "hakarin-report"),
@@ -362,11 +383,18 @@ def main():
                              "%.1f"))
             if "idle" in args.parts:
                 print("idle, %d s ..." % args.idle, file=sys.stderr)
+                hakarin.args = ["--alive-interval", str(args.alive)]
                 (ht, hs, hr), (mt, ms, mr) = idle_cost(
                     [(hakarin, "hakarin"), (minimal, "min_tray")], display, args.idle)
+                hakarin.args = []
+                intervals = args.idle / args.alive
                 rows.append(("idle %d s: CPU ticks (1/%d s)" % (args.idle, TICKS_PER_SECOND),
                              ht, mt, "%d"))
                 rows.append(("idle %d s: context switches (wake-ups)" % args.idle, hs, ms, "%d"))
+                rows.append(("idle: CPU ticks per alive-note interval (%d s)" % args.alive,
+                             ht / intervals, mt / intervals, "%.2f"))
+                rows.append(("idle: context switches per alive-note interval (%d s)"
+                             % args.alive, hs / intervals, ms / intervals, "%.2f"))
                 rows.append(("idle: resident memory (MiB)", hr, mr, "%.1f"))
         finally:
             display.close()

@@ -15,13 +15,18 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
   return era * 146097 + doe - 719468;
 }
 
-bool IsValidDate(int year, int month, int day) {
+int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12)
+    return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool IsValidDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1)
     return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  return day <= last;
+  return day <= DaysInMonth(year, month);
 }
 
 int WeekdayOf(int year, int month, int day) {
@@ -56,6 +61,38 @@ bool IsMonthKey(std::string_view key) {
       return false;
   }
   return true;
+}
+
+}  // namespace hakarin
+
+namespace hakarin {
+namespace {
+
+// The number written by `digits` decimal digits at `pos` of `text`; -1 when any is none.
+int Digits(std::string_view text, std::size_t pos, std::size_t digits) {
+  int value = 0;
+  for (std::size_t i = pos; i < pos + digits; ++i) {
+    if (text[i] < '0' || text[i] > '9')
+      return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> ParseDateTime(std::string_view date, std::string_view time) {
+  if (date.size() != 10 || date[4] != '/' || date[7] != '/' || time.size() != 8 || time[2] != ':' ||
+      time[5] != ':') {
+    return std::nullopt;
+  }
+  const LocalDateTime t{Digits(date, 0, 4), Digits(date, 5, 2), Digits(date, 8, 2),
+                        Digits(time, 0, 2), Digits(time, 3, 2), Digits(time, 6, 2)};
+  if (t.year < 0 || !IsValidDate(t.year, t.month, t.day) || t.hour < 0 || t.hour > 23 ||
+      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) {
+    return std::nullopt;
+  }
+  return t;
 }
 
 }  // namespace hakarin

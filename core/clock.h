@@ -1,7 +1,9 @@
 // Local calendar time and the clock the program reads it from.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,8 @@ struct LocalDateTime {
   int minute = 0;
   int second = 0;
 
-  friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+  // In the order of the fields: earlier instants compare less.
+  friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
 class Clock {
@@ -29,6 +32,8 @@ class Clock {
 std::int64_t DaysFromCivil(int year, int month, int day);
 // Whether year/month/day names a day of the calendar.
 bool IsValidDate(int year, int month, int day);
+// The number of days of a month of the calendar; 0 for a month outside 1..12.
+int DaysInMonth(int year, int month);
 // 1 = Sunday ... 7 = Saturday.
 int WeekdayOf(int year, int month, int day);
 // "yyyy/mm/dd" and "hh:mm:ss", each field zero-padded.
@@ -38,5 +43,9 @@ std::string FormatTime(const LocalDateTime& t);
 std::string MonthKeyOf(const LocalDateTime& t);
 // Whether `key` is a month key: exactly six ASCII digits.
 bool IsMonthKey(std::string_view key);
+// The instant of a date text "yyyy/mm/dd" and a time text "hh:mm:ss" as FormatDate and
+// FormatTime write them: exactly those digits and separators, a day of the calendar and a
+// time from 00:00:00 to 23:59:59. Nothing for any other text.
+std::optional<LocalDateTime> ParseDateTime(std::string_view date, std::string_view time);
 
 }  // namespace hakarin

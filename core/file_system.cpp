@@ -61,9 +61,9 @@ bool IsTempFileNameFor(std::string_view name, std::string_view targetName) {
 }
 
 Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,
-                      std::string_view bytes) {
+                      std::string_view bytes, Flush flush) {
   Status st = fs.Write(temp, bytes);
-  if (st)
+  if (st && flush == Flush::kYes)
     st = fs.Sync(temp);
   Status closed = fs.Close(temp);
   if (st && !closed)
@@ -75,18 +75,20 @@ Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::pat
     fs.Remove(temp.path);
     return st;
   }
+  if (flush == Flush::kNo)
+    return Status::Ok();
   // The new contents are in place. A failure to flush the directory is still reported:
   // the rename might not survive a power loss.
   return fs.SyncDirectory(replaced.parent_path());
 }
 
 Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
-                           std::string_view bytes) {
+                           std::string_view bytes, Flush flush) {
   TempFile temp;
   Status st = fs.CreateTemp(target, temp);
   if (!st)
     return st;
-  return CommitTempFile(fs, temp, target, bytes);
+  return CommitTempFile(fs, temp, target, bytes, flush);
 }
 
 }  // namespace hakarin

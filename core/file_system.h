@@ -85,14 +85,20 @@ std::string TempFileSuffix(std::uint64_t unique);
 // name + "." + the six letters and digits of mkstemp, or 16 lowercase hexadecimal digits).
 bool IsTempFileNameFor(std::string_view name, std::string_view targetName);
 
-// Replaces the contents of `target` with `bytes` durably: a new file is written beside it,
-// flushed and renamed over it. On failure the old file is left as it was and the new file
-// is removed.
+// Whether a rewrite waits for the disk. kYes flushes the new file before the rename and
+// the directory after it, so the new contents survive a power loss once the call returns.
+// kNo only renames: every reader sees the old or the new contents, never a mix, but after
+// a power loss the disk may hold the old file, or a new one that is empty or cut short.
+enum class Flush { kYes, kNo };
+
+// Replaces the contents of `target` with `bytes`: a new file is written beside it, flushed
+// (unless `flush` is kNo) and renamed over it. On failure the old file is left as it was
+// and the new file is removed.
 Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
-                           std::string_view bytes);
+                           std::string_view bytes, Flush flush = Flush::kYes);
 
 // Same, on a temp file the caller created already with CreateTemp.
 Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,
-                      std::string_view bytes);
+                      std::string_view bytes, Flush flush = Flush::kYes);
 
 }  // namespace hakarin

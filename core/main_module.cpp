@@ -10,11 +10,28 @@ MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, Fil
       settingsFile(fs, programDir_, settings),
       programDir_(std::move(programDir)),
       clock_(clock),
-      fs_(fs) {}
+      fs_(fs),
+      aliveNote_(fs, programDir_) {}
 
 Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
   const LocalDateTime now = clock_.Now();
+  Status st = RecordAt(kind, now);
+  if (!st || !keepAliveNote_)
+    return st;
+  periodOpen_ = kind == kStart;
+  asleep_ = false;
+  if (periodOpen_) {
+    WriteAliveNote(now);
+  } else {
+    // Only once END is saved: an END that could not be saved leaves the note, so the next
+    // start can still end this run.
+    aliveNote_.Remove();
+  }
+  return st;
+}
+
+Status MainModule::RecordAt(EventKind kind, const LocalDateTime& now) {
   const std::string date = FormatDate(now);
   const std::string monthKey = MonthKeyOf(now);
 
@@ -46,6 +63,98 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   return logFile.Close();
 }
 
+MainModule::RunStart MainModule::BeginRun() {
+  RunStart run;
+  run.recovered = RecoverUncleanEnd();
+  keepAliveNote_ = true;
+  run.started = RecordUsageEvent(kStart);
+  return run;
+}
+
+Status MainModule::RecoverUncleanEnd() {
+  const AliveNote::Reading note = aliveNote_.Read();
+  switch (note.outcome) {
+    case AliveNote::Reading::Outcome::kNone:
+      return Status::Ok();
+    case AliveNote::Reading::Outcome::kUnreadable:
+      Notice(note.why + "。前回の終了は記録しません");
+      return Status::Ok();
+    case AliveNote::Reading::Outcome::kDamaged:
+      // Nothing is recorded from a note that does not read; START replaces it.
+      Notice(std::string("稼働メモ ") + aliveNote_.path().string() +
+             " が壊れているため、前回の終了は記録しません");
+      return Status::Ok();
+    case AliveNote::Reading::Outcome::kOk:
+      break;
+  }
+  const LocalDateTime now = clock_.Now();
+  const std::string moment = FormatDate(note.at) + " " + FormatTime(note.at);
+  if (note.at > now) {
+    // The clock has been set back since, or the note is wrong: an END at that moment would
+    // lie after the START that follows it.
+    Notice("稼働メモの時刻 " + moment + " が現在の時刻より後のため、前回の終了は記録しません");
+    return Status::Ok();
+  }
+  // The run that wrote the note may have recorded its END after all and been stopped
+  // before it removed the note; or the note is older than a later run's START, whose own
+  // note was never written. Either way the last record of that month lies after the note
+  // (an END at its very moment counts too), and the run needs no END.
+  if (logFile.OpenForInput(MonthKeyOf(note.at))) {
+    logFile.Load();
+    static_cast<void>(logFile.Close());  // a log open for reading closes without fail
+    if (loadedLog.FilledSlots() > 0) {
+      const LogRecord last = loadedLog.Slot(loadedLog.FilledSlots());
+      const std::optional<LocalDateTime> at = ParseDateTime(last.date, last.time);
+      if (at && (*at > note.at || (*at == note.at && last.kind != kStart))) {
+        aliveNote_.Remove();
+        return Status::Ok();
+      }
+    }
+  }
+  Status st = RecordAt(kRecoveredEnd, note.at);
+  if (!st)
+    return Status::Error("前回の終了 (" + moment + ") を記録できません: " + st.message());
+  Notice("前回は正しく終了しなかったため、最後に動作を確認した " + moment +
+         " を終了として記録しました");
+  return st;
+}
+
+void MainModule::TouchAliveNote() {
+  if (keepAliveNote_ && periodOpen_)
+    WriteAliveNote(clock_.Now());
+}
+
+void MainModule::WriteAliveNote(const LocalDateTime& at) {
+  const Status st = aliveNote_.Write(at);
+  if (st) {
+    noteFailureTold_ = false;
+  } else if (!noteFailureTold_) {
+    noteFailureTold_ = true;
+    Notice("稼働メモを書き込めません（正しく終了しなかったときの終了を記録できません）: " +
+           st.message());
+  }
+}
+
+Status MainModule::OnSuspend() {
+  if (!sleepRecords_ || !periodOpen_)
+    return Status::Ok();
+  Status st = RecordUsageEvent(kEnd);
+  asleep_ = st.ok();
+  return st;
+}
+
+Status MainModule::OnResume() {
+  if (!sleepRecords_ || !asleep_)
+    return Status::Ok();
+  asleep_ = false;
+  return RecordUsageEvent(kStart);
+}
+
+void MainModule::Notice(const std::string& message) const {
+  if (notice_)
+    notice_(message);
+}
+
 MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) {
   MonthLoad result;
   if (!IsMonthKey(monthKey))
@@ -71,9 +180,12 @@ int MainModule::RemoveLeftoverTempFiles() {
     const std::string name = it->path().filename().string();
     if (name.size() < 4 || name[0] != '.')
       continue;
-    // ".HK.ini" or ".HK199802.dat", then the suffix: the name of the file it was to replace.
+    // ".HK.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix: the name of the
+    // file it was to replace.
     std::string target = SettingsFile::kFileName;
-    if (!IsTempFileNameFor(name, target)) {
+    if (IsTempFileNameFor(name, AliveNote::kFileName)) {
+      target = AliveNote::kFileName;
+    } else if (!IsTempFileNameFor(name, target)) {
       const std::size_t digits = name.find_first_not_of("0123456789", 3);
       if (name.compare(0, 3, ".HK") != 0 || digits == std::string::npos)
         continue;

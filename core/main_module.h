@@ -6,9 +6,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/alive_note.h"
 #include "core/clock.h"
 #include "core/file_system.h"
 #include "core/log_file.h"
@@ -28,8 +30,40 @@ class MainModule {
 
   // Appends a record of `kind` with the current date, weekday and time to the log of the
   // current month. Every record the log held is written back first. On failure the log
-  // is left exactly as it was and the reason is returned.
+  // is left exactly as it was and the reason is returned. Once BeginRun has run, a START
+  // saved also writes the alive note and an END saved removes it.
   Status RecordUsageEvent(EventKind kind);
+
+  // --- One run of the program: its START, its END, sleep and the alive note. ---
+
+  struct RunStart {
+    Status recovered;  // why the END of the run before could not be recorded, if so
+    Status started;    // why START could not be recorded, if so
+  };
+  // The start of a run, once the program holds the lock. When an alive note is left over
+  // from a run that did not end cleanly, that run's END is recorded first, as kind
+  // kRecoveredEnd at the moment the note holds, into the log of that moment's month.
+  // Then START, and from then on the alive note is kept (RecordUsageEvent).
+  RunStart BeginRun();
+  // Rewrites the alive note with the current moment; does nothing unless the run's last
+  // record is a START it saved. The program calls it every kAliveNoteInterval. A note
+  // that cannot be written is told (setNoticeSink), once until it can be again.
+  void TouchAliveNote();
+
+  // The computer goes to sleep or hibernates: END, on the disk when the call returns (the
+  // caller may then let the system sleep), and the alive note removed. Nothing when the
+  // run's last record is no START (no period is open).
+  Status OnSuspend();
+  // The computer woke up: START and the alive note, when OnSuspend recorded the END before
+  // the sleep; nothing otherwise (the period was not ended, or the program ended since).
+  Status OnResume();
+  // Whether OnSuspend and OnResume record anything; on unless switched off.
+  void setSleepRecords(bool on) { sleepRecords_ = on; }
+  bool sleepRecords() const { return sleepRecords_; }
+
+  // Receives what the user may want to know and need not answer (a recovered END, an
+  // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
+  void setNoticeSink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
 
   Status LoadOrCreateSettings() { return settingsFile.LoadOrCreate(); }
 
@@ -50,7 +84,8 @@ class MainModule {
   MonthLoad LoadMonthForReport(std::string_view monthKey);
 
   // Removes the new files that a run killed in the middle of a rewrite left beside the
-  // logs and HK.ini (names that IsTempFileNameFor gives for them, nothing else); returns
+  // logs, HK.ini and the alive note (names that IsTempFileNameFor gives for them, nothing
+  // else); returns
   // how many. Only the one running instance may call it, so that it never meets a rewrite
   // in progress.
   int RemoveLeftoverTempFiles();
@@ -63,11 +98,25 @@ class MainModule {
   SettingsFile settingsFile;
 
  private:
+  // Records `kind` at `at` into the log of `at`'s month.
+  Status RecordAt(EventKind kind, const LocalDateTime& at);
+  // The END of the run before, when its alive note says it did not end cleanly.
+  Status RecoverUncleanEnd();
+  void WriteAliveNote(const LocalDateTime& at);
+  void Notice(const std::string& message) const;
+
   // The file handles above keep a reference to the directory, which is made after them;
   // they use it only once the module is made.
   std::filesystem::path programDir_;
   const Clock& clock_;
   FileSystem& fs_;
+  AliveNote aliveNote_;
+  bool keepAliveNote_ = false;  // set by BeginRun
+  bool periodOpen_ = false;     // the run's last record saved is a START
+  bool asleep_ = false;         // the run's last record saved is OnSuspend's END
+  bool sleepRecords_ = true;
+  bool noteFailureTold_ = false;  // a failure to write the note is told once, until it works
+  std::function<void(const std::string&)> notice_;
 };
 
 }  // namespace hakarin

@@ -13,6 +13,9 @@ namespace hakarin {
 using EventKind = std::int16_t;
 inline constexpr EventKind kStart = 1;
 inline constexpr EventKind kEnd = 2;
+// An END written at the next start for a run that did not end cleanly (a power loss, a
+// crash, a kill), at the last moment that run was seen alive.
+inline constexpr EventKind kRecoveredEnd = 3;
 
 // Rounding modes of the start and end minutes.
 inline constexpr std::int16_t kTruncate = 1;

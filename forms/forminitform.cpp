@@ -198,6 +198,25 @@ void FormInitForm::RunCommand(InstanceCommand command) {
                               });
 }
 
+void FormInitForm::ComputerSuspending() {
+  const Status st = module_.OnSuspend();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ComputerResumed() {
+  const Status st = module_.OnResume();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ReportRunStartLater(const MainModule::RunStart& run) {
+  for (const Status* st : {&run.recovered, &run.started}) {
+    if (!*st)
+      ReportRecordFailureLater(*st);
+  }
+}
+
 void FormInitForm::ReportRecordFailure(const Status& st) {
   const std::string message = RecordFailureMessage(st);
   PrintNotice(message);

@@ -19,6 +19,7 @@
 #include "platform/instance_channel.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
+#include "platform/sleep_watch.h"
 #include "platform/stop_signals.h"
 #include "qt/message_box.h"
 #include "qt/tray_window.h"
@@ -122,7 +123,8 @@ int RunProgram(int argc, char** argv) {
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(dir, clock, fs);
-  const Status started = RecordStart(module);
+  // The END of a run that stopped without one, then START.
+  const MainModule::RunStart run = BeginRun(module, commandLine);
 
   // Qt reads no options of its own from the command line.
   int qtArgc = 1;
@@ -137,8 +139,7 @@ int RunProgram(int argc, char** argv) {
   tray.SetInteractive(!headless);
   // Told on stderr at once; the box waits for the event loop, where every stop road still
   // records END while it is open.
-  if (!started)
-    tray.ReportRecordFailureLater(started);
+  tray.ReportRunStartLater(run);
   g_trayWindow = &tray;
   std::atexit(UnloadOnExit);
   tray.FormLoad();
@@ -166,6 +167,26 @@ int RunProgram(int argc, char** argv) {
     Notice(channel.error);
   if (commandLine.show)
     runLater(*commandLine.show);
+
+  // The last moment the program was seen alive, for the next start should this run stop
+  // without END: one timer, the program's only wake-up while it idles.
+  QTimer aliveTimer;
+  aliveTimer.setTimerType(Qt::VeryCoarseTimer);
+  aliveTimer.setInterval(AliveNoteInterval(commandLine));
+  QObject::connect(&aliveTimer, &QTimer::timeout, &window, [&module] { module.TouchAliveNote(); });
+  aliveTimer.start();
+
+  // END before the computer sleeps, START when it wakes.
+  platform::SleepWatch sleepWatch({
+      [&tray] { tray.ComputerSuspending(); },
+      [&tray] { tray.ComputerResumed(); },
+      [](const std::string& message) { Notice(message); },
+  });
+  if (commandLine.sleepRecords) {
+    const std::string why = sleepWatch.Start();
+    if (!why.empty())
+      Notice("スリープと復帰は記録されません: " + why);
+  }
 
   // The End command, and the accepted shut-down request.
   QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,

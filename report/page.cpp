@@ -68,10 +68,11 @@ class PageWalk {
     return true;
   }
 
-  void End(std::string_view date, std::int32_t weekday, std::string_view time) {
+  void End(std::string_view date, std::int32_t weekday, std::string_view time, EventKind kind) {
     if (row_ < 0)
       row_ = 0;
     Fill(rows_[static_cast<std::size_t>(row_)], kColEndDate, date, weekday, time);
+    endRecovered_[static_cast<std::size_t>(row_)] = kind == kRecoveredEnd;
   }
 
   // Writes the rows and their elapsed times into the page.
@@ -86,6 +87,7 @@ class PageWalk {
           ElapsedOfRow(texts[kColStartDate], texts[kColStartTime], texts[kColEndDate],
                        texts[kColEndTime], settings, currentYear);
       page.elapsedMinutes[r] = minutes;
+      page.endRecovered[r] = endRecovered_[r];
       if (minutes)
         cells[kColElapsed] = ElapsedText(*minutes);
       else
@@ -108,6 +110,7 @@ class PageWalk {
   int row_ = -1;
   std::string_view previousDate_ = kNoPreviousDate;
   std::array<RowTexts, kPageRows> rows_ = kBlankRows;
+  std::array<bool, kPageRows> endRecovered_{};
 };
 
 }  // namespace
@@ -137,7 +140,7 @@ ReportPage BuildPage(const LoadedLog& log, const Settings& settings, std::int32_
     if (j < 1 || j > filled) {
       // Slots that no record line filled are all alike: end records with empty texts,
       // weekday 0. However many follow one another, one of them leaves the same cells.
-      walk.End({}, 0, {});
+      walk.End({}, 0, {}, 0);
       j = (j < 1 ? std::min<std::int64_t>(0, last) : last) + 1;
       continue;
     }
@@ -146,7 +149,7 @@ ReportPage BuildPage(const LoadedLog& log, const Settings& settings, std::int32_
       if (!walk.Start(log.dates[k], log.weekdays[k], log.times[k]))
         break;
     } else {
-      walk.End(log.dates[k], log.weekdays[k], log.times[k]);
+      walk.End(log.dates[k], log.weekdays[k], log.times[k], log.kinds[k]);
     }
     ++j;
   }

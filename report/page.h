@@ -45,6 +45,9 @@ struct ReportPage {
   // The number behind each row's elapsed-time cell, in minutes, before its text step;
   // absent where the cell is blank. Sums of these neither wrap at 100 hours nor lose signs.
   std::array<std::optional<std::int64_t>, kPageRows> elapsedMinutes;
+  // Whether the end cells of each row come from an END recovered after an unclean stop
+  // (kRecoveredEnd): the row's last end record is one.
+  std::array<bool, kPageRows> endRecovered{};
   // Index of the first record the page did not take in: where the next page begins.
   std::int32_t nextIndex = 1;
   bool firstPageUsable = false;

@@ -1,6 +1,7 @@
 // hakarin-report: the monthly report on the command line.
 //
-//   hakarin-report [--dir DIR] [--page N | --all] [--format text|csv|json] [YYYYMM]
+//   hakarin-report [--dir DIR] [--page N | --all | --days] [--format text|csv|json|svg]
+//                  [YYYYMM]
 //
 // It loads a month's log and the settings the way the report window does before each page
 // and prints the pages that the window would show.
@@ -31,6 +32,7 @@ struct Request {
   std::string month;  // six digits; empty: the current month
   std::int32_t page = 1;
   bool all = false;
+  bool days = false;  // the totals of the dates instead of the pages
   Format format = Format::kText;
 };
 

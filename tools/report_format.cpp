@@ -12,7 +12,12 @@ namespace hakarin::report_tool {
 namespace {
 
 constexpr std::string_view kCsvHeader =
-    "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n";
+    "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
+    "end_recovered\r\n";
+// After the row of an END recovered after an unclean stop, and what it means.
+constexpr std::string_view kRecoveredMark = "※";
+constexpr std::string_view kRecoveredNote =
+    "※ 正しく終了しなかったため、最後に動作を確認した時刻を終了としています\n";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 // Column widths in terminal columns. A cell holds at most five bytes (a cut of five
@@ -59,9 +64,10 @@ void EndLine(std::string& line) {
   line.push_back('\n');
 }
 
-// The seven texts laid out in the columns of the table, as one line.
+// The seven texts laid out in the columns of the table, as one line, and `mark` after
+// them.
 template <typename Texts>
-void AppendTableLine(std::string& line, const Texts& texts) {
+void AppendTableLine(std::string& line, const Texts& texts, std::string_view mark = {}) {
   for (std::size_t c = 0; c < kPageColumns; ++c) {
     if (c > 0) {
       const bool groupStarts = c == kColEndDate || c == kColElapsed;
@@ -69,6 +75,8 @@ void AppendTableLine(std::string& line, const Texts& texts) {
     }
     AppendCentred(line, texts[c], kWidths[c]);
   }
+  if (!mark.empty())
+    line.append(kColumnGap, ' ').append(mark);
   EndLine(line);
 }
 
@@ -179,6 +187,8 @@ ReportWriter::ReportWriter(std::ostream& out, Format format, std::string_view mo
       // The outer object by hand, so that each page goes out as soon as it is made.
       out_ << "{\n  \"month\": " << Dump(month_) << ",\n  \"pages\": [";
       break;
+    case Format::kSvg:
+      break;
   }
 }
 
@@ -195,6 +205,8 @@ void ReportWriter::Add(const NumberedPage& page) {
     case Format::kJson:
       AddJson(page);
       break;
+    case Format::kSvg:
+      break;
   }
   first_ = false;
 }
@@ -203,21 +215,28 @@ void ReportWriter::AddText(const NumberedPage& page) {
   line_.clear();
   if (!first_)
     line_.push_back('\n');
-  line_.append(month_, 0, 4).append("年").append(month_, 4, 2).append("月分  ");
+  line_.append(MonthTitle(month_)).append("  ");
   line_.append(std::to_string(page.number)).append("ページ\n");
   AppendCentred(line_, kStartGroupTitle, kGroupWidth);
   line_.append(kGroupGap, ' ');
   AppendCentred(line_, kEndGroupTitle, kGroupWidth);
   EndLine(line_);
   AppendTableLine(line_, kColumnHeadings);
-  for (const ReportRow& row : page.page.cells)
-    AppendTableLine(line_, Printable(row));
+  bool anyRecovered = false;
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    const bool recovered = page.page.endRecovered[r];
+    AppendTableLine(line_, Printable(page.page.cells[r]), recovered ? kRecoveredMark : "");
+    anyRecovered = anyRecovered || recovered;
+  }
+  if (anyRecovered)
+    line_.append(kRecoveredNote);
   out_ << line_;
 }
 
 void ReportWriter::AddCsv(const NumberedPage& page) {
   line_.clear();
-  for (const ReportRow& row : page.page.cells) {
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    const ReportRow& row = page.page.cells[r];
     if (!AnyFilled(row))
       continue;
     const ReportRow printable = Printable(row);
@@ -227,7 +246,7 @@ void ReportWriter::AddCsv(const NumberedPage& page) {
       if (row[c] != kBlankCell)
         AppendCsvField(line_, printable[c]);
     }
-    line_.append("\r\n");
+    line_.append(page.page.endRecovered[r] ? ",1\r\n" : ",0\r\n");
   }
   out_ << line_;
 }
@@ -247,6 +266,7 @@ void ReportWriter::AddJson(const NumberedPage& page) {
       {"firstPageUsable", page.page.firstPageUsable},
       {"nextPageUsable", page.page.nextPageUsable},
       {"rows", std::move(rows)},
+      {"endRecovered", page.page.endRecovered},
   };
   out_ << (first_ ? "\n    " : ",\n    ") << Dump(json);
 }
@@ -259,18 +279,88 @@ void ReportWriter::Finish() {
       break;
     case Format::kCsv:
       break;
-    case Format::kJson: {
-      const nlohmann::json settings = {
-          {"unitMinutes", settings_.unitMinutes},
-          {"startRounding", settings_.startRounding},
-          {"endRounding", settings_.endRounding},
-          {"displayMode", settings_.displayMode},
-      };
-      out_ << (first_ ? "" : "\n  ") << "],\n  \"settings\": " << Dump(settings)
+    case Format::kJson:
+      out_ << (first_ ? "" : "\n  ") << "],\n  \"settings\": " << SettingsJson(settings_)
            << ",\n  \"totalMinutes\": " << totalMinutes_ << "\n}\n";
       break;
-    }
+    case Format::kSvg:
+      break;
   }
+}
+
+std::string SettingsJson(const Settings& settings) {
+  return Dump({
+      {"unitMinutes", settings.unitMinutes},
+      {"startRounding", settings.startRounding},
+      {"endRounding", settings.endRounding},
+      {"displayMode", settings.displayMode},
+  });
+}
+
+std::string MonthTitle(std::string_view month) {
+  return std::string(month.substr(0, 4)) + "年" + std::string(month.substr(4, 2)) + "月分";
+}
+
+DayTotals MonthDays(std::string_view month) {
+  const auto number = [&](std::size_t first, std::size_t count) {
+    int n = 0;
+    for (const char c : month.substr(first, count))
+      n = n * 10 + (c - '0');
+    return n;
+  };
+  return DayTotals(number(0, 4), number(4, 2));
+}
+
+DayTotalsWriter::DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
+                                 const Settings& settings)
+    : out_(out), format_(format), month_(month), settings_(settings), totals_(MonthDays(month)) {}
+
+void DayTotalsWriter::Add(const NumberedPage& page) {
+  totals_.Add(page.page);
+}
+
+void DayTotalsWriter::Finish() {
+  std::string text;
+  switch (format_) {
+    case Format::kText: {
+      text.append(MonthTitle(month_)).append("  日ごとの合計\n");
+      for (const DayTotal& day : totals_.days()) {
+        AppendCentred(text, CleanUtf8(day.date, Controls::kReplace), kWidths[kColStartDate]);
+        text.append(kColumnGap, ' ');
+        AppendCentred(text, WeekdayText(day.weekday), kWidths[kColStartWeekday]);
+        text.append(kColumnGap, ' ').append(TotalText(day.minutes));
+        EndLine(text);
+      }
+      text.append("\n合計 ").append(TotalText(totals_.totalMinutes())).append("\n");
+      break;
+    }
+    case Format::kCsv:
+      text.append("date,weekday,minutes,total\r\n");
+      for (const DayTotal& day : totals_.days()) {
+        AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
+        text.append(",").append(WeekdayText(day.weekday)).append(",");
+        text.append(std::to_string(day.minutes)).append(",").append(TotalText(day.minutes));
+        text.append("\r\n");
+      }
+      break;
+    case Format::kJson: {
+      nlohmann::json days = nlohmann::json::array();
+      for (const DayTotal& day : totals_.days()) {
+        days.push_back({{"date", CleanUtf8(day.date, Controls::kKeep)},
+                        {"weekday", WeekdayText(day.weekday)},
+                        {"minutes", day.minutes}});
+      }
+      text.append("{\n  \"month\": ").append(Dump(month_));
+      text.append(",\n  \"settings\": ").append(SettingsJson(settings_));
+      text.append(",\n  \"days\": ").append(Dump(days));
+      text.append(",\n  \"totalMinutes\": ").append(std::to_string(totals_.totalMinutes()));
+      text.append("\n}\n");
+      break;
+    }
+    case Format::kSvg:
+      break;
+  }
+  out_ << text;
 }
 
 }  // namespace hakarin::report_tool

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "report/day_totals.h"
 #include "report/page.h"
 
 namespace hakarin::report_tool {
@@ -42,7 +43,16 @@ enum class Controls { kKeep, kReplace };
 // U+10FFFF) becomes U+FFFD, and with Controls::kReplace so does every control character.
 std::string CleanUtf8(std::string_view text, Controls controls);
 
-enum class Format { kText, kCsv, kJson };
+enum class Format { kText, kCsv, kJson, kSvg };
+
+// Writes one kind of output from the pages of the walk, given one after the other.
+class OutputWriter {
+ public:
+  virtual ~OutputWriter() = default;
+  virtual void Add(const NumberedPage& page) = 0;
+  // Writes the end of the output.
+  virtual void Finish() = 0;
+};
 
 // Writes the output of one format to a stream, page by page, as the pages are given:
 //  - text: the table as the report window lays it out, aligned for a terminal, each page
@@ -53,15 +63,18 @@ enum class Format { kText, kCsv, kJson };
 //    holds them, a blank cell as " ") and the total in minutes.
 // Text and CSV show every control character and every byte that is not UTF-8 of a cell as
 // U+FFFD; JSON escapes the control characters and shows the other bytes as U+FFFD.
-class ReportWriter {
+//  - every format: the row of an END recovered after an unclean stop is marked (text: "※"
+//    after the row and a line that says what it means below the page; CSV: a last column
+//    end_recovered, 1 or 0; JSON: a page's endRecovered, one truth value per row).
+// The text, CSV and JSON formats; SVG is SvgWriter's.
+class ReportWriter final : public OutputWriter {
  public:
   // `month` is the six digits YYYYMM. The beginning of the output is written at once.
   ReportWriter(std::ostream& out, Format format, std::string_view month, const Settings& settings,
                bool textTotal);
 
-  void Add(const NumberedPage& page);
-  // Writes the end of the output.
-  void Finish();
+  void Add(const NumberedPage& page) override;
+  void Finish() override;
 
  private:
   void AddText(const NumberedPage& page);
@@ -77,5 +90,37 @@ class ReportWriter {
   std::int64_t totalMinutes_ = 0;  // the elapsed minutes of every row added so far
   std::string line_;               // the line being built, its room kept from one line to the next
 };
+
+// The total of each date of the month (DayTotals), as text, CSV or JSON:
+//  - text: a line per date (date, weekday, hh:mm), then the month's total;
+//  - csv: a header line, then date,weekday,minutes,total per date;
+//  - json: one object with the month, the settings, the days (date, weekday, minutes) and
+//    the total in minutes.
+// Every date of the month has its line, a date without use too; start cells of a damaged
+// log that name no date of the month follow, as they are (cleaned like the cells).
+class DayTotalsWriter final : public OutputWriter {
+ public:
+  DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
+                  const Settings& settings);
+
+  void Add(const NumberedPage& page) override;
+  void Finish() override;
+
+ private:
+  std::ostream& out_;
+  Format format_;
+  std::string month_;
+  Settings settings_;
+  DayTotals totals_;
+};
+
+// The title of a month YYYYMM as the report shows it: "2026年01月分".
+std::string MonthTitle(std::string_view month);
+
+// The dates of a month YYYYMM (six digits), no row counted yet.
+DayTotals MonthDays(std::string_view month);
+
+// The settings as the JSON outputs give them.
+std::string SettingsJson(const Settings& settings);
 
 }  // namespace hakarin::report_tool

@@ -71,14 +71,14 @@ int RunProgram(int argc, char** argv) {
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(start.dir, clock, fs);
-  const Status started = RecordStart(module);
+  // The END of a run that stopped without one, then START.
+  const MainModule::RunStart run = BeginRun(module, start.commandLine);
 
   win32::TrayWindowW32 window(module, ::GetModuleHandleW(nullptr));
   forms::FormInitForm& tray = window.form();
   // Told on stderr at once; the box waits for the message loop, where every stop road
   // still records END while it is open.
-  if (!started)
-    tray.ReportRecordFailureLater(started);
+  tray.ReportRunStartLater(run);
   tray.FormLoad();
   if (start.commandLine.show) {
     const InstanceCommand command = *start.commandLine.show;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ParseCase {
   std::optional<InstanceCommand> show;
   bool help;
   const char* errorPart;  // nullptr: understood
+  bool sleepRecords = true;
+  std::optional<std::chrono::seconds> aliveInterval = std::nullopt;
 };
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
@@ -26,6 +29,8 @@ TEST_P(ParseCommandLineTest, ArgumentsGiveTheCommandOrSayWhatIsWrong) {
     EXPECT_EQ(out.error, "");
     EXPECT_EQ(out.show, c.show);
     EXPECT_EQ(out.help, c.help);
+    EXPECT_EQ(out.sleepRecords, c.sleepRecords);
+    EXPECT_EQ(out.aliveInterval, c.aliveInterval);
   } else {
     EXPECT_NE(out.error.find(c.errorPart), std::string::npos) << out.error;
   }
@@ -53,7 +58,45 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "この引数は使えません: --shwo"},
         ParseCase{"stray_word", {"report"}, std::nullopt, false, "この引数は使えません: report"},
-        ParseCase{"twice", {"--show", "report", "--show=about"}, std::nullopt, false, "一度しか"}),
+        ParseCase{"twice", {"--show", "report", "--show=about"}, std::nullopt, false, "一度しか"},
+        ParseCase{"no_sleep_records", {"--no-sleep-records"}, std::nullopt, false, nullptr, false},
+        ParseCase{"no_sleep_records_with_show",
+                  {"--show", "report", "--no-sleep-records"},
+                  InstanceCommand::kReport,
+                  false,
+                  nullptr,
+                  false},
+        ParseCase{"alive_interval",
+                  {"--alive-interval", "2"},
+                  std::nullopt,
+                  false,
+                  nullptr,
+                  true,
+                  std::chrono::seconds(2)},
+        ParseCase{"alive_interval_joined",
+                  {"--alive-interval=86400"},
+                  std::nullopt,
+                  false,
+                  nullptr,
+                  true,
+                  std::chrono::seconds(86400)},
+        ParseCase{"alive_interval_zero", {"--alive-interval", "0"}, std::nullopt, false, "秒数"},
+        ParseCase{"alive_interval_past_a_day",
+                  {"--alive-interval", "86401"},
+                  std::nullopt,
+                  false,
+                  "秒数"},
+        ParseCase{"alive_interval_not_a_number",
+                  {"--alive-interval", "5s"},
+                  std::nullopt,
+                  false,
+                  "秒数を指定してください: 5s"},
+        ParseCase{"alive_interval_missing", {"--alive-interval"}, std::nullopt, false, "秒数"},
+        ParseCase{"help_beside_a_wrong_argument",
+                  {"-h", "--bogus"},
+                  std::nullopt,
+                  false,
+                  "この引数は使えません: --bogus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstanceCommand, EveryCommandHasItsWordAndRunsItsOwnHandler) {

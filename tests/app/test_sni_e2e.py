@@ -39,6 +39,8 @@ class StatusNotifierHostTest(unittest.TestCase):
         self.desktop.start_xvfb()
         self.x11 = X11(self.desktop)
         self.bus = self.desktop.start_session_bus()
+        # logind, as on the desktops people use: the program takes its sleep lock there.
+        self.desktop.start_logind()
         self.items = StatusNotifierItems(self.bus)
         start_panel(self.desktop)
         self.assertTrue(wait_for(self.items.host_registered), "the panel's host did not register")

@@ -40,6 +40,8 @@ class WaylandTest(unittest.TestCase):
         self.desktop = Desktop(unprivileged=unprivileged)
         self.addCleanup(self.desktop.close)
         self.bus = self.desktop.start_session_bus()
+        # logind, as on the desktops people use: the program takes its sleep lock there.
+        self.desktop.start_logind()
         self.items = StatusNotifierItems(self.bus)
 
     def start_program(self, *args, env=None):

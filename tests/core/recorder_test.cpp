@@ -319,6 +319,7 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
       ".HK199802.dat.a1B2c3",
       ".HK.ini.Zz09aQ",
       ".HK199801.dat.0123456789abcdef",
+      "..hakarin-alive.hakarin-0123456789abcdef",
   };
   // The user's own files, and names that only look alike.
   const char* kept[] = {
@@ -337,6 +338,8 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
       ".HK.ini.bak",
       "x.HK199802.dat.a1B2c3",
       ".forminitform.lock",
+      ".hakarin-alive",
+      ".hakarin-alive.hakarin-0123456789abcdef",
   };
   for (const char* name : leftovers)
     WriteBytes(dir / name, "half");

@@ -25,7 +25,9 @@ def base_env(runtime_dir):
 def faketime_env(stamp):
     """What makes a program's clock stand still at `stamp` (a datetime)."""
     return {"FAKETIME": stamp.strftime("%Y-%m-%d %H:%M:%S"),
-            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_NO_CACHE": "1"}
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_NO_CACHE": "1",
+            # Never the computer's own logind: the program takes a sleep lock from it.
+            "DBUS_SYSTEM_BUS_ADDRESS": "disabled:"}
 
 
 class Traced:

@@ -20,6 +20,8 @@ def env_without_display(fake_time=None):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env["TZ"] = "UTC"
+    # Never the computer's own logind: the program takes a sleep lock from the system bus.
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
     if fake_time:
         env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
         env["FAKETIME"] = fake_time
@@ -276,15 +278,17 @@ class HeadlessProgram(unittest.TestCase):
 
     def test_killed_instance_does_not_block_the_next_start(self):
         p = self.start()
-        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        # START, then the alive note written after it.
+        self.assertTrue(wait_for(lambda: len(self.records()) == 1 and
+                                 os.path.exists(os.path.join(self.dir, ".hakarin-alive"))))
         p.kill()
         p.wait()
         q = self.start()
-        self.assertTrue(wait_for(lambda: len(self.records()) == 2))
+        self.assertTrue(wait_for(lambda: len(self.records()) == 3))
         q.send_signal(signal.SIGTERM)
         q.communicate(timeout=10)
-        # START, START (the killed run wrote no END), END.
-        self.assertEqual([r[-1:] for r in self.records()], [b"1", b"1", b"2"])
+        # START, the killed run's END recovered from its note, START, END.
+        self.assertEqual([r[-1:] for r in self.records()], [b"1", b"3", b"1", b"2"])
 
     def test_unreachable_display_still_records_start_and_end(self):
         env = env_without_display()

@@ -8,11 +8,12 @@ import subprocess
 import tempfile
 import time
 
-# A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes.
-RECORD_RE = re.compile(rb'"\d{4}/\d{2}/\d{2}",[1-7],"\d{2}:\d{2}:\d{2}",[12]\r\n')
+# A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes (k: 1 START,
+# 2 END, 3 an END recovered at the next start).
+RECORD_RE = re.compile(rb'"\d{4}/\d{2}/\d{2}",[1-7],"\d{2}:\d{2}:\d{2}",[123]\r\n')
 RECORD_BYTES = 29
 # What the rewrite leaves beside the log when it is killed before its rename.
-STRAY_RE = re.compile(r"^\.HK(\d{6}\.dat|\.ini)\.hakarin-[0-9a-f]{16}$")
+STRAY_RE = re.compile(r"^\.(HK\d{6}\.dat|HK\.ini|\.hakarin-alive)\.hakarin-[0-9a-f]{16}$")
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MARCH_2026 = datetime.datetime(2026, 3, 1)
 
@@ -49,6 +50,23 @@ def driver_record(k):
     return record_line(MARCH_2026 + datetime.timedelta(seconds=k), 1 if k % 2 == 0 else 2)
 
 
+def recovered_end(directory, on_disk):
+    """The END (kind 3) that the next start of the program in `directory` records for the
+    run before, as a list of its record line, or an empty list: the alive note's moment,
+    unless the last record on disk lies after it (or is an end at its very moment)."""
+    note = read_bytes(os.path.join(directory, ".hakarin-alive"))
+    if note is None:
+        return []
+    seen = datetime.datetime.strptime(note.decode().strip(), "%Y/%m/%d %H:%M:%S")
+    if on_disk:
+        last = on_disk[-1]
+        at = datetime.datetime.strptime(last[1:11].decode() + " " + last[16:24].decode(),
+                                        "%Y/%m/%d %H:%M:%S")
+        if at > seen or (at == seen and last[26:27] != b"1"):
+            return []
+    return [record_line(seen, 3)]
+
+
 def stray_files(directory):
     return sorted(n for n in os.listdir(directory) if STRAY_RE.match(n))
 
@@ -59,6 +77,8 @@ def headless_env(fake_time=None):
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env["TZ"] = "UTC"
     env["LC_ALL"] = "C.UTF-8"
+    # Never the computer's own logind: the program takes a sleep lock from the system bus.
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
     if fake_time is not None:
         env["LD_PRELOAD"] = FAKETIME_LIB
         env["FAKETIME"] = fake_time.strftime("%Y-%m-%d %H:%M:%S")

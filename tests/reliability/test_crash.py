@@ -104,17 +104,22 @@ class ProgramCrash(unittest.TestCase):
         loop = CrashLoop(self, prog.path)
         started = time.monotonic()
         phases = {"start-up": 0, "running": 0, "stopping": 0}
+        recoveries = 0
         for loop.kills in range(1, kills + 1):
             # Each run's clock is frozen at its own second, so its records are its own.
             stamp = harness.MARCH_2026 + datetime.timedelta(seconds=loop.kills)
             start_rec, end_rec = harness.record_line(stamp, 1), harness.record_line(stamp, 2)
+            # A run killed after its START leaves its alive note: this run first records
+            # that run's END at the note's moment.
+            recovered = harness.recovered_end(prog.path, loop.on_disk)
             before = len(loop.on_disk)
             p = prog.start(stamp)
             stopping = rng.random() < 0.5
             if not stopping:
                 time.sleep(rng.uniform(0, 0.025))
             else:
-                ok = harness.wait_for(lambda: loop.records_now() > before, step=0.001)
+                ok = harness.wait_for(lambda: loop.records_now() > before + len(recovered),
+                                      step=0.001)
                 self.assertTrue(ok, "run %d wrote no START" % loop.kills)
                 time.sleep(rng.uniform(0, 0.02))
                 self.assertIsNone(p.poll(), "run %d ended by itself" % loop.kills)
@@ -126,14 +131,17 @@ class ProgramCrash(unittest.TestCase):
             p.kill()
             p.wait()
             self.assertIn(p.returncode, (0, -signal.SIGKILL) if stopping else (-signal.SIGKILL,))
-            new = loop.check_after_kill([start_rec, end_rec])
+            new = loop.check_after_kill(recovered + [start_rec, end_rec])
+            recoveries += len(new) > 0 and bool(recovered)
             if stopping:
-                self.assertGreaterEqual(len(new), 1)
+                self.assertGreaterEqual(len(new), 1 + len(recovered))
             phases["stopping" if stopping else ("running" if new else "start-up")] += 1
-        print("hakarin: %d kills in %.0f s (%s), %d records on disk, %d stray temporary files"
+        print("hakarin: %d kills in %.0f s (%s), %d records on disk, %d ends recovered, "
+              "%d stray temporary files"
               % (kills, time.monotonic() - started,
                  ", ".join("%s %d" % kv for kv in phases.items()), len(loop.on_disk),
-                 len(loop.strays_seen)))
+                 recoveries, len(loop.strays_seen)))
+        self.assertGreater(recoveries, 0, "no run was killed late enough to leave its note")
 
 
 if __name__ == "__main__":

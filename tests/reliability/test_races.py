@@ -2,7 +2,8 @@
 """Start-up races of the real hakarin, headless: two instances started together, 100 times.
 Each time exactly one of them runs and exactly one START is written. Every other round
 the survivor is killed with SIGKILL, so the next round starts beside the lock file of a
-killed instance, which must never stand in its way."""
+killed instance, which must never stand in its way, and its alive note, from which exactly
+one END is recovered."""
 import datetime
 import os
 import signal
@@ -35,6 +36,9 @@ class StartUpRace(unittest.TestCase):
     def race_round(self, r, kill):
         stamp = harness.MARCH_2026 + datetime.timedelta(seconds=r)
         before = self.records()
+        # A survivor killed the round before left its alive note: the END recovered from it
+        # comes before this round's START.
+        expected = harness.recovered_end(self.prog.path, before) + [harness.record_line(stamp, 1)]
         pair = [self.prog.start(stamp), self.prog.start(stamp)]
         try:
             # The refused one ends at once, having written nothing.
@@ -44,8 +48,9 @@ class StartUpRace(unittest.TestCase):
             self.assertEqual(len(ended), 1, "round %d: both instances ended" % r)
             self.assertEqual(ended[0].returncode, 0, "round %d" % r)
             survivor = next(p for p in pair if p is not ended[0])
-            self.assertTrue(harness.wait_for(lambda: len(self.records()) > len(before)),
-                            "round %d: no START was written" % r)
+            self.assertTrue(
+                harness.wait_for(lambda: len(self.records()) >= len(before) + len(expected)),
+                "round %d: no START was written" % r)
             self.assertIsNone(survivor.poll(), "round %d: the running instance ended" % r)
             survivor.send_signal(signal.SIGKILL if kill else signal.SIGTERM)
             survivor.wait(timeout=10)
@@ -56,7 +61,6 @@ class StartUpRace(unittest.TestCase):
                     p.wait()
         after = self.records()
         self.assertEqual(after[:len(before)], before, "round %d" % r)
-        expected = [harness.record_line(stamp, 1)]
         if not kill:
             expected.append(harness.record_line(stamp, 2))
         self.assertEqual(after[len(before):], expected, "round %d" % r)

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "report/day_totals.h"
 
 namespace hakarin {
 namespace {
@@ -28,6 +30,10 @@ LogRecord S(const std::string& mmdd, const std::string& hhmm) {
 }
 LogRecord E(const std::string& mmdd, const std::string& hhmm) {
   return Rec(mmdd, hhmm, kEnd);
+}
+// An END recovered after an unclean stop.
+LogRecord R(const std::string& mmdd, const std::string& hhmm) {
+  return Rec(mmdd, hhmm, kRecoveredEnd);
 }
 
 // A loaded log declaring `count` records, with `records` in its first slots.
@@ -98,6 +104,7 @@ struct PageCase {
   std::int32_t nextIndex;
   bool firstPageUsable;
   bool nextPageUsable;
+  std::vector<std::size_t> recoveredRows = {};  // rows whose end is a recovered END
 };
 
 std::vector<PageCase> Cases() {
@@ -280,6 +287,45 @@ std::vector<PageCase> Cases() {
        2,
        false,
        false},
+      // Ends recovered after an unclean stop: the row is marked when its last end is one.
+      {"a recovered end marks its row",
+       Log({S("01/25", "08:00"), R("01/25", "11:35"), S("01/25", "12:00"), E("01/25", "17:00")}),
+       kMode1,
+       1,
+       {"01/25|日|08:00|01/25|日|11:35|03:30", "01/25|日|12:00|01/25|日|17:00|05:00"},
+       5,
+       false,
+       false,
+       {0}},
+      {"a later end of the row takes the mark away",
+       Log({S("01/25", "08:00"), R("01/25", "11:35"), E("01/25", "12:00"), S("01/26", "08:00"),
+            E("01/26", "09:00"), R("01/26", "10:00")}),
+       kMode1,
+       1,
+       {"01/25|日|08:00|01/25|日|12:00|04:00", "01/26|月|08:00|01/26|月|10:00|02:00"},
+       7,
+       false,
+       false,
+       {1}},
+      {"mode 2: only the date's last end counts",
+       Log({S("01/25", "08:00"), R("01/25", "12:00"), S("01/25", "13:00"), E("01/25", "18:00"),
+            S("01/26", "09:00"), R("01/26", "10:00")}),
+       kMode2,
+       1,
+       {"01/25|日|08:00|01/25|日|18:00|10:00", "01/26|月|09:00|01/26|月|10:00|01:00"},
+       7,
+       false,
+       false,
+       {1}},
+      {"a recovered end before any start",
+       Log({R("01/01", "00:40"), S("01/01", "09:00")}),
+       kMode1,
+       1,
+       {" | | |01/01|木|00:40| ", "01/01|木|09:00| | | | "},
+       3,
+       false,
+       false,
+       {0}},
       {"start index 0 reads no slot 0",
        Log({S("01/25", "08:00")}),
        kMode1,
@@ -299,7 +345,83 @@ TEST(BuildPageTest, Pages) {
     EXPECT_EQ(page.nextIndex, c.nextIndex);
     EXPECT_EQ(page.firstPageUsable, c.firstPageUsable);
     EXPECT_EQ(page.nextPageUsable, c.nextPageUsable);
+    std::vector<std::size_t> recovered;
+    for (std::size_t r = 0; r < kPageRows; ++r) {
+      if (page.endRecovered[r])
+        recovered.push_back(r);
+    }
+    EXPECT_EQ(recovered, c.recoveredRows);
   }
+}
+
+// Every page of a walk from record 1 (the pages the report shows, one after the other).
+std::vector<ReportPage> AllPages(const LoadedLog& log, const Settings& settings) {
+  std::vector<ReportPage> pages;
+  std::int32_t index = 1;
+  do {
+    pages.push_back(BuildPage(log, settings, index, kYear));
+    index = pages.back().nextIndex;
+  } while (pages.back().nextPageUsable);
+  return pages;
+}
+
+TEST(DayTotalsTest, DatesAddUpToTheMonthOnEveryWalk) {
+  for (const auto& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    DayTotals totals(kYear, 1);
+    std::int64_t month = 0;
+    std::map<std::string, std::int64_t> byStartCell;
+    for (const ReportPage& page : AllPages(c.log, c.settings)) {
+      totals.Add(page);
+      for (std::size_t r = 0; r < kPageRows; ++r) {
+        month += page.elapsedMinutes[r].value_or(0);
+        if (page.elapsedMinutes[r])
+          byStartCell[page.cells[r][kColStartDate]] += *page.elapsedMinutes[r];
+      }
+    }
+    EXPECT_EQ(totals.totalMinutes(), month);
+    std::int64_t sum = 0;
+    std::map<std::string, std::int64_t> shown;
+    for (const DayTotal& day : totals.days()) {
+      sum += day.minutes;
+      EXPECT_TRUE(shown.emplace(day.date, day.minutes).second) << "twice: " << day.date;
+    }
+    EXPECT_EQ(sum, month);
+    // Each total is that of the rows that start on its date, as the rows show it.
+    for (const auto& [cell, minutes] : byStartCell)
+      EXPECT_EQ(shown[cell], minutes) << cell;
+  }
+}
+
+TEST(DayTotalsTest, EveryDateOfTheMonthInOrderThenCellsThatNameNone) {
+  // February of a leap year: 29 dates. A period across midnight counts on its start's
+  // date; a start cell of another month, or none, gets a line of its own after the dates.
+  LoadedLog log = Log({S("02/28", "22:00"), E("02/29", "01:30"), S("02/29", "09:00"),
+                       E("02/29", "10:00"), S("03/01", "08:00"), E("03/01", "09:00")});
+  const ReportPage page = BuildPage(log, Settings{1, 1, 1, 1}, 1, 2028);
+  DayTotals totals(2028, 2);
+  totals.Add(page);
+  ASSERT_EQ(totals.daysInMonth(), 29);
+  ASSERT_EQ(totals.days().size(), 30u);
+  EXPECT_EQ(totals.days()[0].date, "02/01");
+  EXPECT_EQ(totals.days()[0].weekday, WeekdayOf(2028, 2, 1));
+  EXPECT_EQ(totals.days()[27].minutes, 210);  // 02/28 22:00 to 02/29 01:30
+  EXPECT_EQ(totals.days()[28].minutes, 60);
+  EXPECT_EQ(totals.days()[29].date, "03/01");
+  EXPECT_EQ(totals.days()[29].weekday, 0);
+  EXPECT_EQ(totals.days()[29].minutes, 60);
+  EXPECT_EQ(totals.totalMinutes(), 330);
+  for (const char* cell : {"02/00", "02/30", "2/01", "02-01", "03/01", " "})
+    EXPECT_EQ(totals.DayOf(cell), std::nullopt) << cell;
+  EXPECT_EQ(totals.DayOf("02/29"), 29);
+
+  // A log named after a month that is none (HK202613.dat): no dates, every row after them.
+  DayTotals none(2026, 13);
+  none.Add(page);
+  EXPECT_EQ(none.daysInMonth(), 0);
+  ASSERT_EQ(none.days().size(), 3u);
+  EXPECT_EQ(none.days()[0].date, "02/28");
+  EXPECT_EQ(none.totalMinutes(), 330);
 }
 
 TEST(BuildPageTest, ElapsedMinutesMatchTheCellsAndKeepWhatTheTextLoses) {

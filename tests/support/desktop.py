@@ -78,8 +78,10 @@ class Desktop:
         self.runtime = self.mkdir("runtime", 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
-                        # No session bus unless the test starts one.
-                        DBUS_SESSION_BUS_ADDRESS="disabled:")
+                        # No session bus unless the test starts one, and never the
+                        # computer's own system bus (its logind would be asked for locks).
+                        DBUS_SESSION_BUS_ADDRESS="disabled:",
+                        DBUS_SYSTEM_BUS_ADDRESS="disabled:")
 
     def mkdir(self, name, mode=0o755):
         path = os.path.join(self.root, name)
@@ -266,13 +268,15 @@ class Desktop:
         self.session_bus = dbus.bus.BusConnection(address)
         return self.session_bus
 
-    def start_logind(self):
+    def start_logind(self, template="logind", parameters=None):
         """A private system bus with logind standing in (python3-dbusmock), so that the
-        program never reaches the real one; returns the mock's object."""
+        program never reaches the real one; returns the mock's object. `template` names
+        another template (a path), `parameters` what it is given."""
         import dbus
         address = self.start_bus("system")
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
-        self.start([debian_python(), "-m", "dbusmock", "--template", "logind"],
+        extra = ["-p", json.dumps(parameters)] if parameters else []
+        self.start([debian_python(), "-m", "dbusmock", "--template", template, *extra],
                    env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address))
         bus = dbus.bus.BusConnection(address)
         if not wait_for(lambda: bus.name_has_owner("org.freedesktop.login1")):

@@ -180,7 +180,8 @@ TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
                                {"nextIndex", page.page.nextIndex},
                                {"firstPageUsable", page.page.firstPageUsable},
                                {"nextPageUsable", page.page.nextPageUsable},
-                               {"rows", rows}});
+                               {"rows", rows},
+                               {"endRecovered", page.page.endRecovered}});
       for (const auto& minutes : page.page.elapsedMinutes)
         total += minutes.value_or(0);
     }

@@ -47,6 +47,10 @@ const struct {
     {"page2.txt", {"--page", "2"}},
     {"page2.csv", {"--page", "2", "--format", "csv"}},
     {"page2.json", {"--page", "2", "--format", "json"}},
+    {"days.txt", {"--days"}},
+    {"days.csv", {"--days", "--format", "csv"}},
+    {"days.json", {"--days", "--format", "json"}},
+    {"month.svg", {"--format", "svg"}},
 };
 
 std::vector<std::filesystem::path> Fixtures() {

@@ -1,6 +1,7 @@
 // hakarin-report run as a process on fixture directories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixed_clock.h"
 #include "core/main_module.h"
 #include "platform/os.h"
 #include "report/page.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,17 +103,20 @@ TEST_F(ReportToolTest, TextLaysOutThePageLikeTheWindow) {
 }
 
 TEST_F(ReportToolTest, CsvHasOneLinePerFilledRow) {
-  // A start without an end, and a date text holding a comma (a hand-edited log).
+  // A start without an end, a date text holding a comma (a hand-edited log), and an end
+  // recovered after an unclean stop.
   WriteBytes(dir_ / "HK202601.dat",
-             "4\r\n" + Line("2026/01/25", 1, "08:07:10", 1) + Line("2026/01/25", 1, "17:52:00", 2) +
-                 Line("2026/01,26", 2, "09:00:00", 1) + Line("2026/01/27", 3, "10:00:00", 1));
+             "5\r\n" + Line("2026/01/25", 1, "08:07:10", 1) + Line("2026/01/25", 1, "17:52:00", 2) +
+                 Line("2026/01,26", 2, "09:00:00", 1) + Line("2026/01/27", 3, "10:00:00", 1) +
+                 Line("2026/01/27", 3, "11:05:00", 3));
   const ProgramRun run = Report(dir_, {"--format", "csv", "202601"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
-            "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n"
-            "01/25,日,08:07,01/25,日,17:52,09:45\r\n"
-            "\"01,26\",月,09:00,,,,\r\n"
-            "01/27,火,10:00,,,,\r\n");
+            "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
+            "end_recovered\r\n"
+            "01/25,日,08:07,01/25,日,17:52,09:45,0\r\n"
+            "\"01,26\",月,09:00,,,,,0\r\n"
+            "01/27,火,10:00,01/27,火,11:05,01:00,1\r\n");
 }
 
 TEST_F(ReportToolTest, JsonHoldsTheCellsSettingsAndTotal) {
@@ -199,14 +203,16 @@ TEST_F(ReportToolTest, PagesFollowTheWalkAndPastTheEndAreBlank) {
   EXPECT_TRUE(text.out.starts_with("2026年01月分  3ページ\n"));
   const ProgramRun csv = Report(dir_, {"--page", "3", "--format", "csv", "202601"});
   EXPECT_EQ(csv.out,
-            "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n");
+            "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
+            "end_recovered\r\n");
 
   const ProgramRun all = Report(dir_, {"--all", "--format", "json", "202601"});
   EXPECT_EQ(ParseJson(all.out)["pages"].size(), 2u);
 }
 
 // A month of use as the recorder writes it: an end first (a period begun the month before),
-// two periods on most days, a night across midnight, and a period still running at the end.
+// two periods on most days, some ends recovered after an unclean stop, a night across
+// midnight, and a period still running at the end.
 void RecordMonth(const std::filesystem::path& dir) {
   FixedClock clock({2026, 1, 1, 0, 30, 5});
   platform::OsFileSystem fs;
@@ -218,7 +224,8 @@ void RecordMonth(const std::filesystem::path& dir) {
       ASSERT_TRUE(module.RecordUsageEvent(kind));
     };
     at(8, day % 60, kStart);
-    at(12, 7, kEnd);
+    // Once a week the morning ended without END, recovered at the next start.
+    at(12, 7, day % 7 == 0 ? kRecoveredEnd : kEnd);
     if (day % 3 != 0) {
       at(13, 1, kStart);
       at(18, 2 * day, kEnd);
@@ -266,7 +273,8 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
     ASSERT_EQ(pages.size(), expected.size());
     std::int64_t total = 0;
     std::string csv =
-        "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed\r\n";
+        "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
+        "end_recovered\r\n";
     std::int32_t startIndex = 1;
     for (std::size_t k = 0; k < pages.size(); ++k) {
       const ReportPage& want = expected[k];
@@ -288,8 +296,10 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
           filled = filled || cells[c] != " ";
         }
         EXPECT_EQ(rows[r], json(cells)) << "page " << k + 1 << " row " << r;
+        EXPECT_EQ(page["endRecovered"][r], want.endRecovered[r])
+            << "page " << k + 1 << " row " << r;
         if (filled)
-          csv += csvLine + "\r\n";
+          csv += csvLine + (want.endRecovered[r] ? ",1\r\n" : ",0\r\n");
         total += want.elapsedMinutes[r].value_or(0);
       }
     }
@@ -304,11 +314,17 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
     std::snprintf(totalLine, sizeof totalLine, "\n合計 %s%02lld:%02lld\n", total < 0 ? "-" : "",
                   static_cast<long long>(magnitude / 60), static_cast<long long>(magnitude % 60));
     EXPECT_TRUE(text.out.ends_with(totalLine)) << text.out;
-    // Every page: a header line, two title lines and ten rows.
+    // Every page: a header line, two title lines and ten rows, and below a page with a
+    // recovered end the line that says what its mark means.
     std::size_t lines = 0;
     for (char ch : text.out)
       lines += ch == '\n' ? 1 : 0;
-    EXPECT_EQ(lines, expected.size() * 14 + 1);
+    std::size_t notes = 0;
+    for (const ReportPage& page : expected) {
+      notes += std::count(page.endRecovered.begin(), page.endRecovered.end(), true) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(notes, 0u);
+    EXPECT_EQ(lines, expected.size() * 14 + 1 + notes);
   }
 }
 
@@ -378,7 +394,10 @@ TEST_F(ReportToolTest, ExitStatusesAndMessages) {
       {{"--page", "99999999999", "202601"}, 2, "--page"},
       {{"202601", "--page"}, 2, "--page には"},
       {{"--page", "2", "--all", "202601"}, 2, "--page と --all"},
-      {{"--format", "xml", "202601"}, 2, "--format は text、csv、json のいずれかです: xml"},
+      {{"--format", "xml", "202601"}, 2, "--format は text、csv、json、svg のいずれかです: xml"},
+      {{"--days", "--page", "2", "202601"}, 2, "--page と --days"},
+      {{"--format", "svg", "--page", "1", "202601"}, 2, "--page と --format svg"},
+      {{"--days", "--format", "svg", "202601"}, 2, "--days と --format svg"},
       {{"--format", "202601"}, 2, "--format は"},
       {{"--dir", "", "202601"}, 2, "--dir に"},
       {{"--bogus", "202601"}, 2, "不明なオプションです: --bogus"},
@@ -457,8 +476,22 @@ TEST_F(ReportToolTest, DirectoryNamedOutsideAsciiIsFound) {
   const ProgramRun run = test::RunProgram(
       ReportExe(), {"--dir", std::string(utf8.begin(), utf8.end()), "--format", "csv", "202601"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("01/25,日,08:07,01/25,日,17:52,09:45\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("01/25,日,08:07,01/25,日,17:52,09:45,0\r\n"), std::string::npos)
+      << run.out;
   EXPECT_TRUE(std::filesystem::exists(named / "HK.ini"));
+}
+
+TEST_F(ReportToolTest, DaysAndPictureOfALogNamedAfterNoMonth) {
+  // HK202613.dat names no month of the calendar: no dates, the rows after them.
+  WriteBytes(dir_ / "HK202613.dat", kSmallLog);
+  const ProgramRun days = Report(dir_, {"--days", "--format", "json", "202613"});
+  ASSERT_EQ(days.exitCode, 0) << days.err;
+  const json root = ParseJson(days.out);
+  EXPECT_EQ(root["days"].size(), 3u);
+  EXPECT_EQ(root["days"][0]["date"], "01/25");
+  const ProgramRun svg = Report(dir_, {"--format", "svg", "202613"});
+  EXPECT_EQ(svg.exitCode, 0) << svg.err;
+  EXPECT_TRUE(svg.out.ends_with("</svg>\n"));
 }
 
 TEST_F(ReportToolTest, RepeatedOptionsTakeTheLastValue) {

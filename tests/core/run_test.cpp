@@ -1,0 +1,264 @@
+// One run of the program as the core sees it: the alive note, the END recovered at the
+// next start after a run that stopped without one, and the records around sleep.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/alive_note.h"
+#include "tests/core/module_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace hakarin {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+std::string Line(const std::string& date, int weekday, const std::string& time, int kind) {
+  return "\"" + date + "\"," + std::to_string(weekday) + ",\"" + time + "\"," +
+         std::to_string(kind) + "\r\n";
+}
+// The fixture's clock reads 1998/02/03 18:03:40, a Tuesday.
+const std::string kStartNow = Line("1998/02/03", 3, "18:03:40", 1);
+const std::string kNoteNow = "1998/02/03 18:03:40\n";
+
+TEST(AliveNoteText, ReadsOnlyWhatItWrites) {
+  const LocalDateTime t{1998, 2, 3, 8, 5, 9};
+  EXPECT_EQ(AliveNote::Format(t), "1998/02/03 08:05:09\n");
+  EXPECT_EQ(AliveNote::Parse(AliveNote::Format(t)), t);
+  for (const char* good : {"1998/02/03 08:05:09\r\n", "1998/02/03 08:05:09"})
+    EXPECT_EQ(AliveNote::Parse(good), t) << good;
+  EXPECT_EQ(AliveNote::Parse("2024/02/29 23:59:59\n"), (LocalDateTime{2024, 2, 29, 23, 59, 59}));
+  for (const char* bad :
+       {"", "\n", "1998/02/03 08:05:09\n\n", " 1998/02/03 08:05:09\n", "1998/02/03  08:05:09\n",
+        "1998/02/03T08:05:09\n", "1998/2/3 8:05:09\n", "1998/02/03 08:05:09 x\n",
+        "1998/02/30 08:05:09\n", "1998/13/03 08:05:09\n", "2023/02/29 08:05:09\n",
+        "1998/02/03 24:00:00\n", "1998/02/03 08:60:09\n", "1998/02/03 08:05:60\n",
+        "1998/02/03 -8:05:09\n", "1998/02/03 08:05:0a\n", "1998-02-03 08:05:09\n",
+        "\"1998/02/03\",3,\"08:05:09\"\n", "1998/02/03 08:05:09\r"}) {
+    EXPECT_EQ(AliveNote::Parse(bad), std::nullopt) << bad;
+  }
+}
+
+class RunTest : public test::CoreTest {
+ protected:
+  RunTest() {
+    module.setNoticeSink([this](const std::string& m) { notices.push_back(m); });
+  }
+  std::string Note() const {
+    return std::filesystem::exists(dir / AliveNote::kFileName)
+               ? ReadBytes(dir / AliveNote::kFileName)
+               : "(none)";
+  }
+  std::vector<std::string> notices;
+};
+
+struct RecoveryCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> before;  // files in the directory
+  std::vector<std::pair<std::string, std::string>> after;   // the logs after the start
+  const char* notice;                                       // part of what is told
+};
+
+class RecoveryTable : public RunTest, public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(RecoveryTable, StartEndsTheRunBeforeOnlyWhenItsNoteSaysSo) {
+  const RecoveryCase& c = GetParam();
+  for (const auto& [name, bytes] : c.before)
+    WriteBytes(dir / name, bytes);
+  const MainModule::RunStart run = module.BeginRun();
+  EXPECT_TRUE(run.recovered) << run.recovered.message();
+  EXPECT_TRUE(run.started) << run.started.message();
+  for (const auto& [name, bytes] : c.after)
+    EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+  // The note now holds this run's START.
+  EXPECT_EQ(Note(), kNoteNow);
+  if (c.notice == nullptr) {
+    EXPECT_TRUE(notices.empty()) << notices.front();
+  } else {
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+  }
+}
+
+const std::string kMorning = Line("1998/02/03", 3, "08:59:12", 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecoveryTable,
+    ::testing::Values(
+        RecoveryCase{"no_note", {}, {{"HK199802.dat", "1\r\n" + kStartNow}}, nullptr},
+        RecoveryCase{
+            "note_ends_the_run_at_its_moment",
+            {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "1998/02/03 12:00:00\n"}},
+            {{"HK199802.dat",
+              "3\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 3) + kStartNow}},
+            "1998/02/03 12:00:00 を終了として記録しました"},
+        RecoveryCase{"note_of_the_month_before_goes_into_its_log",
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {AliveNote::kFileName, "1998/01/31 23:55:00\r\n"}},
+                     {{"HK199801.dat", "2\r\n" + Line("1998/01/31", 7, "22:00:00", 1) +
+                                           Line("1998/01/31", 7, "23:55:00", 3)},
+                      {"HK199802.dat", "1\r\n" + kStartNow}},
+                     "1998/01/31 23:55:00"},
+        RecoveryCase{
+            "note_at_the_moment_of_the_start",
+            {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "1998/02/03 08:59:12\n"}},
+            {{"HK199802.dat",
+              "3\r\n" + kMorning + Line("1998/02/03", 3, "08:59:12", 3) + kStartNow}},
+            "08:59:12"},
+        RecoveryCase{"damaged_note_records_nothing",
+                     {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "\x01garbage"}},
+                     {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+                     "壊れている"},
+        RecoveryCase{"empty_note_as_a_power_loss_may_leave_it",
+                     {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, ""}},
+                     {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+                     "壊れている"},
+        RecoveryCase{
+            "note_from_the_future_records_nothing",
+            {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "1998/02/03 18:03:41\n"}},
+            {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+            "現在の時刻より後"},
+        // Stopped after its END was saved, before the note was removed.
+        RecoveryCase{"end_saved_after_the_note",
+                     {{"HK199802.dat", "2\r\n" + kMorning + Line("1998/02/03", 3, "12:04:00", 2)},
+                      {AliveNote::kFileName, "1998/02/03 12:00:00\n"}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "12:04:00", 2) + kStartNow}},
+                     nullptr},
+        RecoveryCase{"end_saved_at_the_moment_of_the_note",
+                     {{"HK199802.dat", "2\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 2)},
+                      {AliveNote::kFileName, "1998/02/03 12:00:00\n"}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 2) + kStartNow}},
+                     nullptr},
+        // An old note beside a later run's START, whose own note was never written.
+        RecoveryCase{"note_older_than_the_last_start",
+                     {{"HK199802.dat", "3\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 2) +
+                                           Line("1998/02/03", 3, "13:00:00", 1)},
+                      {AliveNote::kFileName, "1998/02/03 11:55:00\n"}},
+                     {{"HK199802.dat", "4\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 2) +
+                                           Line("1998/02/03", 3, "13:00:00", 1) + kStartNow}},
+                     nullptr},
+        // A last line that does not read as a moment does not stop the recovery.
+        RecoveryCase{"damaged_last_line",
+                     {{"HK199802.dat", "2\r\n" + kMorning + "garbage\r\n"},
+                      {AliveNote::kFileName, "1998/02/03 12:00:00\n"}},
+                     {{"HK199802.dat", "4\r\n" + kMorning + "garbage\r\n" +
+                                           Line("1998/02/03", 3, "12:00:00", 3) + kStartNow}},
+                     "12:00:00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, RecoveredEndThatCannotBeSavedIsReportedAndTheStartGoesOn) {
+  // The log of the note's month cannot be read: nothing is added to it.
+  std::filesystem::create_directory(dir / "HK199801.dat");
+  WriteBytes(dir / AliveNote::kFileName, "1998/01/31 23:55:00\n");
+  const MainModule::RunStart run = module.BeginRun();
+  EXPECT_FALSE(run.recovered);
+  EXPECT_NE(run.recovered.message().find("1998/01/31 23:55:00"), std::string::npos)
+      << run.recovered.message();
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "HK199801.dat"));
+}
+
+TEST_F(RunTest, NoteThatCannotBeReadOrWrittenIsToldOnce) {
+  std::filesystem::create_directory(dir / AliveNote::kFileName);
+  const MainModule::RunStart run = module.BeginRun();
+  EXPECT_TRUE(run.recovered);
+  EXPECT_TRUE(run.started);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("読み込めません"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[1].find("書き込めません"), std::string::npos) << notices[1];
+  module.TouchAliveNote();
+  module.TouchAliveNote();
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
+}
+
+TEST_F(RunTest, NoteFollowsTheRunFromStartToCleanEnd) {
+  // Before a run begins, records leave no note (the harnesses and the report record so).
+  ASSERT_TRUE(module.RecordUsageEvent(kStart));
+  EXPECT_EQ(Note(), "(none)");
+  ASSERT_TRUE(module.BeginRun().started);
+  EXPECT_EQ(Note(), kNoteNow);
+  clock.Set({1998, 2, 3, 18, 8, 40});
+  module.TouchAliveNote();
+  EXPECT_EQ(Note(), "1998/02/03 18:08:40\n");
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_EQ(Note(), "(none)");
+  // No period is open: the timer writes nothing.
+  module.TouchAliveNote();
+  EXPECT_EQ(Note(), "(none)");
+  EXPECT_EQ(test::ListDir(dir.path()), "HK199802.dat\n");
+}
+
+using RunWithFaults = test::ModuleTest<test::FaultyFileSystem>;
+
+TEST_F(RunWithFaults, EndThatCannotBeSavedKeepsTheNoteAndTheNoteIsNeverFlushed) {
+  ASSERT_TRUE(module.BeginRun().started);
+  // Flushing fails from here on: the log cannot be rewritten, the note can.
+  fs.failSync = true;
+  fs.failSyncDirectory = true;
+  clock.Set({1998, 2, 3, 19, 0, 0});
+  module.TouchAliveNote();
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 19:00:00\n");
+  EXPECT_FALSE(module.RecordUsageEvent(kEnd));
+  // The next start can still end this run.
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 19:00:00\n");
+}
+
+struct SleepCase {
+  const char* name;
+  bool sleepRecords;
+  std::vector<const char*> events;  // "suspend", "resume", "end"
+  std::vector<int> kinds;           // of the log after BeginRun's START and the events
+  bool noteAfter;
+};
+
+class SleepTable : public RunTest, public ::testing::WithParamInterface<SleepCase> {};
+
+TEST_P(SleepTable, EndBeforeSleepAndStartAfterIt) {
+  const SleepCase& c = GetParam();
+  module.setSleepRecords(c.sleepRecords);
+  ASSERT_TRUE(module.BeginRun().started);
+  int minute = 10;
+  for (const std::string event : c.events) {
+    clock.Set({1998, 2, 3, 19, minute++, 0});
+    if (event == "suspend") {
+      ASSERT_TRUE(module.OnSuspend());
+      // On the disk, and the note gone, before the system may sleep.
+      EXPECT_EQ(Note(), c.sleepRecords ? "(none)" : "1998/02/03 18:03:40\n");
+    } else if (event == "resume") {
+      ASSERT_TRUE(module.OnResume());
+    } else {
+      ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+    }
+  }
+  std::vector<int> kinds;
+  module.LoadMonthForReport("199802");
+  for (std::int64_t i = 1; i <= module.loadedLog.FilledSlots(); ++i)
+    kinds.push_back(module.loadedLog.Slot(i).kind);
+  EXPECT_EQ(kinds, c.kinds);
+  EXPECT_EQ(Note() != "(none)", c.noteAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SleepTable,
+    ::testing::Values(
+        SleepCase{"sleep_and_wake", true, {"suspend", "resume"}, {1, 2, 1}, true},
+        SleepCase{
+            "two_nights", true, {"suspend", "resume", "suspend", "resume"}, {1, 2, 1, 2, 1}, true},
+        SleepCase{"switched_off", false, {"suspend", "resume"}, {1}, true},
+        SleepCase{
+            "asleep_twice_ends_once", true, {"suspend", "suspend", "resume"}, {1, 2, 1}, true},
+        SleepCase{"wake_without_sleep_starts_nothing", true, {"resume"}, {1}, true},
+        // The program ended while asleep, or before the wake was told: no START after.
+        SleepCase{"end_before_the_wake", true, {"suspend", "end", "resume"}, {1, 2, 2}, false},
+        SleepCase{"sleep_after_the_end", true, {"end", "suspend", "resume"}, {1, 2}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,42 @@
+// The month as a picture (hakarin-report --format svg): one line per date over a 0-24 h
+// axis, a bar from each row's start to its end (a period across midnight goes on along the
+// next date's line), the rows' ends recovered after an unclean stop marked, and the total
+// of each date at the right, the month's total below.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "report/day_totals.h"
+#include "tools/report_format.h"
+
+namespace hakarin::report_tool {
+
+// An SVG 1.1 document, written as the pages come: the frame at once, the bars of each
+// page as it is added, the totals at the end. Each row with a start and an end that can
+// be placed (a start cell that names a date of the month, time cells hh:mm) is one
+// <g class="period"> (class "period recovered" for a recovered end) holding a <rect> for
+// each date it covers and a <title> with its cells; a row with only a start or only an
+// end is a <circle class="open-start"> or <circle class="open-end">. The total of date d
+// is the <text class="day-total"> of that line.
+class SvgWriter final : public OutputWriter {
+ public:
+  // `month` is the six digits YYYYMM.
+  SvgWriter(std::ostream& out, std::string_view month, const Settings& settings);
+
+  void Add(const NumberedPage& page) override;
+  void Finish() override;
+
+ private:
+  void AddRow(const ReportRow& row, bool recovered);
+
+  std::ostream& out_;
+  std::string month_;
+  Settings settings_;
+  DayTotals totals_;
+  std::string text_;  // what is being written, its room kept from one page to the next
+};
+
+}  // namespace hakarin::report_tool
