@@ -80,6 +80,9 @@ int RunProgram(int argc, char** argv) {
   // still records END while it is open.
   tray.ReportRunStartLater(run);
   tray.FormLoad();
+  // The last moment the program was seen alive, for the next start should this run stop
+  // without END. The computer's sleep and wake come to the hidden window itself.
+  window.KeepAliveNote(AliveNoteInterval(start.commandLine));
   if (start.commandLine.show) {
     const InstanceCommand command = *start.commandLine.show;
     window.RunLater([&tray, command] { tray.RunCommand(command); });

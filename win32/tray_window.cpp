@@ -17,6 +17,8 @@ namespace {
 
 // Runs the tasks handed to RunLater.
 constexpr UINT kRunLaterMessage = WM_APP + 1;
+// The timer of the alive note.
+constexpr UINT_PTR kAliveNoteTimer = 1;
 // The program icon in the resources (win32/hakarin.rc).
 constexpr WORD kIconResource = 1;
 
@@ -98,6 +100,10 @@ TrayWindowW32::~TrayWindowW32() {
 FormWindowW32* TrayWindowW32::Find(std::string_view name) const {
   const auto it = open_.find(name);
   return it == open_.end() ? nullptr : it->second.get();
+}
+
+void TrayWindowW32::KeepAliveNote(std::chrono::milliseconds interval) {
+  ::SetTimer(hwnd_, kAliveNoteTimer, static_cast<UINT>(interval.count()), nullptr);
 }
 
 int TrayWindowW32::Run() {
@@ -355,6 +361,26 @@ LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // Closed from outside: unloaded, END recorded, the program ends.
       form_.ClosedFromOutside();
       return 0;
+    case WM_TIMER:
+      if (wParam == kAliveNoteTimer)
+        module_.TouchAliveNote();
+      return 0;
+    case WM_POWERBROADCAST:
+      switch (wParam) {
+        case PBT_APMSUSPEND:
+          // The system sleeps once this returns: END is on the disk first.
+          form_.ComputerSuspending();
+          break;
+        case PBT_APMRESUMEAUTOMATIC:
+        case PBT_APMRESUMESUSPEND:
+          // Windows sends the first at every wake and the second after it when a user is
+          // there; the second START is not recorded (a wake without a sleep does nothing).
+          form_.ComputerResumed();
+          break;
+        default:
+          break;
+      }
+      return TRUE;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

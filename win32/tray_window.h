@@ -5,12 +5,14 @@
 //
 // The window takes the shell's callback (WM_MOUSEMOVE carrying the mouse message), the
 // close from outside (WM_CLOSE), the end of the session (WM_QUERYENDSESSION,
-// WM_ENDSESSION), a restarted shell's TaskbarCreated, and the commands of later starts
+// WM_ENDSESSION), the computer's sleep and wake (WM_POWERBROADCAST), the alive note's
+// timer (WM_TIMER), a restarted shell's TaskbarCreated, and the commands of later starts
 // (WM_COPYDATA, win32/instance_command.h).
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -47,6 +49,9 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   HWND hwnd() const { return hwnd_; }
   // The open window `name`, or nullptr.
   FormWindowW32* Find(std::string_view name) const;
+
+  // Rewrites the module's alive note every `interval` from now on (a timer of this window).
+  void KeepAliveNote(std::chrono::milliseconds interval);
 
   // Runs the message loop until the program is to end; the exit status.
   int Run();

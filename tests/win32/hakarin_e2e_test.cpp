@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "app/command_line.h"
+#include "core/alive_note.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/formversion.h"
@@ -210,6 +211,139 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(p.RunAgain({L"--show", L"quit"}), 0);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The alive note beside the logs: the last moment the running program was seen alive, as
+// "YYYY/MM/DD HH:MM:SS" and a line feed; empty when there is none.
+std::string AliveNote(const Program& p) {
+  return test::ReadBytes(p.dir() / AliveNote::kFileName);
+}
+
+// The note's text for the moment of a record line ("YYYY/MM/DD",w,"HH:MM:SS",k CR LF).
+std::string NoteOfRecord(const std::string& line) {
+  return line.substr(1, 10) + " " + line.substr(line.find(",\"") + 2, 8) + "\n";
+}
+
+// The moment a note holds, with its weekday.
+SYSTEMTIME MomentOfNote(const std::string& note) {
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(std::stoi(note.substr(0, 4)));
+  t.wMonth = static_cast<WORD>(std::stoi(note.substr(5, 2)));
+  t.wDay = static_cast<WORD>(std::stoi(note.substr(8, 2)));
+  t.wHour = static_cast<WORD>(std::stoi(note.substr(11, 2)));
+  t.wMinute = static_cast<WORD>(std::stoi(note.substr(14, 2)));
+  t.wSecond = static_cast<WORD>(std::stoi(note.substr(17, 2)));
+  return Plus(t, 0);
+}
+
+// Sends the hidden window a power broadcast as Windows does; the answer.
+LRESULT PowerBroadcast(const Program& p, WPARAM event) {
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
+                                  test::kWaitMs, &answer),
+            0);
+  return static_cast<LRESULT>(answer);
+}
+
+// The computer sleeps and wakes while the program runs: with sleep records (the default) END
+// is on the disk when the suspend broadcast returns and START follows the wake, once for
+// the two wake broadcasts; with --no-sleep-records neither is written.
+struct SleepCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  bool recorded;
+};
+
+class SleepTest : public ProgramTest, public ::testing::WithParamInterface<SleepCase> {
+ protected:
+  // The log holds one record after another of `kinds`, each made since the run started.
+  void ExpectKinds(const std::vector<int>& kinds) const {
+    const std::vector<std::string> lines = Lines(Log());
+    ASSERT_EQ(lines.size(), kinds.size() + 1) << Log();
+    EXPECT_EQ(lines[0], std::to_string(kinds.size()) + "\r\n");
+    std::size_t bytes = lines[0].size();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      EXPECT_TRUE(RecordedBetween(lines[i + 1], started, test::Now(), kinds[i]))
+          << i << ": " << lines[i + 1];
+      bytes += lines[i + 1].size();
+    }
+    EXPECT_EQ(Log().size(), bytes);
+  }
+};
+
+TEST_P(SleepTest, EndBeforeTheSleepAndStartAfterTheWake) {
+  const SleepCase& c = GetParam();
+  StartRecording(c.args);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+  ASSERT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[1]));
+
+  EXPECT_EQ(PowerBroadcast(program, PBT_APMSUSPEND), TRUE);
+  // Windows may sleep as soon as the broadcast returns: what it wrote is there now.
+  if (c.recorded) {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2}));
+    EXPECT_EQ(AliveNote(program), "") << "a clean end leaves no note";
+  } else {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+    EXPECT_NE(AliveNote(program), "");
+  }
+
+  EXPECT_EQ(PowerBroadcast(program, PBT_APMRESUMEAUTOMATIC), TRUE);
+  // A user is there: the second broadcast of the same wake.
+  EXPECT_EQ(PowerBroadcast(program, PBT_APMRESUMESUSPEND), TRUE);
+  if (c.recorded) {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1}));
+    EXPECT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[3]));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+  }
+
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectKinds(c.recorded ? std::vector<int>{1, 2, 1, 2} : std::vector<int>{1, 2}));
+  EXPECT_EQ(AliveNote(program), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SleepTest,
+                         ::testing::Values(SleepCase{"by_default", {}, true},
+                                           SleepCase{
+                                               "switched_off", {L"--no-sleep-records"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, AKilledRunIsEndedAtTheLastMomentItWasSeenByTheNextStart) {
+  // The note rewritten every second, so that the last moment seen is not the START's.
+  StartRecording({L"--alive-interval", L"1"});
+  const std::string first = Lines(Log())[1];
+  ASSERT_EQ(AliveNote(program), NoteOfRecord(first));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string note = AliveNote(program);
+    return !note.empty() && note > NoteOfRecord(first);
+  })) << "the timer did not touch the note: "
+      << AliveNote(program);
+  program.Kill();
+  const std::string note = AliveNote(program);
+  ASSERT_NE(note, "") << "a killed run leaves its note";
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"1\r\n", first}));
+
+  // The next start ends that run (kind 3, at the note's moment), then records its START.
+  const SYSTEMTIME again = test::Now();
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 4; })) << Log();
+  const std::vector<std::string> lines = Lines(Log());
+  EXPECT_EQ(lines[0], "3\r\n");
+  EXPECT_EQ(lines[1], first);
+  EXPECT_EQ(lines[2], test::RecordLine(MomentOfNote(note), 3));
+  EXPECT_TRUE(RecordedBetween(lines[3], again, test::Now(), 1)) << lines[3];
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(lines[3]));
+
+  // A clean end removes the note: the start after it recovers nothing.
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_EQ(AliveNote(program), "");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 6; })) << Log();
+  EXPECT_EQ(Lines(Log())[0], "5\r\n");
+  EXPECT_TRUE(RecordedBetween(Lines(Log())[5], again, test::Now(), 1)) << Lines(Log())[5];
+}
 
 // The ten rows of the report window as the JSON of hakarin-report gives a page's rows.
 nlohmann::json RowsOf(HWND report) {
