@@ -19,10 +19,13 @@ show how they grow:
               against whole_process_baseline, which reads, writes, flushes and renames the
               same bytes without the core;
   report      the whole `hakarin-report --all` process in each format (output to
-              /dev/null): its time and its peak resident memory, against `cat` of the log.
+              /dev/null): its time and its peak resident memory, against `cat` of the log;
+  wine        exec to the START record on disk of hakarin.exe under Wine (a private prefix,
+              its server running, an Xvfb display), beside hakarin's own (headless), by the
+              same method; with --wine-build (the cross build, scripts/test-windows.sh).
 
   bench/whole_process.py [--build build-test] [--runs 15] [--idle 30] [--alive 10]
-                         [--programs-in DIR] [--parts ...]
+                         [--programs-in DIR] [--parts ...] [--wine-build build-win]
 
 The build directory needs hakarin, hakarin-report, tests/record_driver, bench/min_tray and
 bench/whole_process_baseline (cmake --build build-test --target hakarin hakarin-report
@@ -69,25 +72,27 @@ def stop(p):
 
 
 class Program:
-    """A program copied into a directory of its own, started from there."""
+    """A program copied into a directory of its own, started from there (through
+    `launcher`, such as wine, when one is given)."""
 
     # Where the programs' directories are made (--programs-in); None: the system's
     # temporary directory.
     parent = None
 
-    def __init__(self, exe, name, marker=None):
+    def __init__(self, exe, name, marker=None, launcher=()):
         self.dir = tempfile.mkdtemp(prefix="hakarin-bench-", dir=Program.parent)
         self.exe = os.path.join(self.dir, name)
         shutil.copy2(exe, self.exe)
         self.name = name
         self.marker = marker  # file that appears when the program is where START is
+        self.launcher = list(launcher)
         self.args = []
 
     def start(self, env):
         for n in os.listdir(self.dir):
             if n != self.name and not n.startswith("."):
                 os.unlink(os.path.join(self.dir, n))
-        args = [self.exe] + self.args + \
+        args = self.launcher + [self.exe] + self.args + \
             ([os.path.join(self.dir, "marker")] if self.marker is None else [])
         return subprocess.Popen(args, cwd="/", env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -99,27 +104,33 @@ class Program:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def start_xvfb():
+    """Xvfb on a display number it picks itself: the process and the display's name."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(w,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    data = b""
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([r], [], [], 30)
+        if not ready:
+            raise RuntimeError("Xvfb did not start")
+        data += os.read(r, 64)
+    os.close(r)
+    return xvfb, ":" + data.decode().strip()
+
+
 class Display:
     """Xvfb with trayer as the notification area."""
 
     def __init__(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
-                                      "1024x768x24", "-nolisten", "tcp"], pass_fds=(w,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        data = b""
-        while not data.endswith(b"\n"):
-            ready, _, _ = select.select([r], [], [], 30)
-            if not ready:
-                raise RuntimeError("Xvfb did not start")
-            data += os.read(r, 64)
-        os.close(r)
+        self.xvfb, name = start_xvfb()
         self.runtime = tempfile.mkdtemp(prefix="hakarin-bench-xdg-")
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         # No session bus: the icons go the X11 way, into trayer.
-        self.env.update(DISPLAY=":" + data.decode().strip(), QT_QPA_PLATFORM="xcb",
+        self.env.update(DISPLAY=name, QT_QPA_PLATFORM="xcb",
                         XDG_RUNTIME_DIR=self.runtime,
                         DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
         for _ in range(3):
@@ -181,6 +192,38 @@ def time_to_icon(prog, display, cls, runs):
         stop(p)
         wait_for(lambda: not display.icon_of(cls), step=0.01)
     return statistics.median(out) * 1000
+
+
+def wine_start_up(exe, runs):
+    """Median milliseconds from exec of `wine hakarin.exe` to START on disk, in a private
+    prefix made for it, with its server already running and an Xvfb display."""
+    prefix = tempfile.mkdtemp(prefix="hakarin-bench-wine-")
+    xvfb, name = start_xvfb()
+    env = dict(headless_env(), WINEPREFIX=prefix, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=name)
+    prog = Program(exe, "hakarin.exe", marker=datetime.datetime.now().strftime("HK%Y%m.dat"),
+                   launcher=["wine"])
+    try:
+        subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=180)
+        # One server for every run, started afresh after the one of wineboot has gone.
+        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        subprocess.run(["wineserver", "-p"], env=env, check=True)
+        out = []
+        for _ in range(runs + 1):  # the first start loads what the later ones find loaded
+            t0 = time.monotonic()
+            p = prog.start(env)
+            wait_for(lambda: os.path.exists(prog.started_file()))
+            out.append(time.monotonic() - t0)
+            stop(p)
+        return statistics.median(out[1:]) * 1000
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env)
+        xvfb.kill()
+        xvfb.wait()
+        prog.remove()
+        shutil.rmtree(prefix, ignore_errors=True)
 
 
 def proc_cost(pid):
@@ -290,7 +333,7 @@ def ratio(a, b):
 REAL_MONTH = 300
 SIZES = (300, 10_000, 100_000, 1_000_000)
 FORMATS = ("text", "csv", "json")
-PARTS = ("start-up", "idle", "event", "report")
+PARTS = ("start-up", "idle", "event", "report", "wine")
 
 
 def main():
@@ -301,7 +344,9 @@ def main():
     ap.add_argument("--idle", type=int, default=30)
     ap.add_argument("--alive", type=int, default=10,
                     help="seconds between two rewrites of hakarin's alive note while idle")
-    ap.add_argument("--parts", nargs="+", choices=PARTS, default=list(PARTS))
+    ap.add_argument("--parts", nargs="+", choices=PARTS,
+                    default=[p for p in PARTS if p != "wine"])
+    ap.add_argument("--wine-build", default=os.path.join(here, "..", "build-win"))
     ap.add_argument("--programs-in", metavar="DIR",
                     help="where the programs and their logs are put for start-up and idle "
                     "(default: the system's temporary directory); its file system decides "
@@ -378,6 +423,22 @@ def main():
                          ms, cat_ms, "%.1f"))
             rows.append(("hakarin-report --all, %s, %d records: peak memory (MiB)"
                          % (fmt, REAL_MONTH), mib, cat_mib, "%.1f"))
+
+    if "wine" in args.parts:
+        print("start-up of hakarin.exe under Wine ...", file=sys.stderr)
+        wine = wine_start_up(os.path.join(os.path.abspath(args.wine_build), "hakarin.exe"),
+                             args.runs)
+        linux = Program(exes["hakarin"], "hakarin",
+                        marker=datetime.datetime.now().strftime("HK%Y%m.dat"))
+        try:
+            native = time_to_file(linux, args.runs)
+        finally:
+            linux.remove()
+        print("| start-up: exec to START on disk (ms) | hakarin (Linux, headless) | "
+              "hakarin.exe (Wine, Xvfb) |\n|---|---:|---:|\n| median of %d runs | %.1f | %.1f |\n"
+              % (args.runs, native, wine))
+        if args.parts == ["wine"]:
+            return
 
     print("| measure | hakarin | baseline | ratio |")
     print("|---|---:|---:|---:|")

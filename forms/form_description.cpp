@@ -10,6 +10,22 @@ int FormDescription::IndexOf(std::string_view controlName) const {
   return -1;
 }
 
+bool TakesFocus(const Control& c) {
+  return c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
+         c.kind == ControlKind::kOption;
+}
+
+std::vector<std::string> FormDescription::FocusOrder() const {
+  if (!tabOrder.empty())
+    return tabOrder;
+  std::vector<std::string> order;
+  for (const Control& c : controls) {
+    if (TakesFocus(c))
+      order.push_back(c.name);
+  }
+  return order;
+}
+
 const Control* FormDescription::Find(std::string_view controlName) const {
   const int i = IndexOf(controlName);
   return i < 0 ? nullptr : &controls[static_cast<std::size_t>(i)];

@@ -65,6 +65,11 @@ enum class Align {
   kMiddleCentre,  // one line, centred both ways
 };
 
+struct Control;
+// Whether a control takes the focus: command buttons, combo boxes and option buttons do;
+// labels, frames and pictures do not.
+bool TakesFocus(const Control& c);
+
 struct Control {
   ControlKind kind = ControlKind::kLabel;
   std::string name;
@@ -118,6 +123,9 @@ struct FormDescription {
 
   // The control named `name`, or nullptr.
   const Control* Find(std::string_view name) const;
+  // The controls that take the focus in the order Tab goes through them: `tabOrder`, or
+  // where it is empty the order they are made in.
+  std::vector<std::string> FocusOrder() const;
   // The index of the control named `name` in `controls`, or -1.
   int IndexOf(std::string_view name) const;
 };

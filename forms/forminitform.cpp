@@ -161,15 +161,27 @@ void FormInitForm::ClosedFromOutside() {
     EndProgram(/*recordEnd=*/true);
 }
 
+void FormInitForm::SessionEnded() {
+  // Nobody is there to answer a box any more.
+  interactive_ = false;
+  FormUnload();
+  shell_.CloseForms();
+  shell_.EndProgram();
+}
+
 void FormInitForm::MenuWinendClick() {
   if (shell_.ShowBox(ShutDownQuestion()) != BoxAnswer::kYes)
     return;
   const Status recorded = module_.RecordUsageEvent(kEnd);
   if (!recorded)
     ReportRecordFailure(recorded);
+  // END is recorded: the end of the session that the request itself may bring on while it
+  // is being made records no second one.
+  unloaded_ = true;
   const Status requested = shell_.RequestPowerOff();
   if (!requested) {
     // Refused: keep running with END recorded; a later unload records END again.
+    unloaded_ = false;
     PrintNotice("電源を切る要求が受け付けられませんでした: " + requested.message());
     return;
   }
@@ -184,6 +196,25 @@ void FormInitForm::RunCommand(InstanceCommand command) {
                                   [this] { MenuversionClick(); },
                                   [this] { MenuendClick(); },
                               });
+}
+
+void FormInitForm::ComputerSuspending() {
+  const Status st = module_.OnSuspend();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ComputerResumed() {
+  const Status st = module_.OnResume();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ReportRunStartLater(const MainModule::RunStart& run) {
+  for (const Status* st : {&run.recovered, &run.started}) {
+    if (!*st)
+      ReportRecordFailureLater(*st);
+  }
 }
 
 void FormInitForm::ReportRecordFailure(const Status& st) {

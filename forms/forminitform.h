@@ -135,6 +135,18 @@ class FormInitForm {
   // the window unloads and the program ends, as with the End command.
   void ClosedFromOutside();
 
+  // The session ends (a log-off or a shutdown started elsewhere): the window system
+  // unloads the window, which records END, and the program ends; the icon goes with the
+  // shell.
+  void SessionEnded();
+
+  // The computer is about to sleep or hibernate: END, on the disk when this returns (the
+  // system may sleep right after). It has woken up: START. Nothing when sleep records are
+  // off, and a second wake without a sleep between does nothing. A record that cannot be
+  // saved is told once the event loop runs, not now: the system waits for the answer.
+  void ComputerSuspending();
+  void ComputerResumed();
+
   // A command that a later start handed over (hakarin --show ...).
   void RunCommand(InstanceCommand command);
 
@@ -148,6 +160,10 @@ class FormInitForm {
   // interactive then): for a failure before the loop, so that the stop roads, which the
   // loop serves, also work while the box is open.
   void ReportRecordFailureLater(const Status& st);
+
+  // Tells, as ReportRecordFailureLater, what of the run's start could not be recorded (the
+  // END of the run before, START).
+  void ReportRunStartLater(const MainModule::RunStart& run);
 
   const NotifyIconRecord& iconRecord() const { return iconRecord_; }
   bool unloaded() const { return unloaded_; }

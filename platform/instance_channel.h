@@ -1,7 +1,8 @@
 // The way a later start of the program hands a command to the instance that runs from
 // the same directory. On Linux it is a name on the session bus, one per directory of
-// logs (as the instance lock is one per directory): instance_channel_dbus.cpp. On Windows
-// the hidden tray window is to carry it: instance_channel_windows.cpp.
+// logs (as the instance lock is one per directory): instance_channel_dbus.cpp. The Windows
+// program has no channel of its own: its hidden tray window takes the command as
+// WM_COPYDATA (win32/instance_command.h).
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,6 @@
 // The desktop session's runtime directory (XDG_RUNTIME_DIR), where Qt keeps sockets and
-// locks. One file per operating system: runtime_dir_posix.cpp, runtime_dir_windows.cpp.
+// locks: runtime_dir_posix.cpp. Only the Qt program asks for it; the Windows program has no
+// such directory.
 #pragma once
 
 namespace hakarin::platform {

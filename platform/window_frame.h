@@ -1,6 +1,7 @@
 // The frame that the window manager draws around a top-level window (title bar and
 // borders), known before the window is first shown where the window system can tell it.
-// One file per operating system: window_frame_unix.cpp, window_frame_windows.cpp.
+// On X11 and Wayland: window_frame_unix.cpp. The Windows program sizes its windows with
+// their frames itself (win32/form_window.cpp).
 #pragma once
 
 #include <QMargins>

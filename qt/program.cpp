@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/start.h"
 #include "core/main_module.h"
 #include "platform/instance_channel.h"
 #include "platform/os.h"
@@ -42,20 +43,9 @@ void UnloadOnExit() {
   g_trayWindow->FormUnload();
 }
 
-// The exit status of a start that records nothing: no directory for the files, or no lock.
-constexpr int kExitCannotRecord = 2;
-
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
-
-void Notice(const std::string& message) {
-  std::fprintf(stderr, "hakarin: %s\n", message.c_str());
-}
-
-// How long a later start waits for a running instance that is still starting to take its
-// command.
-constexpr std::chrono::milliseconds kInstanceStartWait{10000};
 
 // A later start given a command: hands it to the instance running from `dir` and ends.
 int HandToRunningInstance(const std::filesystem::path& dir, InstanceCommand command,
@@ -98,32 +88,18 @@ int RefuseToStart(char** argv, bool headless, const std::string& why) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
-  const CommandLine commandLine = ParseCommandLine(args);
-  if (!commandLine.error.empty()) {
-    Notice(commandLine.error + "（使い方は hakarin --help）");
-    return 2;
-  }
-  if (commandLine.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-
+  // As early as possible: a stop request that arrives before the event loop runs is kept.
   platform::StopSignals::Install();
 
-  // The logs, HK.ini and the lock live in one directory, made here when it is missing.
-  const platform::DataDirectoryChoice data = platform::DataDirectory();
-  const Status dirReady =
-      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
-  const std::filesystem::path& dir = data.dir;
-  platform::InstanceLock::Result lock;
-  if (dirReady) {
-    lock = platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle);
-    if (lock.outcome == platform::InstanceLock::Outcome::kHeldByOther) {
-      // A plain second start ends at once and touches nothing; one given a command hands
-      // it over first.
-      return commandLine.show ? HandToRunningInstance(dir, *commandLine.show, argv[0]) : 0;
-    }
+  Start start = PrepareStart({argv + std::min(argc, 1), argv + argc});
+  switch (start.next) {
+    case Start::Next::kExit:
+      return start.exitCode;
+    case Start::Next::kHandOver:
+      return HandToRunningInstance(start.dir, *start.commandLine.show, argv[0]);
+    case Start::Next::kRefuse:
+    case Start::Next::kRun:
+      break;
   }
 
   const bool chosenPlatform = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -139,26 +115,16 @@ int RunProgram(int argc, char** argv) {
   }
 
   platform::ProvideRuntimeDirectory();
-  if (!dirReady)
-    return RefuseToStart(argv, headless, dirReady.message());
-  if (lock.outcome == platform::InstanceLock::Outcome::kUnavailable)
-    return RefuseToStart(argv, headless, forms::NoLockReason(lock.error));
-  if (commandLine.show == InstanceCommand::kQuit) {
-    // Nothing runs that could be ended; starting only to end would record an empty period.
-    Notice("起動中のＨＫＲはありません");
-    return 0;
-  }
+  if (start.next == Start::Next::kRefuse)
+    return RefuseToStart(argv, headless, start.refusal);
 
+  const CommandLine& commandLine = start.commandLine;
+  const std::filesystem::path& dir = start.dir;
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(dir, clock, fs);
-
-  module.setSleepRecords(commandLine.sleepRecords);
-  module.setNoticeSink(&Notice);
   // The END of a run that stopped without one, then START.
-  const MainModule::RunStart run = module.BeginRun();
-  // New files that a killed run left half-written; only the lock holder may touch them.
-  module.RemoveLeftoverTempFiles();
+  const MainModule::RunStart run = BeginRun(module, commandLine);
 
   // Qt reads no options of its own from the command line.
   int qtArgc = 1;
@@ -173,10 +139,7 @@ int RunProgram(int argc, char** argv) {
   tray.SetInteractive(!headless);
   // Told on stderr at once; the box waits for the event loop, where every stop road still
   // records END while it is open.
-  for (const Status* st : {&run.recovered, &run.started}) {
-    if (!*st)
-      tray.ReportRecordFailureLater(*st);
-  }
+  tray.ReportRunStartLater(run);
   g_trayWindow = &tray;
   std::atexit(UnloadOnExit);
   tray.FormLoad();
@@ -209,19 +172,15 @@ int RunProgram(int argc, char** argv) {
   // without END: one timer, the program's only wake-up while it idles.
   QTimer aliveTimer;
   aliveTimer.setTimerType(Qt::VeryCoarseTimer);
-  aliveTimer.setInterval(commandLine.aliveInterval.value_or(kAliveNoteInterval));
+  aliveTimer.setInterval(AliveNoteInterval(commandLine));
   QObject::connect(&aliveTimer, &QTimer::timeout, &window, [&module] { module.TouchAliveNote(); });
   aliveTimer.start();
 
   // END before the computer sleeps, START when it wakes.
-  const auto recordOrTell = [&tray](const Status& st) {
-    if (!st)
-      tray.ReportRecordFailureLater(st);  // not now: the system waits to sleep
-  };
   platform::SleepWatch sleepWatch({
-      [&module, &recordOrTell] { recordOrTell(module.OnSuspend()); },
-      [&module, &recordOrTell] { recordOrTell(module.OnResume()); },
-      &Notice,
+      [&tray] { tray.ComputerSuspending(); },
+      [&tray] { tray.ComputerResumed(); },
+      [](const std::string& message) { Notice(message); },
   });
   if (commandLine.sleepRecords) {
     const std::string why = sleepWatch.Start();

@@ -36,10 +36,13 @@ PACKAGE_TEST_PACKAGES=(
   lintian appstream desktop-file-utils man-db file
 )
 
-# Cross-building the core for Windows and testing it under Wine (scripts/test-windows.sh).
+# Cross-building the Windows programs and testing them under Wine (scripts/test-windows.sh):
+# on a display of their own, in a Japanese locale, with Japanese fonts and Wine's own
+# (the glyphs of the title bars' buttons), the screenshots made PNG.
 WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
   libcli11-dev nlohmann-json3-dev
+  xvfb locales fonts-ipafont-gothic fonts-wine imagemagick
 )
 
 want=("${RUN_PACKAGES[@]}")

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the Windows platform layer, hakarin-report and their test suites
-# for 64-bit Windows (mingw-w64, no Qt) and runs the tests under Wine. Needs no display: the Wine
-# prefix is private to the build directory, made afresh once per run, and uses Wine's
-# null graphics driver, so hidden windows work without an X server.
+# Cross-builds the Windows programs (hakarin.exe, hakarin-report.exe) and the test suites
+# for 64-bit Windows (mingw-w64, no Qt) and runs the tests under Wine, in two private Wine
+# prefixes made afresh in the build directory on every run:
+#  1. the core, platform, handler and report suites with Wine's null graphics driver (no
+#     display needed: hidden windows work without an X server);
+#  2. the Win32 program itself (label win32_display) on an Xvfb display of its own, with a
+#     Japanese locale and Japanese fonts, as a Japanese user's Windows shows it; its
+#     screenshots land in build-win/tests/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --windows
@@ -21,6 +25,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export HOME="${HOME:-$PWD/$build}"
 unset DISPLAY WAYLAND_DISPLAY
 
+# 1. The suites with Wine's null graphics driver.
 rm -rf "$WINEPREFIX"
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
@@ -34,5 +39,61 @@ timeout 60 wineserver -w
 # would inherit its output pipe and keep CTest waiting for its end.
 wineserver -p
 timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
-scripts/run-ctest.sh "$build"
+scripts/run-ctest.sh "$build" win32_display
+wineserver -k
+
+# 2. The Win32 program on a display. The Japanese locale from Debian's locales package,
+# made into the build directory when the system has none (no root needed).
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  if [[ ! -d "$build/locale/ja_JP.UTF-8" ]]; then
+    mkdir -p "$build/locale"
+    localedef -i ja_JP -f UTF-8 "$build/locale/ja_JP.UTF-8"
+  fi
+  export LOCPATH="$PWD/$build/locale"
+fi
+# (The shell itself does not look in LOCPATH: its complaint about the locale is dropped.)
+{
+  export LANG=ja_JP.UTF-8
+  unset LC_ALL LC_CTYPE LC_MESSAGES
+} 2>/dev/null
+export WINEPREFIX="$PWD/$build/wineprefix-display"
+rm -rf "$WINEPREFIX" "$build/tests/screenshots"
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+stop_all() {
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+}
+trap stop_all EXIT
+for _ in $(seq 100); do
+  [[ -s "$display_file" ]] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$display_file")"
+timeout 180 wineboot -i >/dev/null 2>&1
+reg() { timeout 60 wine reg add "$@" /f >/dev/null 2>&1; }
+# The windows' face and the system's Japanese face, by the proportional IPA P Gothic of
+# Debian's fonts-ipafont-gothic; Wine draws the windows' frames itself (there is no window
+# manager), and does not wait for one when a window goes.
+reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic
+reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic
+reg 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N
+reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+# The glyphs of the title bars' buttons (Marlett, from fonts-wine), where this Wine does not
+# find them itself.
+if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
+wineserver -k
+timeout 60 wineserver -w
+wineserver -p
+timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error -L win32_display \
+  --repeat until-pass:2
+# The screenshots for docs/, as PNG.
+for bmp in "$build"/tests/screenshots/*.bmp; do
+  [[ -e "$bmp" ]] && convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
 

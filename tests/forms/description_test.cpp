@@ -113,18 +113,15 @@ TEST_P(EachForm, NoTwoControlsOverlapUnlessTheyShareAnEdgeByDesign) {
 }
 
 TEST_P(EachForm, TabOrderNamesEachControlThatTakesTheFocusOnce) {
-  const auto focusable = [](const Control& c) {
-    return c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
-           c.kind == ControlKind::kOption;
-  };
-  if (form().tabOrder.empty())
-    return;  // the order the controls are made in
   std::vector<std::string> expected;
   for (const Control& c : form().controls) {
-    if (focusable(c))
+    if (TakesFocus(c))
       expected.push_back(c.name);
   }
-  std::vector<std::string> order = form().tabOrder;
+  std::vector<std::string> order = form().FocusOrder();
+  if (form().tabOrder.empty()) {
+    EXPECT_EQ(order, expected);  // the order they are made in
+  }
   std::set<std::string> once(order.begin(), order.end());
   EXPECT_EQ(once.size(), order.size()) << "a control named twice";
   std::sort(order.begin(), order.end());

@@ -236,6 +236,19 @@ TEST_F(TrayTest, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
   EXPECT_EQ(shell.ended, 1);
 }
 
+TEST_F(TrayTest, TheSessionsEndRecordsEndOnceAndEndsTheProgramLeavingTheIconToTheShell) {
+  form.FormLoad();
+  form.MenujohoClick();
+  form.SessionEnded();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  EXPECT_EQ(shell.ended, 1);
+  EXPECT_EQ(shell.Window("formjoho"), nullptr);
+  EXPECT_EQ(shell.icon.size(), 1u);  // added, never deleted
+  form.FormUnload();
+  form.ClosedFromOutside();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
 struct ShutDownCase {
   const char* name;
   BoxAnswer answer;
@@ -285,6 +298,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ShutDownCase{"yes_refused", BoxAnswer::kYes, false, true, false, {2, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TrayTest, TheSessionEndingWhileTheShutDownIsRequestedRecordsNoSecondEnd) {
+  form.FormLoad();
+  boxes.next = {BoxAnswer::kYes};
+  // The system tells the program of the session's end before the request returns.
+  shell.onPowerOff = [this] { form.SessionEnded(); };
+  form.MenuWinendClick();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+  form.FormUnload();
+  form.ClosedFromOutside();
+  EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
+// The computer sleeps and wakes twice over (Windows may tell of one wake twice): with sleep
+// records each sleep ends the period and each wake begins one, a second wake doing nothing.
+class SleepTrayTest : public TrayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SleepTrayTest, SuspendingEndsThePeriodAndTheWakeBeginsANewOne) {
+  const bool on = GetParam();
+  module.setSleepRecords(on);
+  const MainModule::RunStart run = module.BeginRun();
+  ASSERT_TRUE(run.recovered && run.started);
+  for (int night = 0; night < 2; ++night) {
+    form.ComputerSuspending();
+    form.ComputerResumed();
+    form.ComputerResumed();
+  }
+  EXPECT_EQ(Kinds(), (on ? std::vector<int>{1, 2, 1, 2, 1} : std::vector<int>{1}));
+  form.FormUnload();
+  EXPECT_EQ(Kinds(), (on ? std::vector<int>{1, 2, 1, 2, 1, 2} : std::vector<int>{1, 2}));
+  EXPECT_TRUE(boxes.asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SleepRecords, SleepTrayTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "on" : "off"; });
+
 using FaultyTrayTest = TrayTestOn<test::FaultyFileSystem>;
 
 TEST_F(FaultyTrayTest, RecordFailureIsShownInABoxThatSaysWhy) {
@@ -318,6 +366,41 @@ TEST_F(FaultyTrayTest, AFailureBeforeTheEventLoopIsShownFromTheLoopWhileStillInt
   form.SetInteractive(false);
   shell.RunPending();
   EXPECT_EQ(boxes.asked.size(), 1u);
+}
+
+TEST_F(FaultyTrayTest, AnEndAtSleepOrAStartThatCannotBeSavedIsToldFromTheLoop) {
+  const MainModule::RunStart run = module.BeginRun();
+  form.ReportRunStartLater(run);
+  shell.RunPending();
+  EXPECT_TRUE(boxes.asked.empty()) << "the run began without fault";
+
+  fs.failRename = true;
+  // The system waits for the suspend handler: no box while it runs.
+  form.ComputerSuspending();
+  EXPECT_TRUE(boxes.asked.empty());
+  shell.RunPending();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_NE(boxes.asked[0].prompt.find("injected: rename"), std::string::npos);
+
+  // The period was not ended: the wake records nothing and tells nothing.
+  form.ComputerResumed();
+  shell.RunPending();
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(Kinds(), std::vector<int>{1});
+
+  // The next run, while nothing can be saved: the END of this run, which its note still
+  // asks for, and its own START; each is told.
+  FakeShell otherShell(module, boxes);
+  forms::FormInitForm other(module, otherShell);
+  const MainModule::RunStart failed = module.BeginRun();
+  ASSERT_FALSE(failed.recovered);
+  ASSERT_FALSE(failed.started);
+  other.ReportRunStartLater(failed);
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  otherShell.RunPending();
+  ASSERT_EQ(boxes.asked.size(), 3u);
+  EXPECT_NE(boxes.asked[1].prompt.find("前回の終了"), std::string::npos) << boxes.asked[1].prompt;
+  EXPECT_EQ(boxes.asked[2].prompt, forms::RecordFailureMessage(failed.started));
 }
 
 }  // namespace

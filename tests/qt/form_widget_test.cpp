@@ -29,6 +29,7 @@
 #include "qt/form_geometry.h"
 #include "qt/form_label.h"
 #include "qt/program_icon.h"
+#include "tests/forms/sized_texts.h"
 #include "tests/qt/tray_fixture.h"
 
 namespace hakarin {
@@ -176,29 +177,6 @@ TEST_P(EachQtForm, EachControlIsTheWidgetItsDescriptionSays) {
   }
 }
 
-// The texts a control is sized for: its caption, or for a cell of the report the widest
-// texts it takes, and for the about text the lines the build gives it.
-std::vector<QString> TextsOf(const Control& c) {
-  if (c.name == "lablversion") {
-    const QStringList lines =
-        QString::fromStdString(forms::VersionText(forms::BuildAuthorInfo())).split('\r');
-    return {lines.begin(), lines.end()};
-  }
-  // The report's cells by their column: a date, a weekday, a time, an elapsed time.
-  const std::pair<const char*, std::vector<QString>> cells[] = {
-      {"lablsdate_", {"12/28"}},          {"labledate_", {"12/28"}}, {"lablsyobi_", {"水", "木"}},
-      {"lableyobi_", {"水", "木"}},       {"lablstime_", {"23:58"}}, {"labletime_", {"23:58"}},
-      {"lablktime_", {"99:59", "-8:58"}},
-  };
-  for (const auto& [prefix, texts] : cells) {
-    if (c.name.rfind(prefix, 0) == 0)
-      return texts;
-  }
-  if (c.caption.empty() || c.caption == " ")
-    return {};
-  return {QString::fromStdString(c.caption)};
-}
-
 TEST_P(EachQtForm, EveryCaptionFitsItsControlWithTheFontsInstalled) {
   const QStyle* style = QApplication::style();
   for (const Control& c : form().controls) {
@@ -206,7 +184,9 @@ TEST_P(EachQtForm, EveryCaptionFitsItsControlWithTheFontsInstalled) {
     QWidget* w = window->control(c.name);
     ASSERT_NE(w, nullptr);
     const QFontMetrics metrics(w->font());
-    const std::vector<QString> texts = TextsOf(c);
+    std::vector<QString> texts;
+    for (const std::string& t : test::TextsSizedFor(c))
+      texts.push_back(QString::fromStdString(t));
     // The room a caption has: a label's inside its border; a button's inside its margins;
     // an option's beside its indicator.
     int room = w->width();
@@ -240,14 +220,7 @@ TEST_P(EachQtForm, EveryCaptionFitsItsControlWithTheFontsInstalled) {
 }
 
 TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
-  std::vector<std::string> expected = form().tabOrder;
-  if (expected.empty()) {
-    for (const Control& c : form().controls) {
-      if (c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
-          c.kind == ControlKind::kOption)
-        expected.push_back(c.name);
-    }
-  }
+  const std::vector<std::string> expected = form().FocusOrder();
   std::vector<std::string> order;
   QWidget* first = window->control(expected.front());
   QWidget* w = first;
@@ -483,8 +456,8 @@ TEST(QtBoxes, FlagsBecomeButtonsIconAndDefault) {
        QMessageBox::Question, QMessageBox::No, QMessageBox::No},
       {forms::UnitRefusedMessage(), QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok,
        QMessageBox::Ok},
-      {forms::CannotStartMessage(forms::NoLockReason("why")), QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok,
-       QMessageBox::Ok},
+      {forms::CannotStartMessage(forms::NoLockReason("why")), QMessageBox::Ok,
+       QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request.prompt);

@@ -1,0 +1,77 @@
+#include "app/start.h"
+
+#include <cstdio>
+
+#include "forms/forminitform.h"
+
+namespace hakarin {
+
+void Notice(std::string_view message) {
+  std::fprintf(stderr, "hakarin: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+}
+
+Start PrepareStart(const std::vector<std::string_view>& args) {
+  Start s;
+  s.commandLine = ParseCommandLine(args);
+  if (!s.commandLine.error.empty()) {
+    Notice(s.commandLine.error + "（使い方は hakarin --help）");
+    s.exitCode = 2;
+    return s;
+  }
+  if (s.commandLine.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return s;
+  }
+
+  // The logs, HK.ini and the lock live in one directory, made here when it is missing.
+  const platform::DataDirectoryChoice data = platform::DataDirectory();
+  const Status dirReady =
+      data.error.empty() ? platform::MakeDataDirectory(data.dir) : Status::Error(data.error);
+  s.dir = data.dir;
+  if (!dirReady) {
+    s.next = Start::Next::kRefuse;
+    s.refusal = dirReady.message();
+    return s;
+  }
+  platform::InstanceLock::Result lock =
+      platform::InstanceLock::TryAcquire(s.dir, forms::FormInitForm::kTitle);
+  switch (lock.outcome) {
+    case platform::InstanceLock::Outcome::kHeldByOther:
+      // A plain second start ends at once and touches nothing; one given a command hands
+      // it over first.
+      if (s.commandLine.show)
+        s.next = Start::Next::kHandOver;
+      return s;
+    case platform::InstanceLock::Outcome::kUnavailable:
+      s.next = Start::Next::kRefuse;
+      s.refusal = forms::NoLockReason(lock.error);
+      return s;
+    case platform::InstanceLock::Outcome::kAcquired:
+      break;
+  }
+  if (s.commandLine.show == InstanceCommand::kQuit) {
+    // Nothing runs that could be ended; starting only to end would record an empty period.
+    Notice("起動中のＨＫＲはありません");
+    return s;
+  }
+  s.next = Start::Next::kRun;
+  s.lock = std::move(lock.lock);
+  return s;
+}
+
+MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine) {
+  module.setSleepRecords(commandLine.sleepRecords);
+  module.setNoticeSink([](const std::string& message) { Notice(message); });
+  const MainModule::RunStart run = module.BeginRun();
+  module.RemoveLeftoverTempFiles();
+  return run;
+}
+
+std::chrono::milliseconds AliveNoteInterval(const CommandLine& commandLine) {
+  if (commandLine.aliveInterval)
+    return *commandLine.aliveInterval;
+  return kAliveNoteInterval;
+}
+
+}  // namespace hakarin

@@ -1,0 +1,342 @@
+// The windows as the Win32 back end makes them from their descriptions, in this process:
+// the window's style, owner and client size at the screen's resolution; each control's
+// class, place, font (ＭＳ Ｐゴシック with the Japanese character set at the described size),
+// colours and tab order; captions that fit their controls with the fonts installed; the
+// centring by the outer size; the options of a frame; the menu made from the menu tree.
+#include <windows.h>
+// After windows.h, which declares what it uses.
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "forms/formjoho.h"
+#include "forms/formoption.h"
+#include "forms/forms.h"
+#include "forms/formversion.h"
+#include "forms/geometry.h"
+#include "platform/os.h"
+#include "tests/forms/form_fixture.h"
+#include "tests/forms/sized_texts.h"
+#include "win32/text.h"
+#include "win32/tray_window.h"
+
+namespace hakarin {
+namespace {
+
+using forms::Control;
+using forms::ControlKind;
+
+class Win32FormTest : public test::FormTest {
+ protected:
+  Win32FormTest() {
+    tray.setMessageBox([this](HWND, const forms::BoxRequest& r) { return boxes.Ask(r); });
+    WriteLog("202601", test::JanuaryPairs(1));  // so that the report opens without a box
+  }
+  win32::FormWindowW32& OpenW32(std::string_view name) {
+    tray.ShowForm(name);
+    win32::FormWindowW32* w = tray.Find(name);
+    EXPECT_NE(w, nullptr) << name;
+    return *w;
+  }
+  // Twips to this screen's pixels.
+  int Px(double twips) const { return forms::TwipsToPixels(twips, tray.TwipsPerPixel()); }
+
+  win32::TrayWindowW32 tray{module, ::GetModuleHandleW(nullptr)};
+};
+
+class EachW32Form : public Win32FormTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override { window = &OpenW32(GetParam()); }
+  const forms::FormDescription& form() const { return window->description(); }
+  HWND Of(const Control& c) const { return window->control(c.name); }
+
+  win32::FormWindowW32* window = nullptr;
+};
+
+TEST_P(EachW32Form, TheWindowIsFixedAndFramedAsItsStyleSays) {
+  const forms::FormDescription& f = form();
+  HWND h = window->hwnd();
+  EXPECT_EQ(win32::Utf8([h] {
+              wchar_t t[128] = {};
+              ::GetWindowTextW(h, t, 128);
+              return std::wstring(t);
+            }()),
+            f.caption);
+  const LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
+  const LONG_PTR ex = ::GetWindowLongPtrW(h, GWL_EXSTYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_EQ((style & WS_SYSMENU) != 0, f.style.closeBox);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_EQ((ex & WS_EX_APPWINDOW) != 0, f.style.taskBar);
+  EXPECT_EQ(::GetWindow(h, GW_OWNER), f.style.taskBar ? nullptr : tray.hwnd());
+  EXPECT_EQ((ex & WS_EX_TOPMOST) != 0, f.style.topmost);
+  EXPECT_TRUE(::IsWindowVisible(h));
+  RECT client{};
+  ::GetClientRect(h, &client);
+  EXPECT_EQ(client.right, Px(f.clientWidth));
+  EXPECT_EQ(client.bottom, Px(f.clientHeight));
+}
+
+TEST_P(EachW32Form, EachControlIsTheChildItsDescriptionSays) {
+  for (const Control& c : form().controls) {
+    SCOPED_TRACE(c.name);
+    HWND h = Of(c);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(h), win32::kFirstControlId + form().IndexOf(c.name));
+    wchar_t cls[32] = {};
+    ::GetClassNameW(h, cls, 32);
+    const LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
+    switch (c.kind) {
+      case ControlKind::kLabel:
+      case ControlKind::kImage:
+        EXPECT_EQ(lstrcmpiW(cls, L"Static"), 0);
+        break;
+      case ControlKind::kTextCombo:
+        EXPECT_EQ(lstrcmpiW(cls, L"ComboBox"), 0);
+        EXPECT_EQ(style & 0x3, CBS_DROPDOWN);  // its text typed or picked
+        break;
+      default:
+        EXPECT_EQ(lstrcmpiW(cls, L"Button"), 0);
+        break;
+    }
+    if (c.kind == ControlKind::kLabel) {
+      EXPECT_EQ((style & WS_BORDER) != 0, c.border);
+    }
+    // In place: relative to the window's client area, a frame's place added for an option.
+    const Control* frame = form().Find(c.frame);
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, window->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, Px(c.rect.left + (frame ? frame->rect.left : 0)));
+    EXPECT_EQ(r.top, Px(c.rect.top + (frame ? frame->rect.top : 0)));
+    EXPECT_EQ(r.right - r.left, Px(c.rect.width));
+    EXPECT_EQ(r.bottom - r.top, Px(c.rect.height));
+    if (c.kind == ControlKind::kImage)
+      continue;  // a picture has no text
+    // The font: the windows' face, Japanese, at the size and weight described.
+    const forms::Font font = c.font.value_or(form().font);
+    auto* handle = reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0));
+    ASSERT_NE(handle, nullptr);
+    LOGFONTW lf{};
+    ASSERT_NE(::GetObjectW(handle, sizeof lf, &lf), 0);
+    EXPECT_EQ(win32::Utf8(lf.lfFaceName), forms::kFormFontFamily);
+    EXPECT_EQ(lf.lfCharSet, forms::kFormFontCharset);
+    EXPECT_EQ(lf.lfHeight, -std::lround(font.points * 20 / tray.TwipsPerPixel()));
+    EXPECT_EQ(lf.lfWeight, font.bold ? FW_BOLD : FW_NORMAL);
+  }
+}
+
+TEST_P(EachW32Form, EveryCaptionFitsItsControlWithTheFontsInstalled) {
+  HDC dc = ::GetDC(window->hwnd());
+  for (const Control& c : form().controls) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> texts = test::TextsSizedFor(c);
+    if (texts.empty())
+      continue;
+    HWND h = Of(c);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    // The face that draws it is a Japanese one: the windows' own, or what stands in for it.
+    EXPECT_EQ(tm.tmCharSet, forms::kFormFontCharset);
+    RECT inside{};
+    ::GetClientRect(h, &inside);  // a label's inside its border
+    int room = inside.right;
+    if (c.kind == ControlKind::kButton)
+      room -= 4 * ::GetSystemMetrics(SM_CXEDGE);  // the button's edges and its focus mark
+    if (c.kind == ControlKind::kOption)
+      room -= ::GetSystemMetrics(SM_CXMENUCHECK) + ::GetSystemMetrics(SM_CXEDGE);
+    for (const std::string& line : texts) {
+      const std::wstring w = win32::Wide(line);
+      SIZE extent{};
+      ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &extent);
+      EXPECT_LE(extent.cx, room) << line;
+    }
+    // Lines one em apart in a label of several lines, the last one's letters below its
+    // baseline too; elsewhere the one line's letters above the baseline.
+    LOGFONTW lf{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    const LONG em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    const LONG lines = static_cast<LONG>(texts.size());
+    const LONG height = c.multiLine
+                            ? std::min(tm.tmAscent, em - em / 8) + (lines - 1) * em + tm.tmDescent
+                            : tm.tmAscent;
+    EXPECT_LE(height, inside.bottom);
+    ::SelectObject(dc, old);
+  }
+  ::ReleaseDC(window->hwnd(), dc);
+}
+
+TEST_P(EachW32Form, ColoursAreTheDescribedOnes) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  for (const Control& c : form().controls) {
+    if (c.kind != ControlKind::kLabel)
+      continue;
+    SCOPED_TRACE(c.name);
+    ::SetBkMode(dc, OPAQUE);
+    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(window->hwnd(), WM_CTLCOLORSTATIC,
+                                                               reinterpret_cast<WPARAM>(dc),
+                                                               reinterpret_cast<LPARAM>(Of(c))));
+    const COLORREF text = c.text.kind == forms::Colour::Kind::kRgb
+                              ? RGB(c.text.red, c.text.green, c.text.blue)
+                              : ::GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_EQ(::GetTextColor(dc), text);
+    LOGBRUSH lb{};
+    ASSERT_NE(::GetObjectW(brush, sizeof lb, &lb), 0);
+    if (!c.fill) {
+      EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_NULL));  // transparent
+      EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
+    } else {
+      const COLORREF fill = c.fill->kind == forms::Colour::Kind::kRgb
+                                ? RGB(c.fill->red, c.fill->green, c.fill->blue)
+                                : ::GetSysColor(COLOR_BTNFACE);
+      EXPECT_EQ(lb.lbColor, fill);
+    }
+  }
+  ::DeleteDC(dc);
+}
+
+TEST_P(EachW32Form, TabGoesThroughTheControlsInTheDescribedOrder) {
+  const std::vector<std::string> expected = form().FocusOrder();
+  // Tab goes from one control that takes the focus to the next in the order of the
+  // window's children (to the selected option of a group, which the option buttons mark
+  // themselves); the arrow keys among the options of a group, which begins at its first
+  // option.
+  std::vector<std::string> order;
+  std::vector<std::string> groups;
+  for (HWND h = ::GetWindow(window->hwnd(), GW_CHILD); h != nullptr;
+       h = ::GetWindow(h, GW_HWNDNEXT)) {
+    const LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
+    const Control& c =
+        form().controls[static_cast<std::size_t>(::GetDlgCtrlID(h) - win32::kFirstControlId)];
+    if (forms::TakesFocus(c))
+      order.push_back(c.name);
+    if ((style & WS_GROUP) != 0 && c.kind == ControlKind::kOption)
+      groups.push_back(c.name);
+  }
+  EXPECT_EQ(order, expected);
+  std::vector<std::string> firstOptions;
+  std::string frame;
+  for (const std::string& name : expected) {
+    const Control* c = form().Find(name);
+    if (c->kind == ControlKind::kOption && c->frame != frame) {
+      firstOptions.push_back(name);
+      frame = c->frame;
+    }
+  }
+  EXPECT_EQ(groups, firstOptions);
+}
+
+TEST_F(Win32FormTest, TabAndTheArrowKeysMoveTheFocusAsInADialog) {
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  ::SetForegroundWindow(w.hwnd());
+  ::SetFocus(w.control("comdok"));
+  const auto focusAfter = [&w](HWND from, bool back) {
+    return ::GetNextDlgTabItem(w.hwnd(), from, back ? TRUE : FALSE);
+  };
+  EXPECT_EQ(focusAfter(w.control("comdok"), false), w.control("comdcancel"));
+  // From the last button to the selected option of the first frame.
+  EXPECT_EQ(focusAfter(w.control("cmndtojiru"), false), w.control("optnStaSute"));
+  EXPECT_EQ(::GetNextDlgGroupItem(w.hwnd(), w.control("optnStaSute"), FALSE),
+            w.control("optnStaAge"));
+  EXPECT_EQ(::GetNextDlgGroupItem(w.hwnd(), w.control("optnStaTikai"), FALSE),
+            w.control("optnStaSute"));  // round within the frame
+}
+
+TEST_P(EachW32Form, CentredOnTheScreenByTheOuterSize) {
+  RECT outer{};
+  ::GetWindowRect(window->hwnd(), &outer);
+  EXPECT_EQ(outer.left, forms::CentredOffsetPixels(::GetSystemMetrics(SM_CXSCREEN),
+                                                   outer.right - outer.left, tray.TwipsPerPixel()));
+  EXPECT_EQ(outer.top, forms::CentredOffsetPixels(::GetSystemMetrics(SM_CYSCREEN),
+                                                  outer.bottom - outer.top, tray.TwipsPerPixel()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
+                         ::testing::Values(forms::FormJoho::kName, forms::FormOption::kName,
+                                           forms::FormVersion::kName));
+
+TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  const auto checked = [&w](const char* name) {
+    return ::SendMessageW(w.control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  ASSERT_TRUE(checked("optnStaSute") && checked("optnEndSute") && checked("optnSubete"));
+  ::SendMessageW(w.control("optnStaTikai"), BM_CLICK, 0, 0);
+  EXPECT_TRUE(checked("optnStaTikai"));
+  EXPECT_FALSE(checked("optnStaSute"));
+  EXPECT_TRUE(checked("optnEndSute"));
+  EXPECT_TRUE(checked("optnSubete"));
+  // Cleared by the handlers (a value outside the set), a frame has none selected.
+  w.SetChecked("optnSubete", false);
+  EXPECT_FALSE(checked("optnSubete") || checked("optnItibu"));
+}
+
+TEST_F(Win32FormTest, ComboBoxesTakeTheirTextAndPickTheItemOfIt) {
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  HWND unit = w.control("combTani");
+  w.SetText("combTani", "07");
+  EXPECT_EQ(w.Text("combTani"), "07");
+  EXPECT_EQ(::SendMessageW(unit, CB_GETCURSEL, 0, 0), 6);
+  // A text that is no item: the text as it is.
+  w.SetText("combTani", "5");
+  EXPECT_EQ(w.Text("combTani"), "5");
+}
+
+TEST_F(Win32FormTest, AButtonThatUnloadsItsWindowIsFreedOnceItsClickIsHandled) {
+  win32::FormWindowW32& w = OpenW32(forms::FormVersion::kName);
+  HWND about = w.hwnd();
+  ::SendMessageW(w.control("cmndOk"), BM_CLICK, 0, 0);
+  EXPECT_FALSE(::IsWindow(about));
+  EXPECT_EQ(tray.Find(forms::FormVersion::kName), nullptr);
+  // Shown again: made and loaded afresh.
+  EXPECT_NE(OpenW32(forms::FormVersion::kName).hwnd(), nullptr);
+}
+
+TEST(TrayMenu, ThePopUpMenuHasTheItemsOfTheTree) {
+  const forms::MenuDescription& tree = forms::TrayMenu();
+  HMENU menu = win32::MakePopupMenu(tree);
+  ASSERT_EQ(::GetMenuItemCount(menu), static_cast<int>(tree.items.size()));
+  for (std::size_t i = 0; i < tree.items.size(); ++i) {
+    SCOPED_TRACE(tree.items[i].name);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info));
+    EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, tree.items[i].separator());
+    if (!tree.items[i].separator()) {
+      EXPECT_EQ(info.wID, i + 1);
+      wchar_t text[64] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+      EXPECT_EQ(win32::Utf8(text), tree.items[i].caption);
+    }
+  }
+  ::DestroyMenu(menu);
+}
+
+TEST_F(Win32FormTest, TheTrayWindowIsHiddenAndTitledAsTheSingleInstanceKey) {
+  HWND h = tray.hwnd();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(::FindWindowW(nullptr, L"forminitform"), h);
+  EXPECT_FALSE(::IsWindowVisible(h));
+  tray.form().FormLoad();
+  EXPECT_FALSE(::IsWindowVisible(h));
+  const forms::NotifyIconRecord& r = tray.form().iconRecord();
+  EXPECT_EQ(r.cbSize, static_cast<std::uint32_t>(NOTIFYICONDATAW_V1_SIZE));
+  EXPECT_EQ(r.hWnd, reinterpret_cast<std::uintptr_t>(h));
+  EXPECT_EQ(r.hIcon, reinterpret_cast<std::uintptr_t>(tray.ProgramIcon()));
+  EXPECT_NE(tray.ProgramIcon(), nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(tray.ProgramIcon(), &info));
+  BITMAP mask{};
+  ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof mask, &mask);
+  EXPECT_EQ(mask.bmWidth, 32);  // the 32 x 32 picture
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+}
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,633 @@
+// The real hakarin.exe under Wine with a display, driven as Windows itself would drive it:
+// START when it starts and a second start that ends at once, END exactly once on every
+// stop road, the icon's double-click and menu, the report window showing the cells of
+// hakarin-report --format json, the options dialog saving exactly its four values, the
+// about window, the shut-down question's No and Cancel, the commands of later starts, the
+// icon put back for a restarted shell, and the menu that closes on a click elsewhere.
+#include <windows.h>
+// After windows.h, which declares what it uses.
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <tuple>
+
+#include "app/command_line.h"
+#include "core/alive_note.h"
+#include "forms/formjoho.h"
+#include "forms/formoption.h"
+#include "forms/formversion.h"
+#include "forms/geometry.h"
+#include "tests/support/run_program.h"
+#include "tests/win32/driver.h"
+#include "win32/text.h"
+
+namespace hakarin {
+namespace {
+
+using test::Box;
+using test::Program;
+using test::TextOf;
+using test::WaitForBox;
+using test::WaitForWindow;
+using test::WaitUntil;
+
+// The positions of the menu's commands, separators not counted.
+constexpr int kMenuReport = 0;
+constexpr int kMenuOptions = 1;
+constexpr int kMenuEnd = 2;
+constexpr int kMenuShutDown = 3;
+constexpr int kMenuAbout = 4;
+
+const std::wstring kReportTitle = win32::Wide(forms::FormJohoDescription().caption);
+const std::wstring kOptionsTitle = win32::Wide(forms::FormOptionDescription().caption);
+const std::wstring kAboutTitle = win32::Wide(forms::FormVersionDescription().caption);
+
+SYSTEMTIME Plus(SYSTEMTIME t, int seconds) {
+  FILETIME f{};
+  ::SystemTimeToFileTime(&t, &f);
+  ULARGE_INTEGER v{};
+  v.LowPart = f.dwLowDateTime;
+  v.HighPart = f.dwHighDateTime;
+  v.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ULL;
+  f.dwLowDateTime = v.LowPart;
+  f.dwHighDateTime = v.HighPart;
+  ::FileTimeToSystemTime(&f, &t);  // the weekday too
+  return t;
+}
+
+// Whether `line` is the record the program writes for `kind` at some second from `from`
+// to `to`.
+bool RecordedBetween(const std::string& line, const SYSTEMTIME& from, const SYSTEMTIME& to,
+                     int kind) {
+  SYSTEMTIME t = from;
+  t.wMilliseconds = 0;
+  for (int s = 0; s < 600; ++s) {
+    const SYSTEMTIME at = Plus(t, s);
+    if (test::RecordLine(at, kind) == line)
+      return true;
+    if (at.wHour == to.wHour && at.wMinute == to.wMinute && at.wSecond == to.wSecond &&
+        at.wDay == to.wDay)
+      break;
+  }
+  return false;
+}
+
+// The record lines of a log, each with its CR LF; the count line first.
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t begin = 0; begin < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", begin);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 2;
+    lines.push_back(bytes.substr(begin, next - begin));
+    begin = next;
+  }
+  return lines;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // Starts the program and waits for its START and its hidden window.
+  void StartRecording(const std::vector<std::wstring>& args = {}) {
+    started = test::Now();
+    ASSERT_TRUE(program.Start(args));
+    ASSERT_NE(program.Tray(), nullptr) << "no window titled forminitform";
+    month = test::MonthKeyOf(started);
+    ASSERT_TRUE(WaitUntil([this] { return !program.LogBytes(month).empty(); }));
+    recorded = test::Now();
+  }
+  std::string Log() const { return program.LogBytes(month); }
+  // The log holds the START of this run after `before` (the lines of a seeded log), and
+  // `ends` records of END after it, all at the moments they were made.
+  void ExpectRecorded(const std::vector<std::string>& before, int ends) const {
+    const std::vector<std::string> lines = Lines(Log());
+    ASSERT_EQ(lines.size(), before.size() + 2 + static_cast<std::size_t>(ends)) << Log();
+    EXPECT_EQ(lines[0],
+              std::to_string(before.size() + 1 + static_cast<std::size_t>(ends)) + "\r\n");
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(lines[i + 1], before[i]);
+    EXPECT_TRUE(RecordedBetween(lines[before.size() + 1], started, recorded, 1))
+        << lines[before.size() + 1];
+    for (int e = 0; e < ends; ++e) {
+      EXPECT_TRUE(RecordedBetween(lines[before.size() + 2 + e], recorded, test::Now(), 2))
+          << lines[before.size() + 2 + e];
+    }
+  }
+
+  Program program;
+  SYSTEMTIME started{};
+  SYSTEMTIME recorded{};
+  std::string month;
+};
+
+TEST_F(ProgramTest, StartRecordsStartAndMakesTheHiddenWindowASecondStartEndsAtOnce) {
+  StartRecording();
+  ExpectRecorded({}, 0);
+  EXPECT_EQ(Log().size(), 32u);  // "1", CR LF and one record line of 29 bytes
+  HWND tray = program.Tray();
+  EXPECT_FALSE(::IsWindowVisible(tray));
+  EXPECT_EQ(::GetParent(tray), nullptr);
+
+  // A plain second start, here or from another directory, ends at once and touches nothing.
+  const std::string log = Log();
+  EXPECT_EQ(program.RunAgain({}, 5000), 0);
+  Program elsewhere;
+  EXPECT_EQ(elsewhere.RunAgain({}, 5000), 0);
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(test::ListDir(elsewhere.dir()), "hakarin-report.exe\nhakarin.exe\n");
+  EXPECT_EQ(test::WindowsTitled(L"forminitform").size(), 1u);
+  EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramTest, HelpAndWrongArgumentsAreAnsweredBeforeAnythingIsTouched) {
+  const test::ProgramRun help = test::RunProgram(program.exe(), {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out, UsageText());
+  const test::ProgramRun wrong = test::RunProgram(program.exe(), {"--shown", "report"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.err.find("この引数は使えません: --shown"), std::string::npos) << wrong.err;
+  EXPECT_EQ(test::ListDir(program.dir()), "hakarin-report.exe\nhakarin.exe\n");
+}
+
+TEST_F(ProgramTest, AStartThatCannotSaveSaysSoAndStillEndsWhileTheBoxIsOpen) {
+  // A directory in the place of the month's log: no record can be saved there.
+  std::filesystem::create_directory(program.dir() /
+                                    ("HK" + test::MonthKeyOf(test::Now()) + ".dat"));
+  ASSERT_TRUE(program.Start());
+  const Box box = WaitForBox();
+  ASSERT_NE(box.hwnd, nullptr) << "no box";
+  EXPECT_NE(box.prompt.find("使用記録を保存できませんでした"), std::string::npos) << box.prompt;
+  ASSERT_EQ(box.buttons.size(), 1u);
+  EXPECT_EQ(box.buttons[0].first, IDOK);
+  // Closed from outside while the box waits for an answer: it ends all the same.
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(program.dir() /
+                                            ("HK" + test::MonthKeyOf(test::Now()) + ".dat")));
+}
+
+// Each way the program can be stopped records END once and ends it.
+struct StopRoad {
+  const char* name;
+  std::function<void(Program&)> stop;
+};
+
+class StopRoadTest : public ProgramTest, public ::testing::WithParamInterface<StopRoad> {};
+
+TEST_P(StopRoadTest, RecordsEndOnceAndEnds) {
+  StartRecording();
+  GetParam().stop(program);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ExpectRecorded({}, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, StopRoadTest,
+    ::testing::Values(
+        StopRoad{"end_command", [](Program& p) { p.Choose(kMenuEnd); }},
+        StopRoad{"closed_from_outside",
+                 [](Program& p) { ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0); }},
+        StopRoad{"end_of_the_session",
+                 [](Program& p) {
+                   HWND tray = p.Tray();
+                   DWORD_PTR answer = 0;
+                   ASSERT_NE(::SendMessageTimeoutW(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                                   SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
+                             0);
+                   EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));  // the session may end
+                   ASSERT_NE(::SendMessageTimeoutW(tray, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                                   SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
+                             0);
+                   // Windows may end the process now: END is on the disk already.
+                   const std::vector<std::string> lines =
+                       Lines(p.LogBytes(test::MonthKeyOf(test::Now())));
+                   ASSERT_EQ(lines.size(), 3u);
+                   EXPECT_EQ(lines[0], "2\r\n");
+                 }},
+        StopRoad{"show_quit_from_a_later_start",
+                 [](Program& p) {
+                   EXPECT_EQ(p.RunAgain({L"--show", L"quit"}), 0);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The alive note beside the logs: the last moment the running program was seen alive, as
+// "YYYY/MM/DD HH:MM:SS" and a line feed; empty when there is none.
+std::string AliveNote(const Program& p) {
+  return test::ReadBytes(p.dir() / AliveNote::kFileName);
+}
+
+// The note's text for the moment of a record line ("YYYY/MM/DD",w,"HH:MM:SS",k CR LF).
+std::string NoteOfRecord(const std::string& line) {
+  return line.substr(1, 10) + " " + line.substr(line.find(",\"") + 2, 8) + "\n";
+}
+
+// The moment a note holds, with its weekday.
+SYSTEMTIME MomentOfNote(const std::string& note) {
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(std::stoi(note.substr(0, 4)));
+  t.wMonth = static_cast<WORD>(std::stoi(note.substr(5, 2)));
+  t.wDay = static_cast<WORD>(std::stoi(note.substr(8, 2)));
+  t.wHour = static_cast<WORD>(std::stoi(note.substr(11, 2)));
+  t.wMinute = static_cast<WORD>(std::stoi(note.substr(14, 2)));
+  t.wSecond = static_cast<WORD>(std::stoi(note.substr(17, 2)));
+  return Plus(t, 0);
+}
+
+// Sends the hidden window a power broadcast as Windows does; the answer.
+LRESULT PowerBroadcast(const Program& p, WPARAM event) {
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
+                                  test::kWaitMs, &answer),
+            0);
+  return static_cast<LRESULT>(answer);
+}
+
+// The computer sleeps and wakes while the program runs: with sleep records (the default) END
+// is on the disk when the suspend broadcast returns and START follows the wake, once for
+// the two wake broadcasts; with --no-sleep-records neither is written.
+struct SleepCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  bool recorded;
+};
+
+class SleepTest : public ProgramTest, public ::testing::WithParamInterface<SleepCase> {
+ protected:
+  // The log holds one record after another of `kinds`, each made since the run started.
+  void ExpectKinds(const std::vector<int>& kinds) const {
+    const std::vector<std::string> lines = Lines(Log());
+    ASSERT_EQ(lines.size(), kinds.size() + 1) << Log();
+    EXPECT_EQ(lines[0], std::to_string(kinds.size()) + "\r\n");
+    std::size_t bytes = lines[0].size();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      EXPECT_TRUE(RecordedBetween(lines[i + 1], started, test::Now(), kinds[i]))
+          << i << ": " << lines[i + 1];
+      bytes += lines[i + 1].size();
+    }
+    EXPECT_EQ(Log().size(), bytes);
+  }
+};
+
+TEST_P(SleepTest, EndBeforeTheSleepAndStartAfterTheWake) {
+  const SleepCase& c = GetParam();
+  StartRecording(c.args);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+  ASSERT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[1]));
+
+  EXPECT_EQ(PowerBroadcast(program, PBT_APMSUSPEND), TRUE);
+  // Windows may sleep as soon as the broadcast returns: what it wrote is there now.
+  if (c.recorded) {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2}));
+    EXPECT_EQ(AliveNote(program), "") << "a clean end leaves no note";
+  } else {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+    EXPECT_NE(AliveNote(program), "");
+  }
+
+  EXPECT_EQ(PowerBroadcast(program, PBT_APMRESUMEAUTOMATIC), TRUE);
+  // A user is there: the second broadcast of the same wake.
+  EXPECT_EQ(PowerBroadcast(program, PBT_APMRESUMESUSPEND), TRUE);
+  if (c.recorded) {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1}));
+    EXPECT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[3]));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+  }
+
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectKinds(c.recorded ? std::vector<int>{1, 2, 1, 2} : std::vector<int>{1, 2}));
+  EXPECT_EQ(AliveNote(program), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SleepTest,
+                         ::testing::Values(SleepCase{"by_default", {}, true},
+                                           SleepCase{
+                                               "switched_off", {L"--no-sleep-records"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, AKilledRunIsEndedAtTheLastMomentItWasSeenByTheNextStart) {
+  // The note rewritten every second, so that the last moment seen is not the START's.
+  StartRecording({L"--alive-interval", L"1"});
+  const std::string first = Lines(Log())[1];
+  ASSERT_EQ(AliveNote(program), NoteOfRecord(first));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string note = AliveNote(program);
+    return !note.empty() && note > NoteOfRecord(first);
+  })) << "the timer did not touch the note: "
+      << AliveNote(program);
+  program.Kill();
+  const std::string note = AliveNote(program);
+  ASSERT_NE(note, "") << "a killed run leaves its note";
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"1\r\n", first}));
+
+  // The next start ends that run (kind 3, at the note's moment), then records its START.
+  const SYSTEMTIME again = test::Now();
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 4; })) << Log();
+  const std::vector<std::string> lines = Lines(Log());
+  EXPECT_EQ(lines[0], "3\r\n");
+  EXPECT_EQ(lines[1], first);
+  EXPECT_EQ(lines[2], test::RecordLine(MomentOfNote(note), 3));
+  EXPECT_TRUE(RecordedBetween(lines[3], again, test::Now(), 1)) << lines[3];
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(lines[3]));
+
+  // A clean end removes the note: the start after it recovers nothing.
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_EQ(AliveNote(program), "");
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 6; })) << Log();
+  EXPECT_EQ(Lines(Log())[0], "5\r\n");
+  EXPECT_TRUE(RecordedBetween(Lines(Log())[5], again, test::Now(), 1)) << Lines(Log())[5];
+}
+
+// The ten rows of the report window as the JSON of hakarin-report gives a page's rows.
+nlohmann::json RowsOf(HWND report) {
+  nlohmann::json rows = nlohmann::json::array();
+  const forms::FormDescription& d = forms::FormJohoDescription();
+  for (int r = 0; r < kPageRows; ++r) {
+    nlohmann::json row = nlohmann::json::array();
+    for (int c = 0; c < kPageColumns; ++c)
+      row.push_back(TextOf(test::ControlOf(report, d, forms::FormJoho::CellName(r, c))));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(ProgramTest, TheReportShowsTheCellsOfTheCommandLineReport) {
+  // Twelve earlier periods of use this month, days 1 to 12, as the recorder writes them.
+  const SYSTEMTIME now = test::Now();
+  std::vector<std::string> seeded;
+  for (int day = 1; day <= 12; ++day) {
+    SYSTEMTIME t = now;
+    t.wDay = static_cast<WORD>(day);
+    for (const auto& [hour, minute, kind] :
+         {std::tuple{8, day * 4, 1}, std::tuple{17, day * 3, 2}}) {
+      t.wHour = static_cast<WORD>(hour);
+      t.wMinute = static_cast<WORD>(minute);
+      t.wSecond = 0;
+      seeded.push_back(test::RecordLine(Plus(t, 0), kind));
+    }
+  }
+  std::string log = std::to_string(seeded.size()) + "\r\n";
+  for (const std::string& line : seeded)
+    log += line;
+  test::WriteBytes(program.dir() / ("HK" + test::MonthKeyOf(now) + ".dat"), log);
+  test::WriteBytes(program.dir() / "HK.ini", "10,2,3,1\r\n");
+  StartRecording();
+
+  program.IconCallback(WM_LBUTTONDBLCLK);
+  HWND report = WaitForWindow(kReportTitle);
+  ASSERT_NE(report, nullptr) << "no report window";
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(report) != FALSE; }));
+  const forms::FormDescription& d = forms::FormJohoDescription();
+  EXPECT_EQ(TextOf(test::ControlOf(report, d, "combnen")), month.substr(0, 4));
+  EXPECT_EQ(TextOf(test::ControlOf(report, d, "combtuki")), month.substr(4, 2));
+  // Topmost, and the focus stays where it was.
+  EXPECT_NE(::GetWindowLongPtrW(report, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+  const test::ProgramRun json =
+      test::RunProgram(program.dir() / "hakarin-report.exe",
+                       {"--dir", program.dir().string(), "--format", "json", "--all", month});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json pages = nlohmann::json::parse(json.out).at("pages");
+  ASSERT_EQ(pages.size(), 2u);  // 25 records: 13 starts, ten a page
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    SCOPED_TRACE(page + 1);
+    if (page > 0)
+      test::Press(test::ControlOf(report, d, "comdnext"));
+    ASSERT_TRUE(WaitUntil([&] { return RowsOf(report) == pages[page].at("rows"); }))
+        << RowsOf(report).dump() << "\n"
+        << pages[page].at("rows").dump();
+    EXPECT_EQ(::IsWindowEnabled(test::ControlOf(report, d, "comdtop")) != FALSE,
+              pages[page].at("firstPageUsable").get<bool>());
+    EXPECT_EQ(::IsWindowEnabled(test::ControlOf(report, d, "comdnext")) != FALSE,
+              pages[page].at("nextPageUsable").get<bool>());
+    if (page == 0)
+      test::Screenshot(report, "win32-report");
+  }
+
+  // A double-click while it is open: the same window.
+  program.IconCallback(WM_LBUTTONDBLCLK);
+  ::Sleep(500);
+  EXPECT_EQ(test::WindowsTitled(kReportTitle), std::vector<HWND>{report});
+  // 閉じる unloads it; the program runs on and records nothing.
+  test::Press(test::ControlOf(report, d, "comdtojiru"));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(report); }));
+  EXPECT_TRUE(program.Running());
+  ExpectRecorded(seeded, 0);
+}
+
+TEST_F(ProgramTest, AMonthWithoutALogAsksTheNoDataBox) {
+  StartRecording();
+  program.Choose(kMenuReport);
+  HWND report = WaitForWindow(kReportTitle);
+  ASSERT_NE(report, nullptr);
+  const forms::FormDescription& d = forms::FormJohoDescription();
+  ::SendMessageW(test::ControlOf(report, d, "combnen"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"1999"));
+  test::Press(test::ControlOf(report, d, "comdHyoji"));
+  const Box box = WaitForBox();
+  ASSERT_NE(box.hwnd, nullptr) << "no box";
+  EXPECT_EQ(box.prompt, forms::NoDataMessage().prompt);
+  ASSERT_EQ(box.buttons.size(), 1u);
+  EXPECT_EQ(box.buttons[0].first, IDOK);
+  box.Answer(IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box.hwnd); }));
+  EXPECT_EQ(TextOf(test::ControlOf(report, d, "lablsdate_0")), " ");
+}
+
+TEST_F(ProgramTest, TheOptionsDialogSavesExactlyItsFourValues) {
+  StartRecording();
+  program.Choose(kMenuOptions);
+  HWND options = WaitForWindow(kOptionsTitle);
+  ASSERT_NE(options, nullptr) << "no options dialog";
+  // Opening it created the settings file with the defaults.
+  EXPECT_TRUE(WaitUntil([&] { return program.SettingsBytes() == "15,1,1,1\r\n"; }))
+      << program.SettingsBytes();
+  const forms::FormDescription& d = forms::FormOptionDescription();
+  const auto control = [&](const char* name) { return test::ControlOf(options, d, name); };
+  EXPECT_EQ(TextOf(control("combTani")), "15");
+  EXPECT_EQ(::SendMessageW(control("combTani"), CB_GETCOUNT, 0, 0), 60);
+  EXPECT_EQ(::SendMessageW(control("optnStaSute"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  test::Screenshot(options, "win32-options");
+
+  // A unit that is not allowed is refused and nothing is written.
+  ::SendMessageW(control("combTani"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
+  test::Press(control("comdok"));
+  const Box refused = WaitForBox();
+  ASSERT_NE(refused.hwnd, nullptr);
+  EXPECT_EQ(refused.prompt, forms::UnitRefusedMessage().prompt);
+  refused.Answer(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(refused.hwnd); }));
+  EXPECT_EQ(program.SettingsBytes(), "15,1,1,1\r\n");
+  ASSERT_TRUE(::IsWindow(options));
+
+  // 07 from the list, round up at the start, to the nearer at the end, first and last only.
+  ::SendMessageW(control("combTani"), CB_SETCURSEL, 6, 0);
+  for (const char* option : {"optnStaAge", "optnEndTikai", "optnItibu"})
+    test::Press(control(option));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ::SendMessageW(control("optnItibu"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  EXPECT_EQ(::SendMessageW(control("optnStaSute"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(::SendMessageW(control("optnSubete"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  test::Press(control("comdok"));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); })) << "OK did not close it";
+  EXPECT_EQ(program.SettingsBytes(), "7,2,3,2\r\n");
+
+  // Opened again, it shows what was saved.
+  program.Choose(kMenuOptions);
+  options = WaitForWindow(kOptionsTitle);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(TextOf(control("combTani")), "7");
+  for (const char* option : {"optnStaAge", "optnEndTikai", "optnItibu"})
+    EXPECT_EQ(::SendMessageW(control(option), BM_GETCHECK, 0, 0), BST_CHECKED) << option;
+  test::Press(control("comdcancel"));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); }));
+  EXPECT_EQ(program.SettingsBytes(), "7,2,3,2\r\n");
+  ExpectRecorded({}, 0);
+}
+
+TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
+  StartRecording();
+  program.Choose(kMenuAbout);
+  HWND about = WaitForWindow(kAboutTitle);
+  ASSERT_NE(about, nullptr) << "no about window";
+  const forms::FormDescription& d = forms::FormVersionDescription();
+  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablversion")),
+            forms::WithLineBreaks(forms::VersionText(forms::BuildAuthorInfo()), "\r\n"));
+  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver0.3");
+  // A title bar alone: no close box.
+  EXPECT_EQ(::GetWindowLongPtrW(about, GWL_STYLE) & WS_SYSMENU, 0);
+  test::Screenshot(about, "win32-about");
+  test::Press(test::ControlOf(about, d, "cmndOk"));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); }));
+  EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramTest, TheShutDownQuestionsNoAndCancelDoNothing) {
+  StartRecording();
+  for (const int answer : {IDNO, IDCANCEL}) {
+    SCOPED_TRACE(answer);
+    program.Choose(kMenuShutDown);
+    const Box box = WaitForBox();
+    ASSERT_NE(box.hwnd, nullptr) << "no question";
+    EXPECT_EQ(box.prompt, "Ｗｉｎｄｏｗｓを終了してよろしいですか？");
+    // The system's own Japanese buttons; the third, Cancel, is the default.
+    EXPECT_EQ(box.buttons,
+              (std::vector<std::pair<int, std::string>>{
+                  {IDYES, "はい(&Y)"}, {IDNO, "いいえ(&N)"}, {IDCANCEL, "キャンセル"}}));
+    for (const auto& [id, text] : box.buttons) {
+      const LONG_PTR style = ::GetWindowLongPtrW(::GetDlgItem(box.hwnd, id), GWL_STYLE);
+      EXPECT_EQ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON, id == IDCANCEL) << text;
+    }
+    if (answer == IDNO)
+      test::Screenshot(box.hwnd, "win32-shutdown-question");
+    box.Answer(answer);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.hwnd); }));
+    ::Sleep(300);
+    EXPECT_TRUE(program.Running());
+    ExpectRecorded({}, 0);
+  }
+}
+
+TEST_F(ProgramTest, LaterStartsHandTheirCommandsToTheRunningInstance) {
+  StartRecording();
+  const std::pair<const wchar_t*, const std::wstring*> shows[] = {
+      {L"report", &kReportTitle}, {L"options", &kOptionsTitle}, {L"about", &kAboutTitle}};
+  for (const auto& [word, title] : shows) {
+    SCOPED_TRACE(win32::Utf8(word));
+    EXPECT_EQ(program.RunAgain({L"--show", word}), 0);
+    EXPECT_NE(WaitForWindow(*title), nullptr);
+    EXPECT_EQ(test::WindowsTitled(*title).size(), 1u);
+  }
+  // A word that names no command is refused before anything is handed over.
+  EXPECT_EQ(program.RunAgain({L"--show", L"nothing"}), 2);
+  EXPECT_EQ(program.RunAgain({L"--show", L"quit"}), 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ExpectRecorded({}, 1);
+  for (const auto& [word, title] : shows)
+    EXPECT_TRUE(test::WindowsTitled(*title).empty());
+}
+
+TEST_F(ProgramTest, ShowWithoutARunningInstanceStartsItOrForQuitDoesNothing) {
+  EXPECT_EQ(program.RunAgain({L"--show", L"quit"}), 0);
+  EXPECT_EQ(test::ListDir(program.dir()), "hakarin-report.exe\nhakarin.exe\n");
+  StartRecording({L"--show", L"about"});
+  EXPECT_NE(WaitForWindow(kAboutTitle), nullptr);
+  ExpectRecorded({}, 0);
+}
+
+// Whether the shell holds the icon of `tray`: changing an icon it does not hold fails.
+bool IconShown(HWND tray) {
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  nid.hWnd = tray;
+  nid.uID = 1;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+TEST_F(ProgramTest, ARestartedShellGetsTheIconBack) {
+  StartRecording();
+  HWND tray = program.Tray();
+  ASSERT_TRUE(WaitUntil([&] { return IconShown(tray); })) << "no icon";
+  // The shell forgets it, as a restarted Explorer has, and tells the programs so.
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  nid.hWnd = tray;
+  nid.uID = 1;
+  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &nid));
+  ASSERT_FALSE(IconShown(tray));
+  ::SendMessageW(tray, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IconShown(tray); }));
+}
+
+TEST_F(ProgramTest, TheMenuClosesOnAClickElsewhereAndRunsNothing) {
+  StartRecording();
+  // The pointer on the icon, where a user's right click would be (Wine without a
+  // notification area of the desktop shows the icons in a window of its own).
+  RECT area{};
+  HWND icons = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
+  if (icons != nullptr && WaitUntil([&] { return IconShown(program.Tray()); })) {
+    ::GetWindowRect(icons, &area);
+    ::SetCursorPos(area.left + 12, area.bottom - 12);
+  }
+  program.IconCallback(WM_RBUTTONDOWN);
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    menu = ::FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu);
+  }));
+  RECT r{};
+  ::GetWindowRect(menu, &r);
+  ::Sleep(300);  // painted
+  ::UnionRect(&area, &area, &r);
+  test::ScreenshotOf(area, "win32-menu");
+  // A click of the left button well away from the menu.
+  INPUT click[3] = {};
+  click[0].type = INPUT_MOUSE;
+  click[0].mi.dx = 10 * 65535 / ::GetSystemMetrics(SM_CXSCREEN);
+  click[0].mi.dy = (::GetSystemMetrics(SM_CYSCREEN) - 10) * 65535 / ::GetSystemMetrics(SM_CYSCREEN);
+  click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  click[1].type = INPUT_MOUSE;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[2].type = INPUT_MOUSE;
+  click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(3, click, sizeof(INPUT));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }))
+      << "the menu stayed up";
+  ::Sleep(300);
+  for (const std::wstring* title : {&kReportTitle, &kOptionsTitle, &kAboutTitle})
+    EXPECT_TRUE(test::WindowsTitled(*title).empty());
+  EXPECT_TRUE(program.Running());
+  // And the next right click brings it up again.
+  program.Choose(kMenuAbout);
+  EXPECT_NE(WaitForWindow(kAboutTitle), nullptr);
+}
+
+}  // namespace
+}  // namespace hakarin

@@ -1,0 +1,433 @@
+#include "win32/form_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "forms/geometry.h"
+#include "win32/text.h"
+#include "win32/window_proc.h"
+
+namespace hakarin::win32 {
+namespace {
+
+int Px(double twips, double twipsPerPixel) {
+  return forms::TwipsToPixels(twips, twipsPerPixel);
+}
+
+COLORREF ColourOf(const forms::Colour& c) {
+  switch (c.kind) {
+    case forms::Colour::Kind::kWindowText:
+      return ::GetSysColor(COLOR_WINDOWTEXT);
+    case forms::Colour::Kind::kButtonFace:
+      return ::GetSysColor(COLOR_BTNFACE);
+    case forms::Colour::Kind::kRgb:
+      break;
+  }
+  return RGB(c.red, c.green, c.blue);
+}
+
+DWORD ControlStyle(const forms::Control& c) {
+  // Every control but an option button begins a group of its own, so that the arrow keys
+  // go from one option to the next of its frame and no further.
+  DWORD style = WS_CHILD | WS_VISIBLE | (c.kind == forms::ControlKind::kOption ? 0 : WS_GROUP);
+  switch (c.kind) {
+    case forms::ControlKind::kLabel:
+      if (c.multiLine) {
+        // Drawn by the window: one line every em of its font (see DrawLines).
+        style |= SS_OWNERDRAW;
+      } else {
+        style |= SS_NOPREFIX | (c.align == forms::Align::kTopLeft ? SS_LEFT : SS_CENTER);
+      }
+      if (c.align == forms::Align::kMiddleCentre)
+        style |= SS_CENTERIMAGE;  // one line, in the middle
+      if (c.border)
+        style |= WS_BORDER;
+      break;
+    case forms::ControlKind::kButton:
+      style |= BS_PUSHBUTTON | WS_TABSTOP;
+      break;
+    case forms::ControlKind::kTextCombo:
+      style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+      break;
+    case forms::ControlKind::kFrame:
+      style |= BS_GROUPBOX;
+      break;
+    case forms::ControlKind::kOption:
+      // Selected by the window itself, among the options of its frame alone.
+      style |= BS_RADIOBUTTON | WS_TABSTOP;
+      break;
+    case forms::ControlKind::kImage:
+      style |= SS_ICON;
+      break;
+  }
+  return style;
+}
+
+const wchar_t* ControlClass(forms::ControlKind kind) {
+  switch (kind) {
+    case forms::ControlKind::kButton:
+    case forms::ControlKind::kFrame:
+    case forms::ControlKind::kOption:
+      return L"BUTTON";
+    case forms::ControlKind::kTextCombo:
+      return L"COMBOBOX";
+    case forms::ControlKind::kLabel:
+    case forms::ControlKind::kImage:
+      break;
+  }
+  return L"STATIC";
+}
+
+std::wstring WindowText(HWND hwnd) {
+  const int n = ::GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  const int got = ::GetWindowTextW(hwnd, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+// The rows a drop-down list shows below its box.
+constexpr int kListRows = 12;
+
+// Makes the box of a combo box (without its list) `height` pixels high: its field is what
+// is left once the box's edges are taken off, as the system draws them.
+void FitComboBox(HWND combo, int height) {
+  LRESULT field = ::SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (field == CB_ERR)
+    return;
+  // Corrected by what the box grew or shrank, since a system may add to the field asked.
+  for (int tries = 0; tries < 4; ++tries) {
+    RECT r{};
+    ::GetWindowRect(combo, &r);
+    const int off = height - (r.bottom - r.top);
+    if (off == 0 || field + off <= 0)
+      return;
+    field += off;
+    ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+// Draws the text of a label of several lines the way the windows were designed: one line
+// every em of its font, whatever face stands in for the designed one. A face with more
+// room above or below its letters than "ＭＳ Ｐゴシック" would otherwise push the last lines
+// of a text sized for that face out of its label.
+void DrawLines(const DRAWITEMSTRUCT& item, const forms::Control& c, COLORREF text, HBRUSH fill) {
+  HDC dc = item.hDC;
+  const RECT area = item.rcItem;
+  ::FillRect(dc, &area, fill);
+  auto* font = reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  LOGFONTW lf{};
+  ::GetObjectW(font, sizeof lf, &lf);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  const int pitch = std::max(1, static_cast<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight));
+  // The first baseline where a line of the designed face has it: its ascent, taken as the
+  // larger part of the em.
+  int baseline = area.top + std::min(static_cast<int>(tm.tmAscent), pitch - pitch / 8);
+  const bool centred = c.align != forms::Align::kTopLeft;
+  ::SetTextAlign(dc, TA_BASELINE | (centred ? TA_CENTER : TA_LEFT));
+  ::SetTextColor(dc, text);
+  ::SetBkMode(dc, TRANSPARENT);
+  const int x = centred ? (area.left + area.right) / 2 : area.left;
+  const std::wstring all = WindowText(item.hwndItem);
+  for (std::size_t begin = 0; begin <= all.size();) {
+    std::size_t end = all.find(L"\r\n", begin);
+    if (end == std::wstring::npos)
+      end = all.size();
+    ::TextOutW(dc, x, baseline, all.data() + begin, static_cast<int>(end - begin));
+    baseline += pitch;
+    begin = end + 2;
+  }
+  ::SelectObject(dc, old);
+}
+
+}  // namespace
+
+void FormWindowW32::RegisterWindowClass(HINSTANCE instance, HICON icon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &WindowProcOf<FormWindowW32>;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  // The face colour of buttons and dialogs behind the controls.
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kFormClass;
+  ::RegisterClassExW(&wc);
+}
+
+FormWindowW32::FormWindowW32(const forms::FormDescription& description, FormHost& host)
+    : description_(description), host_(host) {
+  const forms::WindowStyle& s = description.style;
+  // A fixed single border with a title, a close box only where the style has one, no
+  // minimise or maximise button.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | (s.closeBox ? WS_SYSMENU : 0);
+  const DWORD exStyle = WS_EX_CONTROLPARENT | (s.taskBar ? WS_EX_APPWINDOW : 0);
+  const double tpp = host.TwipsPerPixel();
+  RECT outer{0, 0, Px(description.clientWidth, tpp), Px(description.clientHeight, tpp)};
+  ::AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  hwnd_ = ::CreateWindowExW(exStyle, kFormClass, Wide(description.caption).c_str(), style,
+                            CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+                            outer.bottom - outer.top, s.taskBar ? nullptr : host.Owner(), nullptr,
+                            ::GetModuleHandleW(nullptr), this);
+  if (hwnd_ == nullptr)
+    return;
+  ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(host.Font(description.font)), FALSE);
+  MakeControls();
+  OrderForTabbing();
+}
+
+FormWindowW32::~FormWindowW32() {
+  if (hwnd_ != nullptr) {
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    ::DestroyWindow(hwnd_);
+  }
+}
+
+void FormWindowW32::MakeControls() {
+  const double tpp = host_.TwipsPerPixel();
+  controls_.reserve(description_.controls.size());
+  for (std::size_t i = 0; i < description_.controls.size(); ++i) {
+    const forms::Control& c = description_.controls[i];
+    // An option lies in its frame: the frame's place is added to its own.
+    int left = c.rect.left;
+    int top = c.rect.top;
+    if (const forms::Control* frame = description_.Find(c.frame)) {
+      left += frame->rect.left;
+      top += frame->rect.top;
+    }
+    int height = Px(c.rect.height, tpp);
+    if (c.kind == forms::ControlKind::kTextCombo)
+      height *= kListRows;  // the box and its list below it
+    const std::wstring caption =
+        c.kind == forms::ControlKind::kLabel
+            ? Wide(c.multiLine ? forms::WithLineBreaks(c.caption, "\r\n") : c.caption)
+            : Wide(c.caption);
+    HWND h = ::CreateWindowExW(c.kind == forms::ControlKind::kFrame ? WS_EX_TRANSPARENT : 0,
+                               ControlClass(c.kind), caption.c_str(), ControlStyle(c),
+                               Px(left, tpp), Px(top, tpp), Px(c.rect.width, tpp), height, hwnd_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
+                               ::GetModuleHandleW(nullptr), nullptr);
+    const forms::Font font = c.font.value_or(description_.font);
+    ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font(font)), FALSE);
+    if (c.kind == forms::ControlKind::kImage)
+      ::SendMessageW(h, STM_SETICON, reinterpret_cast<WPARAM>(host_.ProgramIcon()), 0);
+    if (c.kind == forms::ControlKind::kTextCombo)
+      FitComboBox(h, Px(c.rect.height, tpp));
+    byName_.emplace(c.name, controls_.size());
+    controls_.push_back({&c, h});
+  }
+}
+
+void FormWindowW32::OrderForTabbing() {
+  // Tab goes from one control to the next in the order of the children: the controls
+  // that take the focus in the described order first, then the rest; the frames last,
+  // below the option buttons drawn over them.
+  HWND previous = HWND_TOP;
+  const auto place = [&previous](HWND h) {
+    ::SetWindowPos(h, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = h;
+  };
+  const std::vector<std::string> order = description_.FocusOrder();
+  for (const std::string& name : order)
+    place(At(name).hwnd);
+  for (const ControlWindow& c : controls_) {
+    if (!forms::TakesFocus(*c.description) && c.description->kind != forms::ControlKind::kFrame)
+      place(c.hwnd);
+  }
+  for (const ControlWindow& c : controls_) {
+    if (c.description->kind == forms::ControlKind::kFrame)
+      place(c.hwnd);
+  }
+  // The first option of each frame begins a group: the arrow keys stay in it.
+  std::string frame;
+  for (const std::string& name : order) {
+    const ControlWindow& c = At(name);
+    if (c.description->kind == forms::ControlKind::kOption && c.description->frame != frame) {
+      ::SetWindowLongPtrW(c.hwnd, GWL_STYLE, ::GetWindowLongPtrW(c.hwnd, GWL_STYLE) | WS_GROUP);
+      frame = c.description->frame;
+    }
+  }
+}
+
+void FormWindowW32::Load(std::unique_ptr<forms::Form> form) {
+  form_ = std::move(form);
+  form_->FormLoad();
+}
+
+HWND FormWindowW32::control(std::string_view name) const {
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : controls_[it->second].hwnd;
+}
+
+const FormWindowW32::ControlWindow& FormWindowW32::At(std::string_view name) const {
+  const auto it = byName_.find(name);
+  if (it == byName_.end()) {
+    // The handlers and the description disagree: a fault of the program itself.
+    std::fprintf(stderr, "hakarin: %s has no control %.*s\n", description_.name.c_str(),
+                 static_cast<int>(name.size()), name.data());
+    std::abort();
+  }
+  return controls_[it->second];
+}
+
+const FormWindowW32::ControlWindow* FormWindowW32::ControlById(int id) const {
+  const int i = id - kFirstControlId;
+  if (i < 0 || i >= static_cast<int>(controls_.size()))
+    return nullptr;
+  return &controls_[static_cast<std::size_t>(i)];
+}
+
+void FormWindowW32::SetText(std::string_view name, std::string_view text) {
+  const ControlWindow& c = At(name);
+  if (c.description->kind == forms::ControlKind::kTextCombo) {
+    const std::wstring t = Wide(text);
+    const LRESULT i = ::SendMessageW(c.hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(t.c_str()));
+    if (i != CB_ERR)
+      ::SendMessageW(c.hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    ::SetWindowTextW(c.hwnd, t.c_str());
+    return;
+  }
+  const bool lines = c.description->multiLine;
+  ::SetWindowTextW(c.hwnd,
+                   Wide(lines ? forms::WithLineBreaks(text, "\r\n") : std::string(text)).c_str());
+}
+
+std::string FormWindowW32::Text(std::string_view name) const {
+  return Utf8(WindowText(At(name).hwnd));
+}
+
+void FormWindowW32::SetEnabled(std::string_view name, bool enabled) {
+  ::EnableWindow(At(name).hwnd, enabled ? TRUE : FALSE);
+}
+
+void FormWindowW32::SetChecked(std::string_view name, bool checked) {
+  const ControlWindow& c = At(name);
+  if (checked) {
+    for (const ControlWindow& other : controls_) {
+      if (other.hwnd != c.hwnd && other.description->kind == forms::ControlKind::kOption &&
+          other.description->frame == c.description->frame) {
+        ::SendMessageW(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+      }
+    }
+  }
+  ::SendMessageW(c.hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool FormWindowW32::IsChecked(std::string_view name) const {
+  return ::SendMessageW(At(name).hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void FormWindowW32::AddItem(std::string_view name, std::string_view item) {
+  const std::wstring t = Wide(item);
+  ::SendMessageW(At(name).hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+}
+
+void FormWindowW32::SetFocus(std::string_view name) {
+  focus_ = At(name).hwnd;
+  if (::GetActiveWindow() == hwnd_)
+    ::SetFocus(focus_);
+}
+
+forms::BoxAnswer FormWindowW32::ShowBox(const forms::BoxRequest& request) {
+  return host_.ShowBox(hwnd_, request);
+}
+
+void FormWindowW32::Centre() {
+  RECT outer{};
+  ::GetWindowRect(hwnd_, &outer);
+  const double tpp = host_.TwipsPerPixel();
+  const int left =
+      forms::CentredOffsetPixels(::GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left, tpp);
+  const int top =
+      forms::CentredOffsetPixels(::GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top, tpp);
+  ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindowW32::ShowTopmostWithoutActivating() {
+  withoutActivating_ = true;
+  // SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW: 0x53.
+  ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void FormWindowW32::Unload() {
+  if (hwnd_ != nullptr)
+    ::DestroyWindow(hwnd_);
+}
+
+LRESULT FormWindowW32::Colours(HDC dc, HWND control) {
+  const ControlWindow* c = ControlById(::GetDlgCtrlID(control));
+  if (c == nullptr || c->description->kind != forms::ControlKind::kLabel)
+    return 0;
+  ::SetTextColor(dc, ColourOf(c->description->text));
+  if (!c->description->fill) {
+    // Transparent: the window's own background shows behind the text.
+    ::SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+  }
+  const COLORREF fill = ColourOf(*c->description->fill);
+  ::SetBkColor(dc, fill);
+  return reinterpret_cast<LRESULT>(host_.Brush(fill));
+}
+
+LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const ControlWindow* c = ControlById(LOWORD(wParam));
+      if (c == nullptr || HIWORD(wParam) != BN_CLICKED || form_ == nullptr)
+        return 0;
+      const forms::ControlKind kind = c->description->kind;
+      if (kind == forms::ControlKind::kOption)
+        SetChecked(c->description->name, true);
+      if (kind == forms::ControlKind::kButton || kind == forms::ControlKind::kOption)
+        form_->Click(c->description->name);  // may unload the window: nothing after this
+      return 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      const ControlWindow* c = ControlById(static_cast<int>(wParam));
+      if (c == nullptr || item == nullptr)
+        break;
+      const forms::Control& d = *c->description;
+      DrawLines(*item, d, ColourOf(d.text),
+                d.fill ? host_.Brush(ColourOf(*d.fill)) : ::GetSysColorBrush(COLOR_BTNFACE));
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const LRESULT brush = Colours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      if (brush != 0)
+        return brush;
+      break;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focused = ::GetFocus();
+        if (focused != nullptr && ::IsChild(hwnd_, focused))
+          focus_ = focused;
+      } else if (focus_ != nullptr) {
+        ::SetFocus(focus_);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // The close box unloads the window; no handler of its own runs.
+      Unload();
+      return 0;
+    case WM_NCDESTROY: {
+      ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      const LRESULT r = ::DefWindowProcW(hwnd_, message, wParam, lParam);
+      hwnd_ = nullptr;
+      host_.Destroyed(*this);
+      return r;
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace hakarin::win32

@@ -1,0 +1,48 @@
+#include "win32/instance_command.h"
+
+#include "forms/forminitform.h"
+#include "win32/text.h"
+
+namespace hakarin::win32 {
+namespace {
+
+constexpr DWORD kPollMs = 50;
+constexpr UINT kReplyTimeoutMs = 5000;
+
+}  // namespace
+
+std::optional<std::string> CommandWordOf(const COPYDATASTRUCT& data) {
+  if (data.dwData != kCommandData || data.lpData == nullptr || data.cbData == 0 ||
+      data.cbData > kMaxCommandWord) {
+    return std::nullopt;
+  }
+  return std::string(static_cast<const char*>(data.lpData), data.cbData);
+}
+
+Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait) {
+  // The instance makes its window once it has recorded START; until then it holds only
+  // its lock.
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait.count());
+  const std::wstring title = Wide(forms::FormInitForm::kTitle);
+  HWND window = nullptr;
+  while ((window = ::FindWindowW(nullptr, title.c_str())) == nullptr) {
+    if (::GetTickCount64() >= deadline)
+      return Status::Error("起動中のＨＫＲのウィンドウが見つからないため、コマンドを渡せません");
+    ::Sleep(kPollMs);
+  }
+  COPYDATASTRUCT data{};
+  data.dwData = kCommandData;
+  data.cbData = static_cast<DWORD>(word.size());
+  data.lpData = const_cast<char*>(word.data());
+  DWORD_PTR taken = FALSE;
+  if (::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                            SMTO_ABORTIFHUNG | SMTO_BLOCK, kReplyTimeoutMs, &taken) == 0) {
+    return Status::Error("起動中のＨＫＲが応答しないため、コマンドを渡せません");
+  }
+  if (taken != TRUE) {
+    return Status::Error("起動中のＨＫＲがコマンドを受け付けませんでした: " + std::string(word));
+  }
+  return Status::Ok();
+}
+
+}  // namespace hakarin::win32

@@ -1,0 +1,98 @@
+// The Windows program: the tray window and the other windows in Win32, no Qt.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "app/start.h"
+#include "core/main_module.h"
+#include "forms/forminitform.h"
+#include "platform/console.h"
+#include "platform/os.h"
+#include "win32/instance_command.h"
+#include "win32/text.h"
+#include "win32/tray_window.h"
+
+namespace hakarin {
+namespace {
+
+// A program without a console of its own writes to the streams it was given; started from
+// a console, to that console.
+void ReachTheConsole() {
+  if (::GetStdHandle(STD_ERROR_HANDLE) == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    static_cast<void>(std::freopen("CONOUT$", "w", stdout));  // best effort: no console, no text
+    static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+  }
+  platform::WriteStandardStreamsAsBytes();
+}
+
+// The start cannot record: no directory for the files can be had, or no lock on it (so
+// another instance could be recording beside this one unseen). Says why on stderr and in a
+// box.
+int RefuseToStart(const std::string& why) {
+  const forms::BoxRequest box = forms::CannotStartMessage(why);
+  Notice(box.prompt);
+  ::MessageBoxW(nullptr, win32::Wide(box.prompt).c_str(), win32::Wide(forms::kAppTitle).c_str(),
+                box.flags);
+  return kExitCannotRecord;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  ReachTheConsole();
+  // The windows are laid out in the screen's own pixels, the fonts drawn at its resolution.
+  ::SetProcessDPIAware();
+
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+  Start start = PrepareStart({args.begin(), args.end()});
+  switch (start.next) {
+    case Start::Next::kExit:
+      return start.exitCode;
+    case Start::Next::kHandOver: {
+      const Status sent = win32::SendInstanceCommand(InstanceCommandWord(*start.commandLine.show),
+                                                     kInstanceStartWait);
+      if (!sent)
+        Notice(sent.message());
+      return sent ? 0 : 1;
+    }
+    case Start::Next::kRefuse:
+      return RefuseToStart(start.refusal);
+    case Start::Next::kRun:
+      break;
+  }
+
+  platform::SystemClock clock;
+  platform::OsFileSystem fs;
+  MainModule module(start.dir, clock, fs);
+  // The END of a run that stopped without one, then START.
+  const MainModule::RunStart run = BeginRun(module, start.commandLine);
+
+  win32::TrayWindowW32 window(module, ::GetModuleHandleW(nullptr));
+  forms::FormInitForm& tray = window.form();
+  // Told on stderr at once; the box waits for the message loop, where every stop road
+  // still records END while it is open.
+  tray.ReportRunStartLater(run);
+  tray.FormLoad();
+  // The last moment the program was seen alive, for the next start should this run stop
+  // without END. The computer's sleep and wake come to the hidden window itself.
+  window.KeepAliveNote(AliveNoteInterval(start.commandLine));
+  if (start.commandLine.show) {
+    const InstanceCommand command = *start.commandLine.show;
+    window.RunLater([&tray, command] { tray.RunCommand(command); });
+  }
+
+  const int rc = window.Run();
+  // Every way out of the loop ends here; END is recorded once.
+  tray.SetInteractive(false);
+  tray.FormUnload();
+  return rc;
+}
+
+}  // namespace hakarin
