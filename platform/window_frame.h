@@ -14,7 +14,7 @@ namespace hakarin::platform {
 // The frame `window` (created, not shown yet) will get. On X11 the window manager is
 // asked for it (_NET_REQUEST_FRAME_EXTENTS), when it offers that. Nothing where it cannot
 // be known: no window manager, one that does not tell, Wayland (where the compositor
-// places windows), or where Qt knows the frame itself (Windows).
+// places windows).
 std::optional<QMargins> FrameBeforeShowing(QWindow& window);
 
 }  // namespace hakarin::platform
