@@ -103,7 +103,10 @@ class BoxStopRoads(unittest.TestCase):
         os.chmod(self.dir, 0o300)
         p = self.start(as_user)
         self.assertTrue(wait_for(lambda: self.box_open() or p.poll() is not None))
-        self.assertTrue(self.box_open(), "no box about the lock")
+        if not self.box_open():
+            _, err = p.communicate(timeout=WAIT)
+            self.fail("no box about the lock; the program ended with %s: %s"
+                      % (p.returncode, err.decode(errors="replace")))
         p.send_signal(signal.SIGTERM)
         _, err = p.communicate(timeout=WAIT)
         self.assertEqual(p.returncode, 2)

@@ -457,12 +457,17 @@ class X11:
     def top_level(self, name=None):
         """The program's mapped top-level windows where no window manager frames them
         (children of the root)."""
-        everything = self.tree()
-        if not everything:
-            return []
-        top_depth = min(w.depth for w in everything)
-        return [w for w in everything if w.depth == top_depth and w.cls == "hakarin" and
-                (name is None or w.name == name) and self.mapped(w.id)]
+        def candidates():
+            everything = self.tree()
+            if not everything:
+                return []
+            top_depth = min(w.depth for w in everything)
+            return [w for w in everything if w.depth == top_depth and w.cls == "hakarin" and
+                    (name is None or w.name == name)]
+        mapped = {w.id for w in candidates() if self.mapped(w.id)}
+        # The places come from a second reading: a window read before it was mapped may
+        # still be where it was made, before the program moved it into place.
+        return [w for w in candidates() if w.id in mapped]
 
     def window_manager_running(self):
         """Whether an EWMH window manager manages the display."""
