@@ -121,6 +121,11 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertTrue(recs[-2].endswith(b",1"), recs[-2])
                 self.assertTrue(recs[-1].endswith(b",2"), recs[-1])
 
+    def started_once(self):
+        """Whether one run has started: its START, then the alive note written after it."""
+        return len(self.records()) == 1 and \
+            os.path.exists(os.path.join(self.dir, ".hakarin-alive"))
+
     def test_signal_during_start_up_still_records_end(self):
         p = self.start()
         p.send_signal(signal.SIGTERM)  # may arrive before the event loop runs
@@ -133,7 +138,7 @@ class HeadlessProgram(unittest.TestCase):
 
     def test_second_start_ends_at_once_and_touches_nothing(self):
         first = self.start()
-        self.assertTrue(wait_for(lambda: len(self.records()) == 1))
+        self.assertTrue(wait_for(self.started_once))
         snapshot = {n: self.read(n) for n in os.listdir(self.dir) if n != "hakarin"}
         second = self.start()
         second.communicate(timeout=10)
@@ -279,9 +284,7 @@ class HeadlessProgram(unittest.TestCase):
 
     def test_killed_instance_does_not_block_the_next_start(self):
         p = self.start()
-        # START, then the alive note written after it.
-        self.assertTrue(wait_for(lambda: len(self.records()) == 1 and
-                                 os.path.exists(os.path.join(self.dir, ".hakarin-alive"))))
+        self.assertTrue(wait_for(self.started_once))
         p.kill()
         p.wait()
         q = self.start()
