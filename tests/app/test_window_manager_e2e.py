@@ -33,6 +33,11 @@ class WindowManagerTest(e2e.TrayProgramTest):
         tray = super().start_tray()
         self.desktop.start_openbox()
         self.assertTrue(wait_for(self.x11.window_manager_running), "openbox did not come up")
+        # openbox takes the panel that is already there into its care and may move it; the
+        # icon's place is read after that.
+        panel = self.x11.trayer_panel()
+        self.assertTrue(wait_for(lambda: self.x11.managed_by_window_manager(panel.id)),
+                        "openbox did not manage trayer's panel")
         return tray
 
     def managed(self, title):
@@ -69,7 +74,9 @@ class WindowManagerTest(e2e.TrayProgramTest):
         p, icon = self.running_with_icon()
         self.x11.click(*icon.centre(), repeat=2)
         report = self.managed("時間情報表示")
-        self.assertIsNotNone(report, "no report window")
+        self.assertIsNotNone(report, "no report window after a double-click on the icon at %s "
+                             "(now %s); the program said: %s"
+                             % (icon, self.icon(), self.stderr_of(p)))
         return p, icon, report
 
     def test_windows_are_centred_with_their_frames(self):

@@ -491,6 +491,10 @@ class X11:
         values = re.findall(r"\d+", out.split("=", 1)[-1]) if "=" in out else []
         return tuple(int(v) for v in values) if len(values) == 4 else None
 
+    def managed_by_window_manager(self, wid):
+        """Whether a window manager has taken `wid` into its care (it sets WM_STATE)."""
+        return "window state" in run(["xprop", "-id", wid, "WM_STATE"], self.env, check=False)
+
     def trayer_panel(self):
         return next((w for w in self.tree() if w.name == "panel" and w.cls == "panel"), None)
 
