@@ -198,8 +198,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::quit();
   });
   // Every way the event loop is left ends here, the desktop session's end included: Qt
-  // quits the application when the session manager lets it go (on Windows inside the
-  // end-of-session message, after which the system ends the process at once).
+  // quits the application when the session manager lets it go.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&tray] {
     tray.SetInteractive(false);
     tray.FormUnload();
