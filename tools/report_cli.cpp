@@ -1,11 +1,16 @@
 #include "tools/report_cli.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
+#include "core/log_file.h"
+#include "core/sync_files.h"
 #include "tools/cli_support.h"
 #include "tools/report_svg.h"
 
@@ -28,6 +33,25 @@ std::string ExtrasReason(const std::vector<std::string>& extras, const std::stri
   for (const std::string& extra : extras)
     months += " " + extra;
   return "月は1つだけ指定してください: " + months;
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A sync engine's conflict copy of the month's log is not read as the month; it may hold
+// records the log lacks, so the user is told where it is.
+void WarnOfConflictCopies(const std::filesystem::path& dir, std::string_view month,
+                          std::ostream& err) {
+  const std::optional<std::string> log = LogFile::FileNameForKey(month);
+  if (!log)
+    return;
+  for (const std::filesystem::path& copy : ConflictCopiesOf(dir, *log)) {
+    err << kProgram << ": " << *log << " の競合コピーがあります（同期ソフトが作ったもので、"
+        << "読み込んでいません。" << *log << " にない記録があるかもしれません）: " << Utf8(copy)
+        << '\n';
+  }
 }
 
 }  // namespace
@@ -121,8 +145,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err) {
-  // As the report window before each page: the log first, then the settings.
-  const MainModule::MonthLoad loaded = module.LoadMonthForReport(request.month);
+  WarnOfConflictCopies(module.programDir(), request.month, err);
+  // As the report window before each page: the log first, then the settings; but nothing
+  // is written into the directory, which may be another PC's.
+  const MainModule::MonthLoad loaded =
+      module.LoadMonthForReport(request.month, MainModule::MissingSettings::kUseDefaults);
   if (loaded.log == ReadOutcome::kNotFound) {
     err << kNoDataMessage << '\n';
     return kExitNoData;
@@ -132,7 +159,7 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
     return kExitUnreadableLog;
   }
   if (!loaded.settings) {
-    err << kProgram << ": 設定ファイルを保存できません: " << loaded.settings.message() << '\n';
+    err << kProgram << ": " << loaded.settings.message() << '\n';
   }
 
   // The totals of the dates and the picture take every page of the month.
