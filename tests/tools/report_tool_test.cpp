@@ -398,6 +398,9 @@ TEST_F(ReportToolTest, ExitStatusesAndMessages) {
       {{"--days", "--page", "2", "202601"}, 2, "--page と --days"},
       {{"--format", "svg", "--page", "1", "202601"}, 2, "--page と --format svg"},
       {{"--days", "--format", "svg", "202601"}, 2, "--days と --format svg"},
+      {{"--bom", "202601"}, 2, "--bom は --format csv のときだけ"},
+      {{"--bom", "--format", "json", "--all", "202601"}, 2, "--bom は --format csv のときだけ"},
+      {{"--bom", "--format", "svg", "202601"}, 2, "--bom は --format csv のときだけ"},
       {{"--format", "202601"}, 2, "--format は"},
       {{"--dir", "", "202601"}, 2, "--dir に"},
       {{"--bogus", "202601"}, 2, "不明なオプションです: --bogus"},
@@ -506,7 +509,7 @@ TEST_F(ReportToolTest, HelpIsJapaneseAndListsEveryOption) {
     const ProgramRun run = Report(dir_, {flag});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* part : {"使い方", "--dir", "--page", "--all", "--format", "YYYYMM",
+    for (const char* part : {"使い方", "--dir", "--page", "--all", "--format", "--bom", "YYYYMM",
                              "時間情報表示の画面と同じページ"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     }
