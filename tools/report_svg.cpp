@@ -162,7 +162,9 @@ void AppendShape(std::string& t, const PictureShape& s) {
 
 }  // namespace
 
-SvgWriter::SvgWriter(std::ostream& out, std::string_view month) : out_(out), picture_(month) {
+SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs)
+    : out_(out), picture_(month) {
+  static_cast<void>(pcs);
   const std::string width = Num(picture_.width());
   const std::string height = Num(picture_.height());
   std::string& t = text_;

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/month_picture.h"
 #include "tools/report_format.h"
@@ -21,7 +22,9 @@ namespace hakarin::report_tool {
 class SvgWriter final : public OutputWriter {
  public:
   // `month` is the six digits YYYYMM.
-  SvgWriter(std::ostream& out, std::string_view month);
+  // With the names of several PCs (`pcs`), each PC's bars have a colour of their own, a
+  // legend names them, and the totals count time used on two PCs at once once.
+  SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs = {});
 
   void Add(const NumberedPage& page) override;
   void Finish() override;
