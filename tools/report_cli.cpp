@@ -205,7 +205,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
        {std::pair{dirsOption, "PARENT"}, {pageOption, "N"}, {formatOption, "FORMAT"}}) {
     option->type_name(type)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
-  dirOption->type_name("DIR")->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  // One directory each time --dir is given; every one is kept.
+  dirOption->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->expected(0, 1)
+      ->allow_extra_args(false);
   app.add_option("YYYYMM", month, "表示する月、6桁の数字（既定: 今月）")->type_name("");
   app.failure_message([&month](const CLI::App* failed, const CLI::Error& e) {
     const auto extras = [&month](const std::vector<std::string>& e) {
