@@ -363,7 +363,7 @@ int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, Fi
   if (request.days) {
     writer = std::make_unique<DayTotalsWriter>(out, request.format, request.month, settings, names);
   } else if (request.format == Format::kSvg) {
-    writer = std::make_unique<SvgWriter>(out, request.month, names);
+    writer = std::make_unique<SvgWriter>(out, request.month, names, settings);
   } else {
     writer = std::make_unique<ReportWriter>(out, request.format, request.month, settings,
                                             request.all, names);

@@ -252,6 +252,29 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
     EXPECT_TRUE(daysText.out.ends_with("\n合計 " + TotalText(c.totalMinutes) + "\n"))
         << daysText.out;
 
+    // The picture: each PC's periods in groups of its own class, coloured by the style
+    // sheet, a legend that names the PCs, and the union as the month's total.
+    const ProgramRun svg = Run(dirs, {"--format", "svg"});
+    ASSERT_EQ(svg.exitCode, 0) << svg.err;
+    for (std::size_t i = 0; i < c.pcs.size(); ++i) {
+      const std::string pc = "pc-" + std::to_string(i);
+      std::size_t periods = 0;
+      for (const std::string& row : c.rows) {
+        const bool ended = row.find(",,,,,") == std::string::npos;
+        periods += ended && row.ends_with("," + std::string(c.pcs[i].name));
+      }
+      std::size_t groups = 0;
+      for (std::size_t at = 0;
+           (at = svg.out.find(" " + pc + "\">\n<title>", at)) != std::string::npos; ++at)
+        ++groups;
+      EXPECT_EQ(groups, periods) << pc;
+      EXPECT_NE(svg.out.find("." + pc + " rect,.legend-period." + pc + "{fill:#"),
+                std::string::npos);
+      EXPECT_NE(svg.out.find("<rect class=\"legend-period " + pc + "\""), std::string::npos);
+      EXPECT_NE(svg.out.find(">" + std::string(c.pcs[i].name) + "</text>"), std::string::npos);
+    }
+    EXPECT_NE(svg.out.find(">合計 " + TotalText(c.totalMinutes) + "</text>"), std::string::npos);
+
     // Nothing was written into any directory read.
     EXPECT_EQ(test::ListDir(root.path() / c.pcs[0].name), listBefore);
   }
