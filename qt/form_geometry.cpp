@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "forms/geometry.h"
-#include "platform/window_frame.h"
+#include "qt/window_frame.h"
 
 namespace hakarin::qt {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "tools/cli_support.h"
+#include "cli/cli_support.h"
 #include "tools/report_svg.h"
 
 namespace hakarin::report_tool {

@@ -8,7 +8,7 @@
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 
-#include "platform/sleep_watch.h"
+#include "qt/sleep_watch.h"
 
 namespace hakarin::platform {
 namespace {
