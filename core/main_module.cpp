@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/sync_files.h"
+
 namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
     : logFile(fs, programDir_, loadedLog, currentRecord),
       settingsFile(fs, programDir_, settings),
+      programSettingsFile(fs, programDir_),
       programDir_(std::move(programDir)),
       clock_(clock),
       fs_(fs),
@@ -136,7 +139,7 @@ void MainModule::WriteAliveNote(const LocalDateTime& at) {
 }
 
 Status MainModule::OnSuspend() {
-  if (!sleepRecords_ || !periodOpen_)
+  if (!sleepRecords() || !periodOpen_)
     return Status::Ok();
   Status st = RecordUsageEvent(kEnd);
   asleep_ = st.ok();
@@ -144,7 +147,7 @@ Status MainModule::OnSuspend() {
 }
 
 Status MainModule::OnResume() {
-  if (!sleepRecords_ || !asleep_)
+  if (!sleepRecords() || !asleep_)
     return Status::Ok();
   asleep_ = false;
   return RecordUsageEvent(kStart);
@@ -155,7 +158,8 @@ void MainModule::Notice(const std::string& message) const {
     notice_(message);
 }
 
-MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) {
+MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey,
+                                                     MissingSettings missing) {
   MonthLoad result;
   if (!IsMonthKey(monthKey))
     return result;
@@ -168,7 +172,8 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
   logFile.Load();
   static_cast<void>(logFile.Close());  // a log open for reading closes without fail
   result.log = ReadOutcome::kOk;
-  result.settings = LoadOrCreateSettings();
+  result.settings =
+      missing == MissingSettings::kCreate ? LoadOrCreateSettings() : settingsFile.LoadOrDefaults();
   return result;
 }
 
@@ -178,13 +183,16 @@ int MainModule::RemoveLeftoverTempFiles() {
   for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() < 4 || name[0] != '.')
+    // A sync engine's temporaries and conflict copies are the engine's to remove.
+    if (name.size() < 4 || name[0] != '.' || IsSyncEngineFileName(name))
       continue;
-    // ".HK.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix: the name of the
-    // file it was to replace.
+    // ".HK.ini", ".hakarin.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix:
+    // the name of the file it was to replace.
     std::string target = SettingsFile::kFileName;
     if (IsTempFileNameFor(name, AliveNote::kFileName)) {
       target = AliveNote::kFileName;
+    } else if (IsTempFileNameFor(name, ProgramSettingsFile::kFileName)) {
+      target = ProgramSettingsFile::kFileName;
     } else if (!IsTempFileNameFor(name, target)) {
       const std::size_t digits = name.find_first_not_of("0123456789", 3);
       if (name.compare(0, 3, ".HK") != 0 || digits == std::string::npos)

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/file_system.h"
 #include "core/log_file.h"
+#include "core/program_settings.h"
 #include "core/settings_file.h"
 #include "core/types.h"
 
@@ -57,9 +58,14 @@ class MainModule {
   // The computer woke up: START and the alive note, when OnSuspend recorded the END before
   // the sleep; nothing otherwise (the period was not ended, or the program ended since).
   Status OnResume();
-  // Whether OnSuspend and OnResume record anything; on unless switched off.
+  // Whether OnSuspend and OnResume record anything: on unless switched off here (the
+  // command line, for the whole run) or by the program's settings.
   void setSleepRecords(bool on) { sleepRecords_ = on; }
-  bool sleepRecords() const { return sleepRecords_; }
+  bool sleepRecords() const { return sleepRecords_ && programSettings_.sleepRecords; }
+
+  // The values of hakarin.ini the run follows from now on.
+  void UseProgramSettings(const ProgramSettings& values) { programSettings_ = values; }
+  const ProgramSettings& programSettings() const { return programSettings_; }
 
   // Receives what the user may want to know and need not answer (a recovered END, an
   // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
@@ -79,15 +85,20 @@ class MainModule {
     // them.
     Status settings;
   };
+  // What becomes of a missing settings file when a report loads it.
+  enum class MissingSettings {
+    kCreate,       // written with the defaults, as the report window does
+    kUseDefaults,  // the defaults in memory, nothing written into the directory
+  };
   // Loads the month's log into loadedLog and, when it could be read, the settings into
   // settings, as every page of the report does.
-  MonthLoad LoadMonthForReport(std::string_view monthKey);
+  MonthLoad LoadMonthForReport(std::string_view monthKey,
+                               MissingSettings missing = MissingSettings::kCreate);
 
   // Removes the new files that a run killed in the middle of a rewrite left beside the
-  // logs, HK.ini and the alive note (names that IsTempFileNameFor gives for them, nothing
-  // else); returns
-  // how many. Only the one running instance may call it, so that it never meets a rewrite
-  // in progress.
+  // logs, HK.ini, hakarin.ini and the alive note (names that IsTempFileNameFor gives for them,
+  // nothing else); returns how many. Only the one running instance may call it, so that it never
+  // meets a rewrite in progress.
   int RemoveLeftoverTempFiles();
 
   // Shared state, used directly by every window.
@@ -96,6 +107,8 @@ class MainModule {
   LogRecord currentRecord;
   LogFile logFile;
   SettingsFile settingsFile;
+  // hakarin.ini: the program's own settings; read and saved by whoever needs them.
+  ProgramSettingsFile programSettingsFile;
 
  private:
   // Records `kind` at `at` into the log of `at`'s month.
@@ -115,6 +128,7 @@ class MainModule {
   bool periodOpen_ = false;     // the run's last record saved is a START
   bool asleep_ = false;         // the run's last record saved is OnSuspend's END
   bool sleepRecords_ = true;
+  ProgramSettings programSettings_;
   bool noteFailureTold_ = false;  // a failure to write the note is told once, until it works
   std::function<void(const std::string&)> notice_;
 };

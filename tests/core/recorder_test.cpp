@@ -320,6 +320,7 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
       ".HK.ini.Zz09aQ",
       ".HK199801.dat.0123456789abcdef",
       "..hakarin-alive.hakarin-0123456789abcdef",
+      ".hakarin.ini.hakarin-0123456789abcdef",
   };
   // The user's own files, and names that only look alike.
   const char* kept[] = {
@@ -340,6 +341,8 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
       ".forminitform.lock",
       ".hakarin-alive",
       ".hakarin-alive.hakarin-0123456789abcdef",
+      "hakarin.ini",
+      ".hakarin.ini.bak",
   };
   for (const char* name : leftovers)
     WriteBytes(dir / name, "half");
