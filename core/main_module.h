@@ -59,6 +59,9 @@ class MainModule {
   Status OnResume();
   // Whether OnSuspend and OnResume record anything; on unless switched off.
   void setSleepRecords(bool on) { sleepRecords_ = on; }
+  // Whether the run's last record saved is OnSuspend's END: the period is ended, and the
+  // program's own end records none again (the wake may never have been seen).
+  bool asleep() const { return asleep_; }
   bool sleepRecords() const { return sleepRecords_; }
 
   // Receives what the user may want to know and need not answer (a recovered END, an
