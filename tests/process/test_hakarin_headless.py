@@ -282,6 +282,26 @@ class HeadlessProgram(unittest.TestCase):
         p.communicate(timeout=10)
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
 
+    def test_a_window_shown_without_a_display_leaves_only_the_programs_lines(self):
+        """--show with nothing running starts the program and shows the window off screen;
+        what it says on stderr is its own, nothing of the toolkit's."""
+        for word in ("report", "options", "about"):
+            with self.subTest(word=word):
+                before = len(self.records())
+                p = subprocess.Popen([self.exe, "--show", word], cwd="/",
+                                     env=env_without_display(), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+                self.procs.append(p)
+                self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
+                time.sleep(0.5)  # the window is shown from the event loop
+                self.assertIsNone(p.poll())
+                p.send_signal(signal.SIGTERM)
+                _, err = p.communicate(timeout=10)
+                self.assertEqual(p.returncode, 0)
+                lines = err.decode().splitlines()
+                self.assertTrue(lines)  # at least the note that no icon is shown
+                self.assertEqual([l for l in lines if not l.startswith("hakarin: ")], [])
+
     def test_killed_instance_does_not_block_the_next_start(self):
         p = self.start()
         self.assertTrue(wait_for(self.started_once))
