@@ -8,6 +8,7 @@ namespace hakarin {
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
     : logFile(fs, programDir_, loadedLog, currentRecord),
       settingsFile(fs, programDir_, settings),
+      programSettingsFile(fs, programDir_),
       programDir_(std::move(programDir)),
       clock_(clock),
       fs_(fs),
@@ -136,7 +137,7 @@ void MainModule::WriteAliveNote(const LocalDateTime& at) {
 }
 
 Status MainModule::OnSuspend() {
-  if (!sleepRecords_ || !periodOpen_)
+  if (!sleepRecords() || !periodOpen_)
     return Status::Ok();
   Status st = RecordUsageEvent(kEnd);
   asleep_ = st.ok();
@@ -144,7 +145,7 @@ Status MainModule::OnSuspend() {
 }
 
 Status MainModule::OnResume() {
-  if (!sleepRecords_ || !asleep_)
+  if (!sleepRecords() || !asleep_)
     return Status::Ok();
   asleep_ = false;
   return RecordUsageEvent(kStart);
@@ -180,11 +181,13 @@ int MainModule::RemoveLeftoverTempFiles() {
     const std::string name = it->path().filename().string();
     if (name.size() < 4 || name[0] != '.')
       continue;
-    // ".HK.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix: the name of the
-    // file it was to replace.
+    // ".HK.ini", ".hakarin.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix:
+    // the name of the file it was to replace.
     std::string target = SettingsFile::kFileName;
     if (IsTempFileNameFor(name, AliveNote::kFileName)) {
       target = AliveNote::kFileName;
+    } else if (IsTempFileNameFor(name, ProgramSettingsFile::kFileName)) {
+      target = ProgramSettingsFile::kFileName;
     } else if (!IsTempFileNameFor(name, target)) {
       const std::size_t digits = name.find_first_not_of("0123456789", 3);
       if (name.compare(0, 3, ".HK") != 0 || digits == std::string::npos)

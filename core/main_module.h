@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/file_system.h"
 #include "core/log_file.h"
+#include "core/program_settings.h"
 #include "core/settings_file.h"
 #include "core/types.h"
 
@@ -57,12 +58,17 @@ class MainModule {
   // The computer woke up: START and the alive note, when OnSuspend recorded the END before
   // the sleep; nothing otherwise (the period was not ended, or the program ended since).
   Status OnResume();
-  // Whether OnSuspend and OnResume record anything; on unless switched off.
+  // Whether OnSuspend and OnResume record anything: on unless switched off here (the
+  // command line, for the whole run) or by the program's settings.
   void setSleepRecords(bool on) { sleepRecords_ = on; }
   // Whether the run's last record saved is OnSuspend's END: the period is ended, and the
   // program's own end records none again (the wake may never have been seen).
   bool asleep() const { return asleep_; }
-  bool sleepRecords() const { return sleepRecords_; }
+  bool sleepRecords() const { return sleepRecords_ && programSettings_.sleepRecords; }
+
+  // The values of hakarin.ini the run follows from now on.
+  void UseProgramSettings(const ProgramSettings& values) { programSettings_ = values; }
+  const ProgramSettings& programSettings() const { return programSettings_; }
 
   // Receives what the user may want to know and need not answer (a recovered END, an
   // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
@@ -87,10 +93,9 @@ class MainModule {
   MonthLoad LoadMonthForReport(std::string_view monthKey);
 
   // Removes the new files that a run killed in the middle of a rewrite left beside the
-  // logs, HK.ini and the alive note (names that IsTempFileNameFor gives for them, nothing
-  // else); returns
-  // how many. Only the one running instance may call it, so that it never meets a rewrite
-  // in progress.
+  // logs, HK.ini, hakarin.ini and the alive note (names that IsTempFileNameFor gives for them,
+  // nothing else); returns how many. Only the one running instance may call it, so that it never
+  // meets a rewrite in progress.
   int RemoveLeftoverTempFiles();
 
   // Shared state, used directly by every window.
@@ -99,6 +104,8 @@ class MainModule {
   LogRecord currentRecord;
   LogFile logFile;
   SettingsFile settingsFile;
+  // hakarin.ini: the program's own settings; read and saved by whoever needs them.
+  ProgramSettingsFile programSettingsFile;
 
  private:
   // Records `kind` at `at` into the log of `at`'s month.
@@ -118,6 +125,7 @@ class MainModule {
   bool periodOpen_ = false;     // the run's last record saved is a START
   bool asleep_ = false;         // the run's last record saved is OnSuspend's END
   bool sleepRecords_ = true;
+  ProgramSettings programSettings_;
   bool noteFailureTold_ = false;  // a failure to write the note is told once, until it works
   std::function<void(const std::string&)> notice_;
 };
