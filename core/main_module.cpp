@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/sync_files.h"
+
 namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
@@ -156,7 +158,8 @@ void MainModule::Notice(const std::string& message) const {
     notice_(message);
 }
 
-MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) {
+MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey,
+                                                     MissingSettings missing) {
   MonthLoad result;
   if (!IsMonthKey(monthKey))
     return result;
@@ -169,7 +172,8 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
   logFile.Load();
   static_cast<void>(logFile.Close());  // a log open for reading closes without fail
   result.log = ReadOutcome::kOk;
-  result.settings = LoadOrCreateSettings();
+  result.settings =
+      missing == MissingSettings::kCreate ? LoadOrCreateSettings() : settingsFile.LoadOrDefaults();
   return result;
 }
 
@@ -179,7 +183,8 @@ int MainModule::RemoveLeftoverTempFiles() {
   for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() < 4 || name[0] != '.')
+    // A sync engine's temporaries and conflict copies are the engine's to remove.
+    if (name.size() < 4 || name[0] != '.' || IsSyncEngineFileName(name))
       continue;
     // ".HK.ini", ".hakarin.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix:
     // the name of the file it was to replace.

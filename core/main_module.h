@@ -88,9 +88,15 @@ class MainModule {
     // them.
     Status settings;
   };
+  // What becomes of a missing settings file when a report loads it.
+  enum class MissingSettings {
+    kCreate,       // written with the defaults, as the report window does
+    kUseDefaults,  // the defaults in memory, nothing written into the directory
+  };
   // Loads the month's log into loadedLog and, when it could be read, the settings into
   // settings, as every page of the report does.
-  MonthLoad LoadMonthForReport(std::string_view monthKey);
+  MonthLoad LoadMonthForReport(std::string_view monthKey,
+                               MissingSettings missing = MissingSettings::kCreate);
 
   // Removes the new files that a run killed in the middle of a rewrite left beside the
   // logs, HK.ini, hakarin.ini and the alive note (names that IsTempFileNameFor gives for them,
