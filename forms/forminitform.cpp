@@ -213,6 +213,18 @@ void FormInitForm::ComputerResumed() {
     ReportRecordFailureLater(st);
 }
 
+void FormInitForm::ScreenLocked() {
+  const Status st = module_.OnScreenLocked();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ScreenUnlocked() {
+  const Status st = module_.OnScreenUnlocked();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
 void FormInitForm::ReportRunStartLater(const MainModule::RunStart& run) {
   for (const Status* st : {&run.recovered, &run.started}) {
     if (!*st)
