@@ -12,11 +12,11 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/cli_support.h"
 #include "core/log_file.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
 #include "report/several_pcs.h"
-#include "tools/cli_support.h"
 #include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
@@ -278,6 +278,19 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
   return parsed;
 }
 
+namespace {
+
+// A full disk or a closed pipe: the output is not all there, and the caller must know.
+int Flushed(std::ostream& out, std::ostream& err) {
+  if (!out.flush()) {
+    err << kProgram << ": 出力を書き込めません\n";
+    return kExitOutputFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err) {
   WarnOfConflictCopies(module.programDir(), request.month, err);
@@ -313,12 +326,12 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();
-  // A full disk or a closed pipe: the output is not all there, and the caller must know.
-  if (!out.flush()) {
-    err << kProgram << ": 出力を書き込めません\n";
-    return kExitOutputFailed;
-  }
-  return kExitOk;
+  return Flushed(out, err);
+}
+
+int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err) {
+  out << help;
+  return Flushed(out, err);
 }
 
 int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, FileSystem& fs,
@@ -371,11 +384,7 @@ int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, Fi
   WalkPcPages(rows, request.page, wholeMonth,
               [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();
-  if (!out.flush()) {
-    err << kProgram << ": 出力を書き込めません\n";
-    return kExitOutputFailed;
-  }
-  return kExitOk;
+  return Flushed(out, err);
 }
 
 }  // namespace hakarin::report_tool

@@ -79,4 +79,8 @@ int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std
 int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, FileSystem& fs,
                      const Request& request, int currentYear, std::ostream& out, std::ostream& err);
 
+// Writes `help` to `out`; returns kExitOk, or kExitOutputFailed (told on `err`) when it could
+// not all be written, as for every other output.
+int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err);
+
 }  // namespace hakarin::report_tool
