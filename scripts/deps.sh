@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   time
   desktop-file-utils
   clang-14 libclang-rt-14-dev
+  syncthing util-linux
 )
 
 # Making the Debian package (scripts/package.sh): dpkg-shlibdeps and dpkg-buildflags.
