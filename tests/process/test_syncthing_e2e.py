@@ -309,7 +309,7 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
             csv = subprocess.run(args + ["--all", "--format", "csv", "202601"],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
             self.assertEqual(csv.returncode, 0, csv.stderr)
-            self.assertEqual(csv.stdout, expected.replace(b"\r\n", b"\r\n"), here.name)
+            self.assertEqual(csv.stdout, expected, here.name)
             days = subprocess.run(args + ["--days", "--format", "json", "202601"],
                                   stdout=subprocess.PIPE, timeout=10)
             month = json.loads(days.stdout)
