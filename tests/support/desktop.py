@@ -280,12 +280,28 @@ class Desktop:
         """A private system bus with logind standing in (python3-dbusmock), so that the
         program never reaches the real one; returns the mock's object. `template` names
         another template (a path), `parameters` what it is given."""
-        import dbus
         address = self.start_bus("system")
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.logind_args = (template, parameters)
+        return self.run_logind()
+
+    def restart_logind(self):
+        """Stops the logind stand-in and starts a new one on the same bus, as a restart of
+        logind does; returns the new mock's object."""
+        import dbus
+        self.stop(self.logind)
+        bus = dbus.bus.BusConnection(self.env["DBUS_SYSTEM_BUS_ADDRESS"])
+        if not wait_for(lambda: not bus.name_has_owner("org.freedesktop.login1")):
+            raise RuntimeError("the logind stand-in did not go")
+        return self.run_logind()
+
+    def run_logind(self):
+        import dbus
+        template, parameters = self.logind_args
+        address = self.env["DBUS_SYSTEM_BUS_ADDRESS"]
         extra = ["-p", json.dumps(parameters)] if parameters else []
-        self.start([debian_python(), "-m", "dbusmock", "--template", template, *extra],
-                   env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address))
+        self.logind = self.start([debian_python(), "-m", "dbusmock", "--template", template,
+                                  *extra], env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address))
         bus = dbus.bus.BusConnection(address)
         if not wait_for(lambda: bus.name_has_owner("org.freedesktop.login1")):
             raise RuntimeError("the logind stand-in did not come up")
