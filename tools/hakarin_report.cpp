@@ -1,4 +1,5 @@
-// hakarin-report: prints a month's report pages as text, CSV or JSON.
+// hakarin-report: prints a month's report in the format that --format names (the formats
+// and the other arguments: tools/report_cli.h).
 #include <filesystem>
 #include <iostream>
 #include <string>

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/cli_support.h"
 #include "core/log_file.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
-#include "tools/cli_support.h"
 #include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
