@@ -1,5 +1,8 @@
 #include "forms/form_description.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace hakarin::forms {
 
 int FormDescription::IndexOf(std::string_view controlName) const {
@@ -24,6 +27,34 @@ std::vector<std::string> FormDescription::FocusOrder() const {
       order.push_back(c.name);
   }
   return order;
+}
+
+std::vector<std::string> FormDescription::TabStops(
+    const std::function<bool(std::string_view)>& selected) const {
+  const std::vector<std::string> order = FocusOrder();
+  // The option of each frame that takes the stop: its selected one, else its first.
+  std::vector<std::pair<std::string, std::string>> stopOfFrame;
+  for (const std::string& name : order) {
+    const Control* c = Find(name);
+    if (c == nullptr || c->kind != ControlKind::kOption)
+      continue;
+    auto it = std::find_if(stopOfFrame.begin(), stopOfFrame.end(),
+                           [c](const auto& s) { return s.first == c->frame; });
+    if (it == stopOfFrame.end())
+      stopOfFrame.emplace_back(c->frame, name);
+    else if (selected(name) && !selected(it->second))
+      it->second = name;
+  }
+  std::vector<std::string> stops;
+  for (const std::string& name : order) {
+    const Control* c = Find(name);
+    const bool option = c != nullptr && c->kind == ControlKind::kOption;
+    if (!option || std::any_of(stopOfFrame.begin(), stopOfFrame.end(),
+                               [&name](const auto& s) { return s.second == name; })) {
+      stops.push_back(name);
+    }
+  }
+  return stops;
 }
 
 const Control* FormDescription::Find(std::string_view controlName) const {
