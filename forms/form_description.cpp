@@ -57,6 +57,24 @@ std::vector<std::string> FormDescription::TabStops(
   return stops;
 }
 
+std::string FormDescription::NextOptionOfFrame(std::string_view name, bool back) const {
+  const Control* option = Find(name);
+  if (option == nullptr || option->kind != ControlKind::kOption)
+    return {};
+  std::vector<std::string> mates;
+  for (const std::string& n : FocusOrder()) {
+    const Control* c = Find(n);
+    if (c != nullptr && c->kind == ControlKind::kOption && c->frame == option->frame)
+      mates.push_back(n);
+  }
+  const auto at =
+      static_cast<std::size_t>(std::find(mates.begin(), mates.end(), name) - mates.begin());
+  if (at >= mates.size())
+    return {};
+  const std::size_t n = mates.size();
+  return mates[back ? (at + n - 1) % n : (at + 1) % n];
+}
+
 const Control* FormDescription::Find(std::string_view controlName) const {
   const int i = IndexOf(controlName);
   return i < 0 ? nullptr : &controls[static_cast<std::size_t>(i)];

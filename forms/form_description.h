@@ -134,6 +134,10 @@ struct FormDescription {
   // where none is (a frame with none selected is still reached). The arrow keys go from
   // that one to the others of its frame.
   std::vector<std::string> TabStops(const std::function<bool(std::string_view)>& selected) const;
+  // The option the arrow keys go to from the option `name`: the next of its frame's options
+  // in FocusOrder() (the one before when `back`), round from the last to the first; empty
+  // when `name` is no option.
+  std::string NextOptionOfFrame(std::string_view name, bool back) const;
   // The index of the control named `name` in `controls`, or -1.
   int IndexOf(std::string_view name) const;
 };

@@ -46,8 +46,16 @@ class FormWidget : public QWidget, public forms::FormWindow {
   void ShowTopmostWithoutActivating() override;
   void Unload() override;
 
+ protected:
+  // Enter presses the command button that has the focus; Esc the one described for it.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The arrow keys on an option button.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* MakeControl(const forms::Control& c);
+  // Gives the tab stops to the option buttons the description's TabStops names.
+  void MarkTabStops();
   QWidget& Control(std::string_view name) const;
 
   const forms::FormDescription& description_;

@@ -160,6 +160,18 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
         expected)
         << c.options.front();
   }
+  // The arrow keys: the next option of the frame, round; the one before going back.
+  struct Move {
+    const char* from;
+    bool back;
+    const char* to;
+  };
+  for (const Move m :
+       {Move{"optnStaSute", false, "optnStaAge"}, Move{"optnStaTikai", false, "optnStaSute"},
+        Move{"optnStaSute", true, "optnStaTikai"}, Move{"optnEndAge", true, "optnEndSute"},
+        Move{"optnItibu", false, "optnSubete"}, Move{"comdok", false, ""}}) {
+    EXPECT_EQ(f.NextOptionOfFrame(m.from, m.back), m.to) << m.from;
+  }
   // A window without options: every control that takes the focus.
   const FormDescription& about = *Describe(FormVersion::kName);
   EXPECT_EQ(about.TabStops([](std::string_view) { return false; }), about.FocusOrder());
