@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 usage() { sed -n '2,13s/^# \{0,1\}//p' "$0"; }
 
-build=build-win
+build="build-win"
 version=
 out=
 while [[ $# -gt 0 ]]; do

@@ -116,7 +116,7 @@ start_menu=$(winepath -u "$(win cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Star
 run_value() { win reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Hakarin || true; }
 # The entries in Apps, as `key<TAB>DisplayName<TAB>DisplayVersion` lines.
 apps() {
-  local root key
+  local root
   for root in HKCU HKLM; do
     # (Per user on Windows; Wine keeps the entries of every install in HKLM.)
     win reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s || true
