@@ -52,6 +52,11 @@ class RunTest : public test::CoreTest {
                ? ReadBytes(dir / AliveNote::kFileName)
                : "(none)";
   }
+  // How many records the log of the fixture's month holds.
+  std::int64_t Records() {
+    module.LoadMonthForReport("199802");
+    return module.loadedLog.FilledSlots();
+  }
   std::vector<std::string> notices;
 };
 
@@ -259,6 +264,27 @@ INSTANTIATE_TEST_SUITE_P(
         SleepCase{"end_before_the_wake", true, {"suspend", "end", "resume"}, {1, 2, 2}, false},
         SleepCase{"sleep_after_the_end", true, {"end", "suspend", "resume"}, {1, 2}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, SleepIsRecordedOnlyWhenTheCommandLineAndTheSettingsBothAllowIt) {
+  struct Case {
+    bool commandLine;
+    bool settings;
+  };
+  int minute = 10;
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    module.setSleepRecords(c.commandLine);
+    module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = c.settings});
+    ASSERT_TRUE(module.BeginRun().started);
+    const std::int64_t before = Records();
+    clock.Set({1998, 2, 3, 19, minute++, 0});
+    ASSERT_TRUE(module.OnSuspend());
+    clock.Set({1998, 2, 3, 19, minute++, 0});
+    ASSERT_TRUE(module.OnResume());
+    const std::int64_t added = Records() - before;
+    EXPECT_EQ(added, c.commandLine && c.settings ? 2 : 0) << c.commandLine << " " << c.settings;
+    ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  }
+}
 
 }  // namespace
 }  // namespace hakarin
