@@ -51,6 +51,9 @@ class FormWidget : public QWidget, public forms::FormWindow {
   void keyPressEvent(QKeyEvent* event) override;
   // The arrow keys on an option button.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A window of one size is never maximised or made full screen, whatever asks: Qt's own
+  // title bars on Wayland offer it on every window.
+  void changeEvent(QEvent* event) override;
 
  private:
   QWidget* MakeControl(const forms::Control& c);
