@@ -36,10 +36,10 @@ struct Start {
 // the files when it is missing and takes the lock on it.
 Start PrepareStart(const std::vector<std::string_view>& args);
 
-// Begins the run of the instance that holds the lock: sleep records as the command line
-// says, the module's notices on stderr, the END of a run that stopped without one, then
-// START; and removes the new files that a killed run left half-written (only the lock
-// holder may touch them).
+// Begins the run of the instance that holds the lock: sleep records and locks as the
+// command line and hakarin.ini say (what of that file does not read is told on stderr), the
+// module's notices on stderr, the END of a run that stopped without one, then START; and removes
+// the new files that a killed run left half-written (only the lock holder may touch them).
 MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine);
 
 // How often the running program rewrites its alive note (MainModule::TouchAliveNote).

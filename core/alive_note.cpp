@@ -53,11 +53,11 @@ void AliveNote::Remove() {
 
 std::optional<std::string> AliveNote::RemoveIfNotOwn(bool& removed) {
   removed = false;
-  const Entry entry = fs_.Inspect(path());
-  if (entry.kind != Entry::Kind::kOther)
+  const DirEntry entry = fs_.Inspect(path());
+  if (entry.kind != DirEntry::Kind::kOther)
     return std::nullopt;
   fs_.Remove(path());
-  removed = fs_.Inspect(path()).kind == Entry::Kind::kNone;
+  removed = fs_.Inspect(path()).kind == DirEntry::Kind::kNone;
   return entry.what;
 }
 

@@ -54,7 +54,7 @@ enum class FileOwner {
 };
 
 // What a name of a directory holds, the name itself looked at (a link is not followed).
-struct Entry {
+struct DirEntry {
   enum class Kind {
     kNone,     // nothing of that name
     kRegular,  // a regular file
@@ -95,7 +95,7 @@ class FileSystem {
   // are ignored.
   virtual void Remove(const std::filesystem::path& path) = 0;
   // What `path` holds, without following a symbolic link there.
-  virtual Entry Inspect(const std::filesystem::path& path) = 0;
+  virtual DirEntry Inspect(const std::filesystem::path& path) = 0;
   // The names in directory `dir` ("." and ".." left out), in no particular order; empty
   // when it cannot be read.
   virtual std::vector<std::string> ListNames(const std::filesystem::path& dir) = 0;
@@ -111,8 +111,10 @@ std::string UnreadableFileMessage(const std::filesystem::path& path, const ReadR
 // program's own marker and 16 lowercase hexadecimal digits made from `unique`.
 std::string TempFileSuffix(std::uint64_t unique);
 // Whether `name` is a new file that a rewrite of a target named `targetName` made: one of
-// TempFileSuffix, or exactly one of the names earlier versions made ("." + the target's
-// name + "." + the six letters and digits of mkstemp, or 16 lowercase hexadecimal digits).
+// TempFileSuffix, or the name the Windows program made before it had the marker ("." + the
+// target's name + "." + 16 lowercase hexadecimal digits). The six letters and digits that
+// mkstemp gave earlier Linux versions are not taken: a user's ".HK202612.dat.backup" or
+// ".HK.ini.Before" has that shape too, and a file the user named is never removed.
 bool IsTempFileNameFor(std::string_view name, std::string_view targetName);
 
 // Whether a rewrite waits for the disk. kYes flushes the new file before the rename and

@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/sync_files.h"
+
 namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
     : logFile(fs, programDir_, loadedLog, currentRecord),
       settingsFile(fs, programDir_, settings),
+      programSettingsFile(fs, programDir_),
       programDir_(std::move(programDir)),
       clock_(clock),
       fs_(fs),
@@ -18,28 +21,93 @@ MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, Fil
 Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
   const LocalDateTime now = clock_.Now();
+  if (kind == kEnd && keepAliveNote_) {
+    // The period ended during a lock already; it is not ended twice.
+    if (startAtUnlock_)
+      return Status::Ok();
+    if (AwayAt(now))
+      return RecordInRun(kEnd, *lockedAt_);
+  }
+  return RecordInRun(kind, now);
+}
+
+Status MainModule::RecordInRun(EventKind kind, const LocalDateTime& at) {
   if (!keepAliveNote_)
-    return RecordAt(kind, now);
+    return RecordAt(kind, at);
   if (kind == kStart) {
     // The note of the new period first. A run stopped between the two leaves a note whose
     // START is in no log, which the next start passes over; the other order would leave a
     // START that nothing ever ends.
-    WriteAliveNote(now, now);
+    WriteAliveNote(at, at);
   }
-  Status st = RecordAt(kind, now);
+  Status st = RecordAt(kind, at);
   if (!st) {
     // An END that could not be saved leaves the note, so the next start can still end this
-    // period; a START that could not be saved leaves its note to the next start too, which
-    // ends its period only if a log holds its START.
+    // period. A START that could not be saved takes its note away again, unless the log
+    // holds it after all (its rename was done, the flush of the directory failed).
+    std::string why;
+    if (kind == kStart && FindPeriod(at, at, why) == PeriodInLogs::kNotFound)
+      aliveNote_.Remove();
     return st;
   }
   periodOpen_ = kind == kStart;
   asleep_ = false;
+  startAtUnlock_ = false;
   if (periodOpen_)
-    periodStart_ = now;
+    periodStart_ = at;
   else
     aliveNote_.Remove();
   return st;
+}
+
+void MainModule::UseProgramSettings(const ProgramSettings& values) {
+  programSettings_ = values;
+  // Locks no longer followed: the one going on counts for nothing.
+  if (!followsLocks())
+    lockedAt_.reset();
+}
+
+bool MainModule::AwayAt(const LocalDateTime& now) const {
+  if (!lockedAt_ || !followsLocks())
+    return false;
+  const std::int64_t away =
+      std::int64_t{programSettings_.awayAfterMinutes} * (awayInSeconds_ ? 1 : 60);
+  return SecondsBetween(*lockedAt_, now) >= away;
+}
+
+Status MainModule::OnScreenLocked() {
+  if (!followsLocks() || lockedAt_)
+    return Status::Ok();
+  lockedAt_ = clock_.Now();
+  // The note stops here: a run that stops during the lock ends at its moment.
+  if (keepAliveNote_ && periodOpen_)
+    WriteAliveNote(periodStart_, *lockedAt_);
+  return Status::Ok();
+}
+
+Status MainModule::OnScreenUnlocked() {
+  if (!lockedAt_)
+    return Status::Ok();
+  const LocalDateTime now = clock_.Now();
+  const bool away = AwayAt(now);
+  const LocalDateTime lockedAt = *lockedAt_;
+  lockedAt_.reset();
+  if (!keepAliveNote_)
+    return Status::Ok();
+  if (startAtUnlock_)
+    return RecordInRun(kStart, now);
+  if (!periodOpen_)
+    return Status::Ok();
+  if (!away) {
+    WriteAliveNote(periodStart_, now);
+    return Status::Ok();
+  }
+  Status ended = RecordInRun(kEnd, lockedAt);
+  if (!ended) {
+    // The period goes on: nothing was saved, so no START either.
+    return ended;
+  }
+  return RecordInRun(kStart, now);
 }
 
 Status MainModule::RecordAt(EventKind kind, const LocalDateTime& now) {
@@ -251,7 +319,8 @@ std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed)
 }
 
 void MainModule::TouchAliveNote() {
-  if (keepAliveNote_ && periodOpen_)
+  // During a followed lock the note keeps the lock's moment.
+  if (keepAliveNote_ && periodOpen_ && !lockedAt_)
     WriteAliveNote(periodStart_, clock_.Now());
 }
 
@@ -270,17 +339,24 @@ void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime&
 }
 
 Status MainModule::OnSuspend() {
-  if (!sleepRecords_ || !periodOpen_)
+  if (!sleepRecords() || !periodOpen_)
     return Status::Ok();
-  Status st = RecordUsageEvent(kEnd);
+  // During a lock that counts as away already, the period ended at the lock.
+  const LocalDateTime now = clock_.Now();
+  Status st = RecordInRun(kEnd, AwayAt(now) ? *lockedAt_ : now);
   asleep_ = st.ok();
   return st;
 }
 
 Status MainModule::OnResume() {
-  if (!sleepRecords_ || !asleep_)
+  if (!sleepRecords() || !asleep_)
     return Status::Ok();
   asleep_ = false;
+  if (lockedAt_) {
+    // Woken but still locked: nobody is using the computer until the unlock.
+    startAtUnlock_ = true;
+    return Status::Ok();
+  }
   return RecordUsageEvent(kStart);
 }
 
@@ -289,7 +365,8 @@ void MainModule::Notice(const std::string& message) const {
     notice_(message);
 }
 
-MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) {
+MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey,
+                                                     MissingSettings missing) {
   MonthLoad result;
   if (!IsMonthKey(monthKey))
     return result;
@@ -302,20 +379,24 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
   logFile.Load();
   static_cast<void>(logFile.Close());  // a log open for reading closes without fail
   result.log = ReadOutcome::kOk;
-  result.settings = LoadOrCreateSettings();
+  result.settings =
+      missing == MissingSettings::kCreate ? LoadOrCreateSettings() : settingsFile.LoadOrDefaults();
   return result;
 }
 
 int MainModule::RemoveLeftoverTempFiles() {
   int removed = 0;
   for (const std::string& name : fs_.ListNames(programDir_)) {
-    if (name.size() < 4 || name[0] != '.')
+    // A sync engine's temporaries and conflict copies are the engine's to remove.
+    if (name.size() < 4 || name[0] != '.' || IsSyncEngineFileName(name))
       continue;
-    // ".HK.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix: the name of the
-    // file it was to replace.
+    // ".HK.ini", ".hakarin.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix:
+    // the name of the file it was to replace.
     std::string target = SettingsFile::kFileName;
     if (IsTempFileNameFor(name, AliveNote::kFileName)) {
       target = AliveNote::kFileName;
+    } else if (IsTempFileNameFor(name, ProgramSettingsFile::kFileName)) {
+      target = ProgramSettingsFile::kFileName;
     } else if (!IsTempFileNameFor(name, target)) {
       const std::size_t digits = name.find_first_not_of("0123456789", 3);
       if (name.compare(0, 3, ".HK") != 0 || digits == std::string::npos)

@@ -147,6 +147,12 @@ class FormInitForm {
   void ComputerSuspending();
   void ComputerResumed();
 
+  // The screen was locked, or unlocked: a lock long enough to count as away ends the
+  // period at its moment and starts the next at the unlock (MainModule::OnScreenLocked).
+  // A record that cannot be saved is told once the event loop runs.
+  void ScreenLocked();
+  void ScreenUnlocked();
+
   // A command that a later start handed over (hakarin --show ...).
   void RunCommand(InstanceCommand command);
 

@@ -74,7 +74,7 @@ class OsFileSystem final : public FileSystem {
   Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   Status SyncDirectory(const std::filesystem::path& dir) override;
   void Remove(const std::filesystem::path& path) override;
-  Entry Inspect(const std::filesystem::path& path) override;
+  DirEntry Inspect(const std::filesystem::path& path) override;
   std::vector<std::string> ListNames(const std::filesystem::path& dir) override;
 };
 

@@ -299,15 +299,15 @@ void OsFileSystem::Remove(const std::filesystem::path& path) {
     ::rmdir(path.c_str());
 }
 
-Entry OsFileSystem::Inspect(const std::filesystem::path& path) {
+DirEntry OsFileSystem::Inspect(const std::filesystem::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0)
     return {};
   if (S_ISREG(st.st_mode))
-    return {Entry::Kind::kRegular, {}};
+    return {DirEntry::Kind::kRegular, {}};
   if (S_ISLNK(st.st_mode))
-    return {Entry::Kind::kOther, "シンボリックリンクです"};
-  return {Entry::Kind::kOther, KindOfNonRegular(st.st_mode)};
+    return {DirEntry::Kind::kOther, "シンボリックリンクです"};
+  return {DirEntry::Kind::kOther, KindOfNonRegular(st.st_mode)};
 }
 
 std::vector<std::string> OsFileSystem::ListNames(const std::filesystem::path& dir) {

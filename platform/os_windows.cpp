@@ -269,15 +269,15 @@ void OsFileSystem::Remove(const std::filesystem::path& path) {
     ::RemoveDirectoryW(path.c_str());
 }
 
-Entry OsFileSystem::Inspect(const std::filesystem::path& path) {
+DirEntry OsFileSystem::Inspect(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return {};
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return {Entry::Kind::kOther, "シンボリックリンクです"};
+    return {DirEntry::Kind::kOther, "シンボリックリンクです"};
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return {Entry::Kind::kOther, "フォルダです"};
-  return {Entry::Kind::kRegular, {}};
+    return {DirEntry::Kind::kOther, "フォルダです"};
+  return {DirEntry::Kind::kRegular, {}};
 }
 
 std::vector<std::string> OsFileSystem::ListNames(const std::filesystem::path& dir) {

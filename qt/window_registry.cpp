@@ -1,8 +1,20 @@
 #include "qt/window_registry.h"
 
+#include <QGuiApplication>
+
 #include "qt/message_box.h"
 
 namespace hakarin::qt {
+namespace {
+
+// The platforms of a start without a display keep windows off any screen: nothing lies
+// above or below them, and asking them to raise one only makes Qt warn on stderr.
+bool WindowsCanBeRaised() {
+  const QString name = QGuiApplication::platformName();
+  return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+}
+
+}  // namespace
 
 WindowRegistry::~WindowRegistry() {
   CloseAll();
@@ -25,7 +37,8 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
   if (w->isMinimized())
     w->showNormal();
   w->show();
-  w->raise();
+  if (WindowsCanBeRaised())
+    w->raise();
   if (!w->testAttribute(Qt::WA_ShowWithoutActivating))
     w->activateWindow();
   return w;

@@ -76,8 +76,9 @@ for icon in resources/icons/hakarin-*.png; do
 done
 
 # The menu entry, with actions that hand their command to the running program (or start
-# it), and the autostart entry are one file, made from the template the Debian package
-# fills in too. The replacements are quoted, so no character of the directory is special.
+# it), and the autostart entry, which is its [Desktop Entry] group alone (one Exec= line, no
+# actions), are made from the template the Debian package fills in too. The replacements
+# are quoted, so no character of the directory is special.
 entry() {
   local text
   text=$(<resources/hakarin.desktop.in)
@@ -85,9 +86,17 @@ entry() {
   text=${text//@TRYEXEC@/"$prefix/hakarin"}
   printf '%s\n' "$text"
 }
+autostart_entry() {
+  local text line
+  text=$(entry)
+  text=${text%%$'\n'\[Desktop Action *}
+  while IFS= read -r line; do
+    [[ "$line" == Actions=* ]] || printf '%s\n' "$line"
+  done <<<"${text%$'\n'}"
+}
 mkdir -p "$data_home/applications" "$config_home/autostart"
 entry >"$data_home/applications/hakarin.desktop"
-entry >"$config_home/autostart/hakarin.desktop"
+autostart_entry >"$config_home/autostart/hakarin.desktop"
 
 cat <<EOF
 Hakarin is installed in $prefix

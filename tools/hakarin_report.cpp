@@ -27,10 +27,8 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error;
     return kExitBadArguments;
   }
-  if (!parsed.help.empty()) {
-    std::cout << parsed.help;
-    return kExitOk;
-  }
+  if (!parsed.help.empty())
+    return WriteHelp(parsed.help, std::cout, std::cerr);
 
   Request request = parsed.request;
   platform::SystemClock clock;

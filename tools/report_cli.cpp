@@ -1,11 +1,17 @@
 #include "tools/report_cli.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
+#include "core/log_file.h"
+#include "core/sync_files.h"
+#include "report/csv.h"
 #include "tools/cli_support.h"
 #include "tools/report_svg.h"
 
@@ -30,6 +36,25 @@ std::string ExtrasReason(const std::vector<std::string>& extras, const std::stri
   return "月は1つだけ指定してください: " + months;
 }
 
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A sync engine's conflict copy of the month's log is not read as the month; it may hold
+// records the log lacks, so the user is told where it is.
+void WarnOfConflictCopies(const std::filesystem::path& dir, std::string_view month,
+                          std::ostream& err) {
+  const std::optional<std::string> log = LogFile::FileNameForKey(month);
+  if (!log)
+    return;
+  for (const std::filesystem::path& copy : ConflictCopiesOf(dir, *log)) {
+    err << kProgram << ": " << *log << " の競合コピーがあります（同期ソフトが作ったもので、"
+        << "読み込んでいません。" << *log << " にない記録があるかもしれません）: " << Utf8(copy)
+        << '\n';
+  }
+}
+
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
@@ -45,12 +70,17 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
   std::string month;
   bool all = false;
   bool days = false;
+  bool bom = false;
   CLI::Option* dirOption =
       app.add_option("--dir", dir, "ログと HK.ini のあるディレクトリ（既定: " + defaultDir + "）");
   CLI::Option* pageOption = app.add_option("--page", page, "表示するページ（既定: 1）");
   app.add_flag("--all", all, "月のすべてのページと合計を表示します")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--days", days, "月の日付ごとの合計を表示します（その日に始まった行の経過時間の和）")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--bom", bom,
+               "CSV の前に UTF-8 のバイト順マークを付けます（表計算ソフトが日本語を正しく読むため。"
+               "--format csv のときだけ）")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::Option* formatOption = app.add_option(
       "--format", format, "出力の形式: text、csv、json、svg（月全体の図。既定: text）");
@@ -90,6 +120,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 
     r.all = all;
     r.days = days;
+    if (bom && r.format != Format::kCsv)
+      throw Bad("--bom は --format csv のときだけ指定できます");
+    r.bom = bom;
     if (days && r.format == Format::kSvg)
       throw Bad("--days と --format svg は同時に指定できません（図には日ごとの合計があります）");
     if (pageOption->count() > 0) {
@@ -119,10 +152,26 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
   return parsed;
 }
 
+namespace {
+
+// A full disk or a closed pipe: the output is not all there, and the caller must know.
+int Flushed(std::ostream& out, std::ostream& err) {
+  if (!out.flush()) {
+    err << kProgram << ": 出力を書き込めません\n";
+    return kExitOutputFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err) {
-  // As the report window before each page: the log first, then the settings.
-  const MainModule::MonthLoad loaded = module.LoadMonthForReport(request.month);
+  WarnOfConflictCopies(module.programDir(), request.month, err);
+  // As the report window before each page: the log first, then the settings; but nothing
+  // is written into the directory, which may be another PC's.
+  const MainModule::MonthLoad loaded =
+      module.LoadMonthForReport(request.month, MainModule::MissingSettings::kUseDefaults);
   if (loaded.log == ReadOutcome::kNotFound) {
     err << kNoDataMessage << '\n';
     return kExitNoData;
@@ -132,16 +181,18 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
     return kExitUnreadableLog;
   }
   if (!loaded.settings) {
-    err << kProgram << ": 設定ファイルを保存できません: " << loaded.settings.message() << '\n';
+    err << kProgram << ": " << loaded.settings.message() << '\n';
   }
 
   // The totals of the dates and the picture take every page of the month.
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
+  if (request.bom)
+    out << kByteOrderMark;
   std::unique_ptr<OutputWriter> writer;
   if (request.days) {
     writer = std::make_unique<DayTotalsWriter>(out, request.format, request.month, module.settings);
   } else if (request.format == Format::kSvg) {
-    writer = std::make_unique<SvgWriter>(out, request.month, module.settings);
+    writer = std::make_unique<SvgWriter>(out, request.month);
   } else {
     writer = std::make_unique<ReportWriter>(out, request.format, request.month, module.settings,
                                             request.all);
@@ -149,12 +200,12 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();
-  // A full disk or a closed pipe: the output is not all there, and the caller must know.
-  if (!out.flush()) {
-    err << kProgram << ": 出力を書き込めません\n";
-    return kExitOutputFailed;
-  }
-  return kExitOk;
+  return Flushed(out, err);
+}
+
+int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err) {
+  out << help;
+  return Flushed(out, err);
 }
 
 }  // namespace hakarin::report_tool

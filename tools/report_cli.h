@@ -1,7 +1,7 @@
 // hakarin-report: the monthly report on the command line.
 //
 //   hakarin-report [--dir DIR] [--page N | --all | --days] [--format text|csv|json|svg]
-//                  [YYYYMM]
+//                  [--bom] [YYYYMM]
 //
 // It loads a month's log and the settings the way the report window does before each page
 // and prints the pages that the window would show.
@@ -33,6 +33,7 @@ struct Request {
   std::int32_t page = 1;
   bool all = false;
   bool days = false;  // the totals of the dates instead of the pages
+  bool bom = false;   // the CSV begins with the UTF-8 byte-order mark
   Format format = Format::kText;
 };
 
@@ -53,5 +54,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 // `currentYear` is the year of month-and-day dates.
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err);
+
+// Writes `help` to `out`; returns kExitOk, or kExitOutputFailed (told on `err`) when it could
+// not all be written, as for every other output.
+int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err);
 
 }  // namespace hakarin::report_tool

@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <utility>
 
 #include "core/utf8.h"
+#include "report/csv.h"
 
 namespace hakarin::report_tool {
 namespace {
 
-constexpr std::string_view kCsvHeader =
-    "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
-    "end_recovered\r\n";
 // After the row of an END recovered after an unclean stop, and what it means.
 constexpr std::string_view kRecoveredMark = "※";
 constexpr std::string_view kRecoveredNote =
     "※ 正しく終了しなかったため、最後に動作を確認した時刻を終了としています\n";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 // Column widths in terminal columns. A cell holds at most five bytes (a cut of five
 // characters, an elapsed time, or one kanji of two columns), so no cell is wider than five
@@ -45,10 +43,6 @@ bool IsWide(char32_t c) {
       return true;
   }
   return false;
-}
-
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
 void AppendCentred(std::string& line, std::string_view text, int width) {
@@ -80,32 +74,12 @@ void AppendTableLine(std::string& line, const Texts& texts, std::string_view mar
   EndLine(line);
 }
 
-// A cleaned cell (no line breaks left in it) as a CSV field.
-void AppendCsvField(std::string& line, std::string_view cell) {
-  if (cell.find_first_of(",\"") == std::string_view::npos) {
-    line.append(cell);
-    return;
-  }
-  line.push_back('"');
-  for (char c : cell) {
-    if (c == '"')
-      line.push_back('"');
-    line.push_back(c);
-  }
-  line.push_back('"');
-}
-
 // The cells of a row as a terminal or a CSV reader may get them.
 ReportRow Printable(const ReportRow& row) {
   ReportRow printable;
   for (std::size_t c = 0; c < kPageColumns; ++c)
     printable[c] = CleanUtf8(row[c], Controls::kReplace);
   return printable;
-}
-
-bool AnyFilled(const ReportRow& row) {
-  return std::any_of(row.begin(), row.end(),
-                     [](const std::string& cell) { return cell != kBlankCell; });
 }
 
 // A document of the library as compact text; a text of it that is not UTF-8 (none is,
@@ -115,38 +89,6 @@ std::string Dump(const nlohmann::json& value) {
 }
 
 }  // namespace
-
-void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
-               std::int32_t pageNumber, bool all,
-               const std::function<void(const NumberedPage&)>& visit) {
-  std::int32_t number = 1;
-  std::int32_t startIndex = 1;
-  for (;;) {
-    const NumberedPage current{number, startIndex,
-                               BuildPage(log, settings, startIndex, currentYear)};
-    if (all || current.number == pageNumber)
-      visit(current);
-    const bool more = current.page.nextPageUsable;
-    if (all ? !more : current.number >= pageNumber)
-      break;
-    const std::int32_t next = current.page.nextIndex;
-    if (!more && next == current.startIndex) {
-      // The walk has passed the last record: every page from here on is this blank one.
-      number = pageNumber;
-      continue;
-    }
-    ++number;
-    startIndex = next;
-  }
-}
-
-std::string TotalText(std::int64_t minutes) {
-  const std::int64_t magnitude = minutes < 0 ? -minutes : minutes;
-  const std::int64_t hours = magnitude / 60;
-  const std::int64_t rest = magnitude % 60;
-  return (minutes < 0 ? "-" : "") + std::string(hours < 10 ? "0" : "") + std::to_string(hours) +
-         (rest < 10 ? ":0" : ":") + std::to_string(rest);
-}
 
 int DisplayWidth(std::string_view utf8) {
   int width = 0;
@@ -158,22 +100,6 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string CleanUtf8(std::string_view text, Controls controls) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8(text.substr(i));
-    if (c.length == 0 || (controls == Controls::kReplace && IsControl(c.code))) {
-      clean.append(kReplacementCharacter);
-      i += std::max<std::size_t>(c.length, 1);
-    } else {
-      clean.append(text.substr(i, c.length));
-      i += c.length;
-    }
-  }
-  return clean;
-}
-
 ReportWriter::ReportWriter(std::ostream& out, Format format, std::string_view month,
                            const Settings& settings, bool textTotal)
     : out_(out), format_(format), month_(month), settings_(settings), textTotal_(textTotal) {
@@ -181,7 +107,7 @@ ReportWriter::ReportWriter(std::ostream& out, Format format, std::string_view mo
     case Format::kText:
       break;
     case Format::kCsv:
-      out_ << kCsvHeader;
+      out_ << kCsvRowsHeader;
       break;
     case Format::kJson:
       // The outer object by hand, so that each page goes out as soon as it is made.
@@ -235,19 +161,7 @@ void ReportWriter::AddText(const NumberedPage& page) {
 
 void ReportWriter::AddCsv(const NumberedPage& page) {
   line_.clear();
-  for (std::size_t r = 0; r < kPageRows; ++r) {
-    const ReportRow& row = page.page.cells[r];
-    if (!AnyFilled(row))
-      continue;
-    const ReportRow printable = Printable(row);
-    for (std::size_t c = 0; c < kPageColumns; ++c) {
-      if (c > 0)
-        line_.push_back(',');
-      if (row[c] != kBlankCell)
-        AppendCsvField(line_, printable[c]);
-    }
-    line_.append(page.page.endRecovered[r] ? ",1\r\n" : ",0\r\n");
-  }
+  AppendCsvRows(line_, page.page);
   out_ << line_;
 }
 
@@ -259,6 +173,9 @@ void ReportWriter::AddJson(const NumberedPage& page) {
       cells.push_back(CleanUtf8(cell, Controls::kKeep));
     rows.push_back(std::move(cells));
   }
+  nlohmann::json minutes = nlohmann::json::array();
+  for (const std::optional<std::int64_t>& m : page.page.elapsedMinutes)
+    minutes.push_back(m ? nlohmann::json(*m) : nlohmann::json(nullptr));
   const nlohmann::json json = {
       {"page", page.number},
       {"startIndex", page.startIndex},
@@ -267,6 +184,7 @@ void ReportWriter::AddJson(const NumberedPage& page) {
       {"nextPageUsable", page.page.nextPageUsable},
       {"rows", std::move(rows)},
       {"endRecovered", page.page.endRecovered},
+      {"elapsedMinutes", std::move(minutes)},
   };
   out_ << (first_ ? "\n    " : ",\n    ") << Dump(json);
 }
@@ -297,20 +215,6 @@ std::string SettingsJson(const Settings& settings) {
   });
 }
 
-std::string MonthTitle(std::string_view month) {
-  return std::string(month.substr(0, 4)) + "年" + std::string(month.substr(4, 2)) + "月分";
-}
-
-DayTotals MonthDays(std::string_view month) {
-  const auto number = [&](std::size_t first, std::size_t count) {
-    int n = 0;
-    for (const char c : month.substr(first, count))
-      n = n * 10 + (c - '0');
-    return n;
-  };
-  return DayTotals(number(0, 4), number(4, 2));
-}
-
 DayTotalsWriter::DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
                                  const Settings& settings)
     : out_(out), format_(format), month_(month), settings_(settings), totals_(MonthDays(month)) {}
@@ -335,13 +239,7 @@ void DayTotalsWriter::Finish() {
       break;
     }
     case Format::kCsv:
-      text.append("date,weekday,minutes,total\r\n");
-      for (const DayTotal& day : totals_.days()) {
-        AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
-        text.append(",").append(WeekdayText(day.weekday)).append(",");
-        text.append(std::to_string(day.minutes)).append(",").append(TotalText(day.minutes));
-        text.append("\r\n");
-      }
+      text = DayTotalsCsv(totals_);
       break;
     case Format::kJson: {
       nlohmann::json days = nlohmann::json::array();

@@ -9,39 +9,23 @@
 
 #include "core/types.h"
 #include "report/day_totals.h"
+#include "report/month.h"
 #include "report/page.h"
 
 namespace hakarin::report_tool {
 
-// A page of the walk with its place in it: page 1 begins at index 1, page k + 1 at the
-// next index of page k.
-struct NumberedPage {
-  std::int32_t number = 1;
-  std::int32_t startIndex = 1;
-  ReportPage page;
-};
-
-// Hands page `pageNumber` of the walk, or with `all` every page the walk gives (at least
-// one), to `visit`, one after the other. Past the end of the walk every page is the blank
-// page that begins after the last record.
-void WalkPages(const LoadedLog& log, const Settings& settings, int currentYear,
-               std::int32_t pageNumber, bool all,
-               const std::function<void(const NumberedPage&)>& visit);
-
-// A total as hours and minutes, with its sign: 7260 gives "121:00", -30 gives "-00:30".
-std::string TotalText(std::int64_t minutes);
+// The month's walk, its texts and cells, from report/.
+using hakarin::CleanUtf8;
+using hakarin::Controls;
+using hakarin::MonthDays;
+using hakarin::MonthTitle;
+using hakarin::NumberedPage;
+using hakarin::TotalText;
+using hakarin::WalkPages;
 
 // Columns a text takes in a terminal: 2 for East Asian wide and full-width characters,
 // 1 for others (also for each byte that is not UTF-8).
 int DisplayWidth(std::string_view utf8);
-
-// What becomes of a control character (C0, DEL and C1) in a cell.
-enum class Controls { kKeep, kReplace };
-
-// `text` as well-formed UTF-8: every byte that begins no well-formed sequence (the byte
-// ranges of the Unicode standard: no overlong forms, no surrogates, nothing above
-// U+10FFFF) becomes U+FFFD, and with Controls::kReplace so does every control character.
-std::string CleanUtf8(std::string_view text, Controls controls);
 
 enum class Format { kText, kCsv, kJson, kSvg };
 
@@ -60,7 +44,8 @@ class OutputWriter {
 //  - csv (RFC 4180): a header line, then one line per row that has any cell filled, a
 //    blank cell as an empty field; lines end with CR LF.
 //  - json: one object with the month, the settings, the pages (cells exactly as the window
-//    holds them, a blank cell as " ") and the total in minutes.
+//    holds them, a blank cell as " "; each row's elapsed minutes as a number, null where
+//    it has none) and the total in minutes.
 // Text and CSV show every control character and every byte that is not UTF-8 of a cell as
 // U+FFFD; JSON escapes the control characters and shows the other bytes as U+FFFD.
 //  - every format: the row of an END recovered after an unclean stop is marked (text: "※"
@@ -113,12 +98,6 @@ class DayTotalsWriter final : public OutputWriter {
   Settings settings_;
   DayTotals totals_;
 };
-
-// The title of a month YYYYMM as the report shows it: "2026年01月分".
-std::string MonthTitle(std::string_view month);
-
-// The dates of a month YYYYMM (six digits), no row counted yet.
-DayTotals MonthDays(std::string_view month);
 
 // The settings as the JSON outputs give them.
 std::string SettingsJson(const Settings& settings);

@@ -1,15 +1,12 @@
-// The month as a picture (hakarin-report --format svg): one line per date over a 0-24 h
-// axis, a bar from each row's start to its end (a period across midnight goes on along the
-// next date's line), the rows' ends recovered after an unclean stop marked, and the total
-// of each date at the right, the month's total below.
+// The month as a picture (hakarin-report --format svg): the shapes of MonthPicture as an
+// SVG 1.1 document.
 #pragma once
 
-#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "report/day_totals.h"
+#include "report/month_picture.h"
 #include "tools/report_format.h"
 
 namespace hakarin::report_tool {
@@ -24,18 +21,17 @@ namespace hakarin::report_tool {
 class SvgWriter final : public OutputWriter {
  public:
   // `month` is the six digits YYYYMM.
-  SvgWriter(std::ostream& out, std::string_view month, const Settings& settings);
+  SvgWriter(std::ostream& out, std::string_view month);
 
   void Add(const NumberedPage& page) override;
   void Finish() override;
 
  private:
-  void AddRow(const ReportRow& row, bool recovered);
+  // Writes the shapes the picture has gained since the last call.
+  void WriteShapes();
 
   std::ostream& out_;
-  std::string month_;
-  Settings settings_;
-  DayTotals totals_;
+  MonthPicture picture_;
   std::string text_;  // what is being written, its room kept from one page to the next
 };
 

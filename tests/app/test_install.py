@@ -83,9 +83,14 @@ class InstallTest(unittest.TestCase):
                              ("about", "ＨＫＲについて"), ("quit", "ＨＫＲの終了")):
             self.assertEqual(menu[f"Desktop Action {action}"],
                              {"Name": name, "Exec": f'"{prefix}/hakarin" --show {action}'})
-        # The autostart entry is the menu entry itself, as in the Debian package.
-        with open(self.entries()[0], "rb") as menu_file, open(self.entries()[1], "rb") as auto:
-            self.assertEqual(auto.read(), menu_file.read())
+        # The autostart entry is the menu entry's [Desktop Entry] alone, as in the Debian
+        # package: one group, one Exec= line, no actions.
+        autostart = self.read_entry(self.entries()[1])
+        self.assertEqual(list(autostart), ["Desktop Entry"])
+        self.assertEqual(autostart["Desktop Entry"],
+                         {k: v for k, v in menu["Desktop Entry"].items() if k != "Actions"})
+        with open(self.entries()[1], encoding="utf-8") as f:
+            self.assertEqual(sum(line.startswith("Exec=") for line in f), 1)
         # The icon at every size, each drawn for its size.
         for n, path in zip(ICON_SIZES, self.icons()):
             with open(path, "rb") as f:

@@ -111,7 +111,7 @@ class UnreadableLogFileSystem final : public FileSystem {
     return real_.SyncDirectory(dir);
   }
   void Remove(const std::filesystem::path& path) override { real_.Remove(path); }
-  Entry Inspect(const std::filesystem::path& path) override { return real_.Inspect(path); }
+  DirEntry Inspect(const std::filesystem::path& path) override { return real_.Inspect(path); }
   std::vector<std::string> ListNames(const std::filesystem::path& dir) override {
     return real_.ListNames(dir);
   }

@@ -68,6 +68,11 @@ class RunTest : public test::CoreTest {
                ? ReadBytes(dir / AliveNote::kFileName)
                : "(none)";
   }
+  // How many records the log of the fixture's month holds.
+  std::int64_t Records() {
+    module.LoadMonthForReport("199802");
+    return module.loadedLog.FilledSlots();
+  }
   std::vector<std::string> notices;
 };
 
@@ -355,24 +360,31 @@ TEST_F(RunWithFaults, EndThatCannotBeSavedKeepsTheNoteAndTheNoteIsNeverFlushed) 
   EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), note);
 }
 
-TEST_F(RunWithFaults, NoteOfAPeriodIsWrittenBeforeItsStart) {
-  // Saving START fails after its note is in place, as a kill between the two would leave.
+TEST_F(RunWithFaults, NoteOfAPeriodIsInPlaceBeforeItsStart) {
+  // A kill between any two renames leaves no START without the note of its period.
+  ASSERT_TRUE(module.BeginRun().started);
+  clock.Set({1998, 2, 3, 19, 0, 0});
+  ASSERT_TRUE(module.OnSuspend());
+  clock.Set({1998, 2, 3, 20, 0, 0});
+  ASSERT_TRUE(module.OnResume());
+  EXPECT_EQ(fs.renamedNames,
+            (std::vector<std::string>{".hakarin-alive", "HK199802.dat", "HK199802.dat",
+                                      ".hakarin-alive", "HK199802.dat"}));
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 20:00:00 1998/02/03 20:00:00\n");
+}
+
+TEST_F(RunWithFaults, StartNotSavedTakesItsNoteAwayUnlessTheLogHoldsIt) {
   fs.failRenameNamed = "HK199802.dat";
   EXPECT_FALSE(module.BeginRun().started);
-  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), kNoteNow);
-  EXPECT_FALSE(std::filesystem::exists(dir / "HK199802.dat"));
-  // The next start finds no such period and records nothing for it.
+  EXPECT_FALSE(std::filesystem::exists(dir / AliveNote::kFileName));
+  // Renamed into place, but the directory's flush failed: the START may well be on the
+  // disk, and its note stays to end it.
   fs.failRenameNamed.clear();
-  clock.Set({1998, 2, 3, 19, 0, 0});
+  fs.failSyncDirectory = true;
   MainModule next(dir.path(), clock, fs);
-  std::vector<std::string> told;
-  next.setNoticeSink([&told](const std::string& m) { told.push_back(m); });
-  const MainModule::RunStart run = next.BeginRun();
-  EXPECT_TRUE(run.recovered);
-  ASSERT_TRUE(run.started);
-  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + Line("1998/02/03", 3, "19:00:00", 1));
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("記録がないため"), std::string::npos) << told[0];
+  EXPECT_FALSE(next.BeginRun().started);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), kNoteNow);
 }
 
 struct SleepCase {
@@ -424,6 +436,27 @@ INSTANTIATE_TEST_SUITE_P(
         SleepCase{"end_before_the_wake", true, {"suspend", "end", "resume"}, {1, 2, 2}, false},
         SleepCase{"sleep_after_the_end", true, {"end", "suspend", "resume"}, {1, 2}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, SleepIsRecordedOnlyWhenTheCommandLineAndTheSettingsBothAllowIt) {
+  struct Case {
+    bool commandLine;
+    bool settings;
+  };
+  int minute = 10;
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    module.setSleepRecords(c.commandLine);
+    module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = c.settings});
+    ASSERT_TRUE(module.BeginRun().started);
+    const std::int64_t before = Records();
+    clock.Set({1998, 2, 3, 19, minute++, 0});
+    ASSERT_TRUE(module.OnSuspend());
+    clock.Set({1998, 2, 3, 19, minute++, 0});
+    ASSERT_TRUE(module.OnResume());
+    const std::int64_t added = Records() - before;
+    EXPECT_EQ(added, c.commandLine && c.settings ? 2 : 0) << c.commandLine << " " << c.settings;
+    ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  }
+}
 
 }  // namespace
 }  // namespace hakarin

@@ -58,8 +58,8 @@ class MemoryFileSystem final : public FileSystem {
     ++changes;
     files.erase(path);
   }
-  Entry Inspect(const std::filesystem::path& path) override {
-    return files.contains(path) ? Entry{Entry::Kind::kRegular, {}} : Entry{};
+  DirEntry Inspect(const std::filesystem::path& path) override {
+    return files.contains(path) ? DirEntry{DirEntry::Kind::kRegular, {}} : DirEntry{};
   }
   std::vector<std::string> ListNames(const std::filesystem::path& dir) override {
     std::vector<std::string> names;

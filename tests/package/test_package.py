@@ -265,9 +265,10 @@ class PackageTest(unittest.TestCase):
         for path in (menu, autostart):
             r = run(["desktop-file-validate", path])
             self.assertEqual((r.returncode, r.stdout + r.stderr), (0, b""), path)
-        with open(menu, "rb") as a, open(autostart, "rb") as b:
-            self.assertEqual(a.read(), b.read())  # one entry, in both places
         entry = read_entry(menu)
+        # The autostart entry is the menu entry's main group alone.
+        self.assertEqual(read_entry(autostart), {"Desktop Entry": {
+            k: v for k, v in entry["Desktop Entry"].items() if k != "Actions"}})
         main = entry["Desktop Entry"]
         self.assertEqual((main["Exec"], main["TryExec"], main["Icon"]),
                          ("hakarin", "hakarin", "hakarin"))
@@ -286,6 +287,37 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout.decode() + r.stderr.decode())
         with open(metainfo, encoding="utf-8") as f:
             self.assertIn(f'<release version="{VERSION}" date="', f.read())
+
+    def test_a_copy_of_the_autostart_entry_takes_the_edits_the_documents_advise(self):
+        """A user's copy in ~/.config/autostart, edited as the README and the manual page say:
+        the line Hidden=true added at its end, or an option added to its Exec= line."""
+        with open(self.installed("etc/xdg/autostart/hakarin.desktop"), encoding="utf-8") as f:
+            original = f.read()
+        self.assertEqual(len(re.findall(r"(?m)^Exec=", original)), 1)
+        cases = [
+            ("Hidden=true at the end", original + "Hidden=true\n", "Hidden", "true"),
+            ("an option on the Exec= line",
+             re.sub(r"(?m)^Exec=.*$", r"\g<0> --no-sleep-records", original),
+             "Exec", "hakarin --no-sleep-records"),
+        ]
+        for name, text, key, value in cases:
+            with self.subTest(name):
+                copy = os.path.join(self.user.home, ".config", "autostart", "hakarin.desktop")
+                os.makedirs(os.path.dirname(copy), exist_ok=True)
+                with open(copy, "w", encoding="utf-8") as f:
+                    f.write(text)
+                r = run(["desktop-file-validate", copy])
+                self.assertEqual((r.returncode, (r.stdout + r.stderr).decode()), (0, ""))
+                entry = read_entry(copy)
+                self.assertEqual(list(entry), ["Desktop Entry"])
+                self.assertEqual(entry["Desktop Entry"][key], value)
+        # The edited command line is one the installed program takes.
+        program, *options = entry["Desktop Entry"]["Exec"].split()
+        p = self.user.popen([self.installed(f"usr/bin/{program}"), *options])
+        self.procs.append(p)
+        self.wait_for_start(p, self.user.data)
+        self.stop(p)
+        self.assertEqual(log_of(self.user.data), b"2\r\n" + START_LINE + START_LINE[:-3] + b"2\r\n")
 
     def test_manual_pages_render_and_name_every_option(self):
         for program in ("hakarin", "hakarin-report"):

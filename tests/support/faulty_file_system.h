@@ -23,6 +23,7 @@ class FaultyFileSystem final : public FileSystem {
   std::string failRenameNamed;  // fails only the renames over a file of this name
   bool failSyncDirectory = false;
   int renames = 0;
+  std::vector<std::string> renamedNames;  // the names renamed over, in order
 
   ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override {
     return real_.ReadAll(path, out);
@@ -59,6 +60,7 @@ class FaultyFileSystem final : public FileSystem {
     if (failRename || (!failRenameNamed.empty() && to.filename() == failRenameNamed))
       return Status::Error("injected: rename");
     ++renames;
+    renamedNames.push_back(to.filename().string());
     return real_.Rename(from, to);
   }
   Status SyncDirectory(const std::filesystem::path& dir) override {
@@ -67,7 +69,7 @@ class FaultyFileSystem final : public FileSystem {
     return real_.SyncDirectory(dir);
   }
   void Remove(const std::filesystem::path& path) override { real_.Remove(path); }
-  Entry Inspect(const std::filesystem::path& path) override { return real_.Inspect(path); }
+  DirEntry Inspect(const std::filesystem::path& path) override { return real_.Inspect(path); }
   std::vector<std::string> ListNames(const std::filesystem::path& dir) override {
     return real_.ListNames(dir);
   }

@@ -175,13 +175,17 @@ TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
           cells.push_back(CleanUtf8(cell, Controls::kKeep));
         rows.push_back(cells);
       }
+      json minutes = json::array();
+      for (const auto& m : page.page.elapsedMinutes)
+        minutes.push_back(m ? json(*m) : json(nullptr));
       want["pages"].push_back({{"page", page.number},
                                {"startIndex", page.startIndex},
                                {"nextIndex", page.page.nextIndex},
                                {"firstPageUsable", page.page.firstPageUsable},
                                {"nextPageUsable", page.page.nextPageUsable},
                                {"rows", rows},
-                               {"endRecovered", page.page.endRecovered}});
+                               {"endRecovered", page.page.endRecovered},
+                               {"elapsedMinutes", minutes}});
       for (const auto& minutes : page.page.elapsedMinutes)
         total += minutes.value_or(0);
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -101,6 +102,30 @@ TEST(ReportGolden, EveryFixtureGivesTheOutputsKeptForIt) {
       } else if (!write) {
         EXPECT_EQ(run.out, expected);
       }
+    }
+  }
+}
+
+// --bom puts the UTF-8 byte-order mark in front of the CSV and changes nothing else: the
+// output is the kept CSV behind the three bytes, for the pages and for the dates.
+TEST(ReportGolden, ByteOrderMarkGoesBeforeTheKeptCsv) {
+  ASSERT_FALSE(ReportExe().empty()) << "HAKARIN_REPORT_EXE not set";
+  for (const std::filesystem::path& fixture : Fixtures()) {
+    for (const auto& [file, args] : {std::pair{"all.csv", std::vector<std::string>{"--all"}},
+                                     std::pair{"days.csv", std::vector<std::string>{"--days"}}}) {
+      SCOPED_TRACE(fixture.filename().string() + "/" + file);
+      const TempDir dir;
+      for (const char* name : {"HK202601.dat", "HK.ini"}) {
+        if (std::filesystem::exists(fixture / name))
+          WriteBytes(dir / name, ReadBytes(fixture / name));
+      }
+      std::vector<std::string> run_args{"--dir", dir.path().string(), "--format", "csv", "--bom"};
+      run_args.insert(run_args.end(), args.begin(), args.end());
+      run_args.push_back("202601");
+      const test::ProgramRun run = test::RunProgram(ReportExe(), run_args);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, "\xEF\xBB\xBF" + ReadBytes(fixture / file));
     }
   }
 }

@@ -1,0 +1,160 @@
+#include "core/program_settings.h"
+
+#include <charconv>
+#include <optional>
+
+namespace hakarin {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos)
+    return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The lines of a text without their line ends (LF, or CR LF); a last line without a line
+// end counts too, an empty rest after the last line end does not.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The name of a name=value line, blanks around it taken away (and a byte order mark before
+// the first line's name); nothing for a line without "=".
+struct Entry {
+  std::string_view name;
+  std::string_view value;
+};
+std::optional<Entry> EntryOf(std::string_view line, bool first) {
+  if (first && line.starts_with(kByteOrderMark))
+    line.remove_prefix(kByteOrderMark.size());
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos)
+    return std::nullopt;
+  return Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+}
+
+// A whole number in ASCII digits from `min` to `max`; nothing for any other text.
+std::optional<int> WholeNumber(std::string_view text, int min, int max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    return std::nullopt;
+  return value;
+}
+
+std::string Line(std::string_view name, int value) {
+  return std::string(name) + "=" + std::to_string(value) + "\r\n";
+}
+
+}  // namespace
+
+ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
+                                           std::vector<std::string>* problems) {
+  ProgramSettings values;
+  const auto bad = [problems](std::string_view name, std::string_view value,
+                              std::string_view allowed, int fallback) {
+    if (problems == nullptr)
+      return;
+    problems->push_back(std::string(kFileName) + " の " + std::string(name) + " の値「" +
+                        std::string(value) + "」は読めません（" + std::string(allowed) +
+                        "）。既定の " + std::to_string(fallback) + " を使います");
+  };
+  const std::vector<std::string_view> lines = Lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::optional<Entry> e = EntryOf(lines[i], i == 0);
+    if (!e)
+      continue;
+    // A name given twice: the last line counts.
+    if (e->name == kAwayAfterMinutes) {
+      const std::optional<int> v = WholeNumber(e->value, 0, kMaxAwayAfterMinutes);
+      values.awayAfterMinutes = v.value_or(ProgramSettings{}.awayAfterMinutes);
+      if (!v)
+        bad(e->name, e->value, "0 から 1440 までの分", ProgramSettings{}.awayAfterMinutes);
+    } else if (e->name == kSleepRecords) {
+      const std::optional<int> v = WholeNumber(e->value, 0, 1);
+      values.sleepRecords = v ? *v == 1 : ProgramSettings{}.sleepRecords;
+      if (!v)
+        bad(e->name, e->value, "1 か 0", ProgramSettings{}.sleepRecords ? 1 : 0);
+    }
+  }
+  return values;
+}
+
+std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSettings& values) {
+  const int sleep = values.sleepRecords ? 1 : 0;
+  bool hadAway = false;
+  bool hadSleep = false;
+  std::string out;
+  const std::vector<std::string_view> lines = Lines(old);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::optional<Entry> e = EntryOf(lines[i], i == 0);
+    // The byte order mark stays where it was.
+    const std::string_view mark =
+        i == 0 && lines[i].starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
+    if (e && e->name == kAwayAfterMinutes) {
+      hadAway = true;
+      out += std::string(mark) + Line(kAwayAfterMinutes, values.awayAfterMinutes);
+    } else if (e && e->name == kSleepRecords) {
+      hadSleep = true;
+      out += std::string(mark) + Line(kSleepRecords, sleep);
+    } else {
+      out += std::string(lines[i]) + "\r\n";
+    }
+  }
+  if (!hadAway)
+    out += Line(kAwayAfterMinutes, values.awayAfterMinutes);
+  if (!hadSleep)
+    out += Line(kSleepRecords, sleep);
+  return out;
+}
+
+ProgramSettingsFile::Loaded ProgramSettingsFile::Load() {
+  Loaded loaded;
+  std::string text;
+  const ReadResult read = fs_.ReadAll(path(), text);
+  loaded.outcome = read.outcome;
+  switch (read.outcome) {
+    case ReadOutcome::kNotFound:
+      break;
+    case ReadOutcome::kUnreadable:
+      loaded.problems.push_back(UnreadableFileMessage(path(), read) +
+                                "。既定の設定を使います（ファイルはそのままです）");
+      break;
+    case ReadOutcome::kOk:
+      loaded.values = Parse(text, &loaded.problems);
+      break;
+  }
+  return loaded;
+}
+
+Status ProgramSettingsFile::Save(const ProgramSettings& values) {
+  // Read again now: the lines kept are those the file holds at this moment.
+  std::string old;
+  const ReadResult read = fs_.ReadAll(path(), old);
+  if (read == ReadOutcome::kUnreadable) {
+    // Replacing it would lose what it holds.
+    return Status::Error(UnreadableFileMessage(path(), read) + "。このファイルは置き換えません");
+  }
+  if (read == ReadOutcome::kNotFound)
+    old.clear();
+  return ReplaceFileContents(fs_, path(), Rewrite(old, values));
+}
+
+}  // namespace hakarin

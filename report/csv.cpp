@@ -1,0 +1,71 @@
+#include "report/csv.h"
+
+#include <algorithm>
+
+#include "report/month.h"
+
+namespace hakarin {
+namespace {
+
+// A cleaned cell (no line breaks left in it) as a CSV field.
+void AppendCsvField(std::string& line, std::string_view cell) {
+  if (cell.find_first_of(",\"") == std::string_view::npos) {
+    line.append(cell);
+    return;
+  }
+  line.push_back('"');
+  for (char c : cell) {
+    if (c == '"')
+      line.push_back('"');
+    line.push_back(c);
+  }
+  line.push_back('"');
+}
+
+bool AnyFilled(const ReportRow& row) {
+  return std::any_of(row.begin(), row.end(),
+                     [](const std::string& cell) { return cell != kBlankCell; });
+}
+
+}  // namespace
+
+void AppendCsvRows(std::string& out, const ReportPage& page) {
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    const ReportRow& row = page.cells[r];
+    if (!AnyFilled(row))
+      continue;
+    for (std::size_t c = 0; c < kPageColumns; ++c) {
+      if (c > 0)
+        out.push_back(',');
+      if (row[c] != kBlankCell)
+        AppendCsvField(out, CleanUtf8(row[c], Controls::kReplace));
+    }
+    out.append(page.endRecovered[r] ? ",1\r\n" : ",0\r\n");
+  }
+}
+
+std::string DayTotalsCsv(const DayTotals& totals) {
+  std::string text = "date,weekday,minutes,total\r\n";
+  for (const DayTotal& day : totals.days()) {
+    AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
+    text.append(",").append(WeekdayText(day.weekday)).append(",");
+    text.append(std::to_string(day.minutes)).append(",").append(TotalText(day.minutes));
+    text.append("\r\n");
+  }
+  return text;
+}
+
+std::string MonthCsvFile(const LoadedLog& log, const Settings& settings, int currentYear,
+                         std::string_view month) {
+  std::string text(kByteOrderMark);
+  text.append(kCsvRowsHeader);
+  DayTotals totals = MonthDays(month);
+  WalkPages(log, settings, currentYear, 1, true, [&](const NumberedPage& page) {
+    AppendCsvRows(text, page.page);
+    totals.Add(page.page);
+  });
+  text.append("\r\n").append(DayTotalsCsv(totals));
+  return text;
+}
+
+}  // namespace hakarin

@@ -1,0 +1,40 @@
+// The month as CSV (RFC 4180, lines ending in CR LF): the rows of the report's pages, and
+// the totals of the dates. Every control character and every byte that is not UTF-8 of a
+// cell is written as U+FFFD.
+//
+// Pure code: it builds texts and writes no file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+#include "report/day_totals.h"
+#include "report/page.h"
+
+namespace hakarin {
+
+// The UTF-8 byte-order mark: spreadsheet programs read a CSV that begins with it as
+// UTF-8, and otherwise may take it for the locale's code page.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The header line of the rows.
+inline constexpr std::string_view kCsvRowsHeader =
+    "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
+    "end_recovered\r\n";
+
+// Appends a line per row of `page` that has any cell filled, a blank cell as an empty
+// field, and a last column end_recovered: 1 for the row of an END recovered after an
+// unclean stop, else 0.
+void AppendCsvRows(std::string& out, const ReportPage& page);
+
+// A header line, then date,weekday,minutes,total per date of `totals`.
+std::string DayTotalsCsv(const DayTotals& totals);
+
+// The file the month is saved as for a spreadsheet: the byte-order mark, the rows of every
+// page of the walk under their header, an empty line, then the totals of the dates.
+// `month` is YYYYMM.
+std::string MonthCsvFile(const LoadedLog& log, const Settings& settings, int currentYear,
+                         std::string_view month);
+
+}  // namespace hakarin

@@ -1,0 +1,292 @@
+#include "report/month_picture.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "report/month.h"
+
+namespace hakarin {
+namespace {
+
+// The layout, in pixels.
+constexpr double kLabelWidth = 84;  // date and weekday left of the axis
+constexpr double kHourWidth = 30;
+constexpr double kAxisWidth = 24 * kHourWidth;
+constexpr double kTotalsX = kLabelWidth + kAxisWidth + 64;  // right edge of the totals
+constexpr double kWidth = kTotalsX + 12;
+constexpr double kTop = 56;  // title and hour labels above the first line
+constexpr double kLineHeight = 20;
+constexpr double kBarInset = 4;  // between a line's edge and its bars
+constexpr double kFooterHeight = 92;
+constexpr double kMarkRadius = 4;
+constexpr int kMinutesPerDay = 24 * 60;
+
+// Minutes after midnight of a time cell "hh:mm" (00:00 to 24:00), or nothing.
+std::optional<int> MinuteOf(std::string_view cell) {
+  const auto digit = [&](std::size_t i) { return cell[i] >= '0' && cell[i] <= '9'; };
+  if (cell.size() != 5 || cell[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
+    return std::nullopt;
+  const int hour = (cell[0] - '0') * 10 + (cell[1] - '0');
+  const int minute = (cell[3] - '0') * 10 + (cell[4] - '0');
+  const int at = hour * 60 + minute;
+  if (minute > 59 || at > kMinutesPerDay)
+    return std::nullopt;
+  return at;
+}
+
+double LineTop(int day) {
+  return kTop + (day - 1) * kLineHeight;
+}
+
+double XOf(int minuteOfDay) {
+  return kLabelWidth + minuteOfDay * kHourWidth / 60;
+}
+
+// The baseline of the texts on the line of `day`.
+double TextY(int day) {
+  return LineTop(day) + kLineHeight - 6;
+}
+
+PictureShape Text(ShapeStyle style, double x, double y, std::string text) {
+  PictureShape s;
+  s.kind = ShapeKind::kText;
+  s.style = style;
+  s.x = x;
+  s.y = y;
+  s.text = std::move(text);
+  return s;
+}
+
+PictureShape Rect(ShapeStyle style, double x, double y, double width, double height) {
+  PictureShape s;
+  s.kind = ShapeKind::kRect;
+  s.style = style;
+  s.x = x;
+  s.y = y;
+  s.width = width;
+  s.height = height;
+  return s;
+}
+
+PictureShape Circle(ShapeStyle style, double x, double y) {
+  PictureShape s;
+  s.kind = ShapeKind::kCircle;
+  s.style = style;
+  s.x = x;
+  s.y = y;
+  s.radius = kMarkRadius;
+  return s;
+}
+
+PictureShape Mark(double x, double y) {
+  PictureShape s;
+  s.kind = ShapeKind::kMark;
+  s.style = ShapeStyle::kRecoveredEnd;
+  s.x = x;
+  s.y = y;
+  return s;
+}
+
+constexpr Rgb kText{0x22, 0x22, 0x22};
+constexpr Rgb kBar{0x3b, 0x7d, 0xd8};
+
+}  // namespace
+
+ShapePaint PaintOf(ShapeStyle style) {
+  ShapePaint p;
+  p.fill = kText;
+  switch (style) {
+    case ShapeStyle::kPlain:
+      break;
+    case ShapeStyle::kTitle:
+      p.fontPixels = 15;
+      p.bold = true;
+      break;
+    case ShapeStyle::kHour:
+      p.fill = Rgb{0x66, 0x66, 0x66};
+      p.fontPixels = 11;
+      p.anchor = TextAnchor::kMiddle;
+      break;
+    case ShapeStyle::kGrid:
+      p.fill.reset();
+      p.stroke = Rgb{0xd5, 0xd9, 0xde};
+      p.strokeWidth = 1;
+      break;
+    case ShapeStyle::kStripe:
+      p.fill = Rgb{0xf3, 0xf5, 0xf7};
+      break;
+    case ShapeStyle::kSunday:
+      p.fill = Rgb{0xc6, 0x28, 0x28};
+      break;
+    case ShapeStyle::kSaturday:
+      p.fill = Rgb{0x15, 0x65, 0xc0};
+      break;
+    case ShapeStyle::kDayTotal:
+    case ShapeStyle::kOtherTotal:
+      p.anchor = TextAnchor::kEnd;
+      break;
+    case ShapeStyle::kMonthTotal:
+      p.anchor = TextAnchor::kEnd;
+      p.bold = true;
+      break;
+    case ShapeStyle::kPeriod:
+    case ShapeStyle::kLegendPeriod:
+      p.fill = kBar;
+      break;
+    case ShapeStyle::kRecoveredPeriod:
+      p.fill = Rgb{0x6f, 0x9f, 0xe3};
+      break;
+    case ShapeStyle::kRecoveredEnd:
+      p.fill = Rgb{0xd0, 0x34, 0x2c};
+      break;
+    case ShapeStyle::kOpenStart:
+    case ShapeStyle::kOpenEnd:
+      p.fill.reset();
+      p.stroke = kBar;
+      p.strokeWidth = 2;
+      break;
+  }
+  return p;
+}
+
+MonthPicture::MonthPicture(std::string_view month) : month_(month), totals_(MonthDays(month)) {
+  const int days = totals_.daysInMonth();
+  width_ = kWidth;
+  height_ = kTop + days * kLineHeight + kFooterHeight;
+  PictureShape background;
+  background.kind = ShapeKind::kBackground;
+  background.width = width_;
+  background.height = height_;
+  shapes_.push_back(background);
+  shapes_.push_back(Text(ShapeStyle::kTitle, 8, 22, MonthTitle(month_)));
+  shapes_.push_back(Text(ShapeStyle::kDayTotal, kTotalsX, 46, "合計"));
+  for (int day = 2; day <= days; day += 2)
+    shapes_.push_back(Rect(ShapeStyle::kStripe, 0, LineTop(day), width_, kLineHeight));
+  for (int hour = 0; hour <= 24; ++hour) {
+    const double x = XOf(hour * 60);
+    PictureShape line;
+    line.kind = ShapeKind::kLine;
+    line.style = ShapeStyle::kGrid;
+    line.x = x;
+    line.y = kTop;
+    line.x2 = x;
+    line.y2 = LineTop(days + 1);
+    shapes_.push_back(line);
+    if (hour % 3 == 0)
+      shapes_.push_back(Text(ShapeStyle::kHour, x, 48, std::to_string(hour)));
+  }
+  for (int day = 1; day <= days; ++day) {
+    const DayTotal& d = totals_.days()[static_cast<std::size_t>(day - 1)];
+    const ShapeStyle style = d.weekday == 1   ? ShapeStyle::kSunday
+                             : d.weekday == 7 ? ShapeStyle::kSaturday
+                                              : ShapeStyle::kPlain;
+    shapes_.push_back(Text(style, 8, TextY(day), d.date));
+    shapes_.push_back(Text(style, 52, TextY(day), std::string(WeekdayText(d.weekday))));
+  }
+}
+
+std::vector<PictureShape> MonthPicture::TakeShapes() {
+  return std::exchange(shapes_, {});
+}
+
+void MonthPicture::Add(const ReportPage& page) {
+  totals_.Add(page);
+  for (std::size_t r = 0; r < kPageRows; ++r)
+    AddRow(page.cells[r], page.endRecovered[r]);
+}
+
+void MonthPicture::AddRow(const ReportRow& row, bool recovered) {
+  const bool hasStart = row[kColStartTime] != kBlankCell;
+  const bool hasEnd = row[kColEndTime] != kBlankCell;
+  const std::optional<int> startDay = totals_.DayOf(row[kColStartDate]);
+  const std::optional<int> endDay = totals_.DayOf(row[kColEndDate]);
+  const std::optional<int> startAt = MinuteOf(row[kColStartTime]);
+  const std::optional<int> endAt = MinuteOf(row[kColEndTime]);
+  if (!hasStart || !hasEnd) {
+    if (hasStart && startDay && startAt) {
+      shapes_.push_back(
+          Circle(ShapeStyle::kOpenStart, XOf(*startAt), LineTop(*startDay) + kLineHeight / 2));
+    }
+    if (hasEnd && endDay && endAt)
+      shapes_.push_back(
+          Circle(ShapeStyle::kOpenEnd, XOf(*endAt), LineTop(*endDay) + kLineHeight / 2));
+    return;
+  }
+  if (!startDay || !startAt || !endAt)
+    return;  // a damaged row that names no place on the picture
+  // From the start to the end in minutes of the month; an end that names no date of the
+  // month, or lies before the start, draws the start alone.
+  const std::int64_t from = std::int64_t{*startDay - 1} * kMinutesPerDay + *startAt;
+  std::int64_t to = endDay ? std::int64_t{*endDay - 1} * kMinutesPerDay + *endAt : from;
+  to = std::max(to, from);
+  const ShapeStyle style = recovered ? ShapeStyle::kRecoveredPeriod : ShapeStyle::kPeriod;
+  const auto cell = [&row](int column) { return CleanUtf8(row[column], Controls::kReplace); };
+  PictureShape begin;
+  begin.kind = ShapeKind::kPeriodBegin;
+  begin.style = style;
+  begin.text = cell(kColStartDate) + "(" + cell(kColStartWeekday) + ") " + cell(kColStartTime) +
+               " – " + cell(kColEndDate) + "(" + cell(kColEndWeekday) + ") " + cell(kColEndTime) +
+               (row[kColElapsed] != kBlankCell ? "  " + cell(kColElapsed) : "");
+  shapes_.push_back(std::move(begin));
+  // The date of the last minute of the period; one of no length stays on its start's.
+  const int lastDay = to > from ? static_cast<int>((to - 1) / kMinutesPerDay) + 1 : *startDay;
+  for (int day = *startDay; day <= lastDay; ++day) {
+    const std::int64_t dayStart = std::int64_t{day - 1} * kMinutesPerDay;
+    const int a = static_cast<int>(std::max(from, dayStart) - dayStart);
+    const int b = static_cast<int>(std::min(to, dayStart + kMinutesPerDay) - dayStart);
+    // A bar is at least a pixel and a half wide, so a period of no length still shows.
+    const double width = std::max((b - a) * kHourWidth / 60, 1.5);
+    shapes_.push_back(
+        Rect(style, XOf(a), LineTop(day) + kBarInset, width, kLineHeight - 2 * kBarInset));
+  }
+  if (recovered) {
+    // A small triangle above the end of the bar.
+    const int end = static_cast<int>(to - std::int64_t{lastDay - 1} * kMinutesPerDay);
+    shapes_.push_back(Mark(XOf(end), LineTop(lastDay) + kBarInset));
+  }
+  PictureShape endShape;
+  endShape.kind = ShapeKind::kPeriodEnd;
+  endShape.style = style;
+  shapes_.push_back(endShape);
+}
+
+void MonthPicture::Finish() {
+  std::int64_t others = 0;
+  bool anyOther = false;
+  for (const DayTotal& d : totals_.days()) {
+    if (const std::optional<int> day = totals_.DayOf(d.date)) {
+      shapes_.push_back(Text(ShapeStyle::kDayTotal, kTotalsX, TextY(*day), TotalText(d.minutes)));
+    } else {
+      others += d.minutes;
+      anyOther = true;
+    }
+  }
+  const double footer = LineTop(totals_.daysInMonth() + 1);
+  shapes_.push_back(Text(ShapeStyle::kMonthTotal, kTotalsX, footer + 22,
+                         "合計 " + TotalText(totals_.totalMinutes())));
+  if (anyOther) {
+    // Rows of a damaged log whose start names no date of the month.
+    shapes_.push_back(Text(ShapeStyle::kOtherTotal, kTotalsX, footer + 40,
+                           "日付が読めない行 " + TotalText(others)));
+  }
+  const double swatch = footer + 52;
+  const double legend = footer + 62;
+  shapes_.push_back(Rect(ShapeStyle::kLegendPeriod, 8, swatch, 24, 12));
+  shapes_.push_back(Text(ShapeStyle::kPlain, 38, legend, "使用"));
+  shapes_.push_back(Mark(90, swatch));
+  shapes_.push_back(Text(ShapeStyle::kPlain, 100, legend,
+                         "正しく終了しなかったため、最後に動作を確認した時刻を終了とした回"));
+  shapes_.push_back(Circle(ShapeStyle::kOpenStart, 12, footer + 78));
+  shapes_.push_back(Text(ShapeStyle::kPlain, 22, footer + 82, "終了（または開始）の記録がない回"));
+}
+
+MonthPicture BuildMonthPicture(const LoadedLog& log, const Settings& settings, int currentYear,
+                               std::string_view month) {
+  MonthPicture picture(month);
+  WalkPages(log, settings, currentYear, 1, true,
+            [&picture](const NumberedPage& page) { picture.Add(page.page); });
+  picture.Finish();
+  return picture;
+}
+
+}  // namespace hakarin

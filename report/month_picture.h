@@ -1,0 +1,119 @@
+// The month as a picture: one line per date over a 0-24 h axis, a bar from each row's
+// start to its end (a period across midnight goes on along the next date's line), the
+// rows' ends recovered after an unclean stop marked, the total of each date at the right
+// and the month's total below. It is computed once, as a list of shapes with their places
+// in pixels, and every drawing of it (the SVG document, the window of each toolkit) draws
+// these shapes as they are.
+//
+// Pure code: it reads only the pages it is given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/types.h"
+#include "report/day_totals.h"
+#include "report/page.h"
+
+namespace hakarin {
+
+enum class ShapeKind {
+  kBackground,   // the whole picture, white
+  kRect,         // x, y, width, height
+  kLine,         // from x, y to x2, y2
+  kText,         // at x on the baseline y, placed by the anchor of its style
+  kCircle,       // centre x, y and radius
+  kMark,         // a small triangle, its point down at x, y
+  kPeriodBegin,  // the shapes of one row follow, up to kPeriodEnd; text: the row's cells
+  kPeriodEnd,
+};
+
+enum class ShapeStyle {
+  kPlain,
+  kTitle,
+  kHour,
+  kGrid,
+  kStripe,
+  kSunday,    // the date and weekday of a Sunday
+  kSaturday,  // of a Saturday
+  kDayTotal,
+  kMonthTotal,
+  kOtherTotal,
+  kPeriod,           // a row's group, and its bars
+  kRecoveredPeriod,  // the group and bars of a row whose end was recovered
+  kRecoveredEnd,
+  kOpenStart,
+  kOpenEnd,
+  kLegendPeriod,
+};
+
+struct PictureShape {
+  ShapeKind kind = ShapeKind::kRect;
+  ShapeStyle style = ShapeStyle::kPlain;
+  double x = 0;
+  double y = 0;
+  double x2 = 0;
+  double y2 = 0;
+  double width = 0;
+  double height = 0;
+  double radius = 0;
+  std::string text;  // well-formed UTF-8 without control characters
+  friend bool operator==(const PictureShape&, const PictureShape&) = default;
+};
+
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
+enum class TextAnchor { kStart, kMiddle, kEnd };
+
+// How the shapes of a style are painted: fill (texts: their colour), stroke, the text's
+// size in pixels, weight and anchor. The SVG document's style sheet says the same.
+struct ShapePaint {
+  std::optional<Rgb> fill;
+  std::optional<Rgb> stroke;
+  double strokeWidth = 0;
+  double fontPixels = 12;
+  bool bold = false;
+  TextAnchor anchor = TextAnchor::kStart;
+};
+ShapePaint PaintOf(ShapeStyle style);
+
+class MonthPicture {
+ public:
+  // The month YYYYMM (six digits); the frame (title, axis, dates) is laid out at once.
+  explicit MonthPicture(std::string_view month);
+
+  // The bars and marks of the rows of `page`.
+  void Add(const ReportPage& page);
+  // The totals of the dates, the month's total and the legend.
+  void Finish();
+
+  double width() const { return width_; }
+  double height() const { return height_; }
+  const DayTotals& totals() const { return totals_; }
+  const std::vector<PictureShape>& shapes() const { return shapes_; }
+  // The shapes added since the last call, taken out of the picture, so that a writer can
+  // write them as they come.
+  std::vector<PictureShape> TakeShapes();
+
+ private:
+  void AddRow(const ReportRow& row, bool recovered);
+
+  std::string month_;
+  DayTotals totals_;
+  double width_ = 0;
+  double height_ = 0;
+  std::vector<PictureShape> shapes_;
+};
+
+// The whole picture of the month YYYYMM from every page of the walk.
+MonthPicture BuildMonthPicture(const LoadedLog& log, const Settings& settings, int currentYear,
+                               std::string_view month);
+
+}  // namespace hakarin

@@ -1,0 +1,211 @@
+// hakarin.ini: what each text reads as, what a rewrite keeps, and the file's guards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program_settings.h"
+#include "platform/os.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace hakarin {
+namespace {
+
+using test::ListDir;
+using test::ReadBytes;
+using test::WriteBytes;
+
+constexpr ProgramSettings kDefaults{};
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  ProgramSettings values;
+  // The names of the values told as not reading, in order.
+  std::vector<std::string> told;
+};
+
+class ProgramSettingsRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProgramSettingsRead, GivesTheValuesAndTellsWhatDoesNotRead) {
+  const ReadCase& c = GetParam();
+  std::vector<std::string> problems;
+  EXPECT_EQ(ProgramSettingsFile::Parse(c.text, &problems), c.values);
+  ASSERT_EQ(problems.size(), c.told.size());
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    EXPECT_NE(problems[i].find("hakarin.ini"), std::string::npos) << problems[i];
+    EXPECT_NE(problems[i].find(c.told[i]), std::string::npos) << problems[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramSettingsRead,
+    ::testing::Values(
+        ReadCase{"empty", "", kDefaults, {}},
+        ReadCase{"both_crlf", "away_after_minutes=30\r\nsleep_records=0\r\n", {30, false}, {}},
+        ReadCase{"both_lf", "away_after_minutes=30\nsleep_records=0\n", {30, false}, {}},
+        ReadCase{"no_last_line_end", "sleep_records=0\r\naway_after_minutes=1", {1, false}, {}},
+        ReadCase{"blanks_around", " away_after_minutes =\t45 \r\n", {45, true}, {}},
+        ReadCase{"byte_order_mark",
+                 "\xEF\xBB\xBF"
+                 "away_after_minutes=60\r\n",
+                 {60, true},
+                 {}},
+        ReadCase{"limits", "away_after_minutes=1440\r\nsleep_records=1\r\n", {1440, true}, {}},
+        ReadCase{"leading_zeros", "away_after_minutes=0007\r\n", {7, true}, {}},
+        ReadCase{"zero_is_off", "away_after_minutes=0\r\n", {0, true}, {}},
+        ReadCase{"last_of_two_counts",
+                 "away_after_minutes=5\r\naway_after_minutes=9\r\n",
+                 {9, true},
+                 {}},
+        ReadCase{"unknown_and_other_lines",
+                 "# mine\r\ncolour=red\r\n\r\nsleep_records=0\r\n",
+                 {0, false},
+                 {}},
+        ReadCase{
+            "names_are_exact", "Away_After_Minutes=30\r\nsleep_records_x=0\r\n", kDefaults, {}},
+        ReadCase{"too_large", "away_after_minutes=1441\r\n", kDefaults, {"away_after_minutes"}},
+        ReadCase{"negative", "away_after_minutes=-5\r\n", kDefaults, {"away_after_minutes"}},
+        ReadCase{"fraction", "away_after_minutes=1.5\r\n", kDefaults, {"away_after_minutes"}},
+        ReadCase{"empty_value", "away_after_minutes=\r\n", kDefaults, {"away_after_minutes"}},
+        ReadCase{
+            "full_width_digits", "away_after_minutes=３０\r\n", kDefaults, {"away_after_minutes"}},
+        ReadCase{"huge",
+                 "away_after_minutes=99999999999999999999\r\n",
+                 kDefaults,
+                 {"away_after_minutes"}},
+        ReadCase{"sleep_two", "sleep_records=2\r\n", kDefaults, {"sleep_records"}},
+        ReadCase{"sleep_word", "sleep_records=off\r\n", kDefaults, {"sleep_records"}},
+        ReadCase{"bad_later_gives_default",
+                 "away_after_minutes=30\r\naway_after_minutes=x\r\n",
+                 kDefaults,
+                 {"away_after_minutes"}},
+        ReadCase{"each_bad_told",
+                 "away_after_minutes=x\r\nsleep_records=y\r\n",
+                 kDefaults,
+                 {"away_after_minutes", "sleep_records"}},
+        ReadCase{"one_bad_other_kept",
+                 "away_after_minutes=x\r\nsleep_records=0\r\n",
+                 {0, false},
+                 {"away_after_minutes"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RewriteCase {
+  const char* name;
+  std::string old;
+  ProgramSettings values;
+  std::string written;
+};
+
+class ProgramSettingsRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(ProgramSettingsRewrite, KeepsEveryOtherLineAndWritesCrLf) {
+  const RewriteCase& c = GetParam();
+  const std::string written = ProgramSettingsFile::Rewrite(c.old, c.values);
+  EXPECT_EQ(written, c.written);
+  EXPECT_EQ(ProgramSettingsFile::Parse(written, nullptr), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramSettingsRewrite,
+    ::testing::Values(
+        RewriteCase{"new_file", "", {0, true}, "away_after_minutes=0\r\nsleep_records=1\r\n"},
+        RewriteCase{"in_place_lf_becomes_crlf",
+                    "sleep_records=1\nx=y\naway_after_minutes=5\n",
+                    {30, false},
+                    "sleep_records=0\r\nx=y\r\naway_after_minutes=30\r\n"},
+        RewriteCase{"unknown_kept_missing_added",
+                    "# note\r\n\r\ncolour = red \r\n",
+                    {10, true},
+                    "# note\r\n\r\ncolour = red \r\naway_after_minutes=10\r\nsleep_records=1\r\n"},
+        RewriteCase{"bad_value_replaced",
+                    "away_after_minutes=abc\r\nsleep_records=1",
+                    {15, true},
+                    "away_after_minutes=15\r\nsleep_records=1\r\n"},
+        RewriteCase{"every_copy_of_a_name",
+                    "away_after_minutes=1\r\naway_after_minutes=2\r\n",
+                    {3, true},
+                    "away_after_minutes=3\r\naway_after_minutes=3\r\nsleep_records=1\r\n"},
+        RewriteCase{"byte_order_mark_kept",
+                    "\xEF\xBB\xBF"
+                    "sleep_records=1\r\n",
+                    {0, false},
+                    "\xEF\xBB\xBF"
+                    "sleep_records=0\r\naway_after_minutes=0\r\n"},
+        RewriteCase{"bytes_outside_utf8_kept",
+                    "name=\xFF\xFE\r\n",
+                    {0, true},
+                    "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ProgramSettingsFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path ini() const { return dir / "hakarin.ini"; }
+
+  test::TempDir dir;
+  test::FaultyFileSystem fs;
+  ProgramSettingsFile file{fs, dir.path()};
+};
+
+TEST_F(ProgramSettingsFileTest, MissingFileGivesDefaultsAndIsNotMade) {
+  const ProgramSettingsFile::Loaded loaded = file.Load();
+  EXPECT_EQ(loaded.values, kDefaults);
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kNotFound);
+  EXPECT_TRUE(loaded.problems.empty());
+  EXPECT_EQ(ListDir(dir.path()), "");
+}
+
+TEST_F(ProgramSettingsFileTest, BadValueIsToldAndTheFileStays) {
+  const std::string bytes = "away_after_minutes=lunch\r\n";
+  WriteBytes(ini(), bytes);
+  const ProgramSettingsFile::Loaded loaded = file.Load();
+  EXPECT_EQ(loaded.values, kDefaults);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_NE(loaded.problems[0].find("lunch"), std::string::npos);
+  EXPECT_EQ(ReadBytes(ini()), bytes);
+  EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
+}
+
+TEST_F(ProgramSettingsFileTest, SaveMakesTheFileThenKeepsWhatOthersWroteSince) {
+  ASSERT_TRUE(file.Save({20, false}));
+  EXPECT_EQ(ReadBytes(ini()), "away_after_minutes=20\r\nsleep_records=0\r\n");
+  // Lines added by hand after the last save are still there after the next one.
+  WriteBytes(ini(), ReadBytes(ini()) + "theme=dark\n");
+  ASSERT_TRUE(file.Save({0, true}));
+  EXPECT_EQ(ReadBytes(ini()), "away_after_minutes=0\r\nsleep_records=1\r\ntheme=dark\r\n");
+  EXPECT_EQ(file.Load().values, kDefaults);
+  EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
+}
+
+TEST_F(ProgramSettingsFileTest, FailedSaveLeavesTheOldFileAndNoNewOne) {
+  const std::string bytes = "away_after_minutes=30\r\nmine=1\r\n";
+  for (bool test::FaultyFileSystem::*fault :
+       {&test::FaultyFileSystem::failCreate, &test::FaultyFileSystem::failSync,
+        &test::FaultyFileSystem::failRename, &test::FaultyFileSystem::failClose}) {
+    WriteBytes(ini(), bytes);
+    fs.*fault = true;
+    EXPECT_FALSE(file.Save({5, false}));
+    fs.*fault = false;
+    EXPECT_EQ(ReadBytes(ini()), bytes);
+    EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
+  }
+}
+
+TEST_F(ProgramSettingsFileTest, UnreadableFileIsToldAndNeverReplaced) {
+  // A directory in the file's place cannot be read on every system.
+  std::filesystem::create_directory(ini());
+  const ProgramSettingsFile::Loaded loaded = file.Load();
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kUnreadable);
+  EXPECT_EQ(loaded.values, kDefaults);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_NE(loaded.problems[0].find("hakarin.ini"), std::string::npos);
+  const Status saved = file.Save({30, true});
+  EXPECT_FALSE(saved);
+  EXPECT_NE(saved.message().find("hakarin.ini"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(ini()));
+  EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
+}
+
+}  // namespace
+}  // namespace hakarin
