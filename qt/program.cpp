@@ -16,13 +16,13 @@
 #include "app/command_line.h"
 #include "app/start.h"
 #include "core/main_module.h"
-#include "platform/instance_channel.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
-#include "platform/sleep_watch.h"
-#include "platform/stop_signals.h"
+#include "qt/instance_channel.h"
 #include "qt/message_box.h"
 #include "qt/program_icon.h"
+#include "qt/sleep_watch.h"
+#include "qt/stop_signals.h"
 #include "qt/tray_window.h"
 
 // The Linux program: the tray window and the other windows in Qt.
