@@ -45,6 +45,7 @@ WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
   libcli11-dev nlohmann-json3-dev
   xvfb locales fonts-ipafont-gothic fonts-wine imagemagick
+  msitools wixl zip unzip
 )
 
 want=("${RUN_PACKAGES[@]}")
