@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "forms/geometry.h"
-#include "platform/window_frame.h"
+#include "qt/window_frame.h"
 
 namespace hakarin::qt {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/window_frame.h"
+#include "qt/window_frame.h"
 
 namespace hakarin::platform {
 namespace {

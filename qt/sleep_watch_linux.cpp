@@ -9,7 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 
-#include "platform/sleep_watch.h"
+#include "qt/sleep_watch.h"
 
 namespace hakarin::platform {
 namespace {
