@@ -122,7 +122,7 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertTrue(recs[-1].endswith(b",2"), recs[-1])
 
     def started_once(self):
-        """Whether one run has started: its START, then the alive note written after it."""
+        """Whether one run has started: its alive note and the START written after it."""
         return len(self.records()) == 1 and \
             os.path.exists(os.path.join(self.dir, ".hakarin-alive"))
 
