@@ -414,6 +414,50 @@ TEST_F(ProgramTest, AKilledRunIsEndedAtTheLastMomentItWasSeenByTheNextStart) {
   EXPECT_TRUE(RecordedBetween(Lines(Log())[5], again, test::Now(), 1)) << Lines(Log())[5];
 }
 
+TEST_F(ProgramTest, TheDirectoryCannotBeMovedAwayWhileTheProgramRuns) {
+  StartRecording();
+  const std::filesystem::path moved = program.dir().parent_path() / L"hakarin-moved-away";
+  EXPECT_FALSE(::MoveFileExW(program.dir().c_str(), moved.c_str(), 0));
+  EXPECT_TRUE(std::filesystem::exists(program.dir() / "hakarin.exe"));
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecorded({}, 1));
+  // Once the program has ended, the directory is the user's to move again.
+  ASSERT_TRUE(::MoveFileExW(program.dir().c_str(), moved.c_str(), 0));
+  ASSERT_TRUE(::MoveFileExW(moved.c_str(), program.dir().c_str(), 0));
+}
+
+TEST_F(ProgramTest, TheNoteNamesItsPeriodAndIsTheProgramsOwnFile) {
+  const std::filesystem::path note = program.dir() / AliveNote::kFileName;
+  // A folder in the note's place is removed; a note of moments no run had is dropped and
+  // makes no log of its own.
+  std::filesystem::create_directory(note);
+  StartRecording({L"--alive-interval", L"1"});
+  const std::string first = Lines(Log())[1];
+  EXPECT_TRUE(std::filesystem::is_regular_file(note));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(first));
+  program.Kill();
+  // A read-only note is replaced all the same, and its period ended at its last moment.
+  test::WriteBytes(note, "0001/01/01 00:00:00 0001/01/01 00:00:00\n");
+  ASSERT_TRUE(::SetFileAttributesW(note.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 3; })) << Log();
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "HK000101.dat"));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[2]));
+  EXPECT_EQ(::GetFileAttributesW(note.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  const std::string note2 = AliveNote(program);
+  program.Kill();
+  ASSERT_TRUE(::SetFileAttributesW(note.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 5; })) << Log();
+  const std::vector<std::string> lines = Lines(Log());
+  EXPECT_EQ(lines[3], test::RecordLine(MomentOfNote(note2), 3));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(lines[4]));
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(note));
+}
+
 // The ten rows of the report window as the JSON of hakarin-report gives a page's rows.
 nlohmann::json RowsOf(HWND report) {
   nlohmann::json rows = nlohmann::json::array();
