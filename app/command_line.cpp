@@ -9,8 +9,9 @@
 namespace hakarin {
 namespace {
 
-constexpr std::array<std::pair<InstanceCommand, std::string_view>, 4> kWords = {{
+constexpr std::array<std::pair<InstanceCommand, std::string_view>, 5> kWords = {{
     {InstanceCommand::kReport, "report"},
+    {InstanceCommand::kDays, "days"},
     {InstanceCommand::kOptions, "options"},
     {InstanceCommand::kAbout, "about"},
     {InstanceCommand::kQuit, "quit"},
@@ -21,7 +22,7 @@ constexpr std::string_view kShow = "--show";
 constexpr int kMaxIntervalSeconds = 24 * 60 * 60;
 
 std::string WordsAllowed() {
-  return "report、options、about、quit";
+  return "report、days、options、about、quit";
 }
 
 }  // namespace
@@ -94,13 +95,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 }
 
 std::string UsageText() {
-  return "使い方: hakarin [--show report|options|about|quit] [--no-sleep-records]\n"
+  return "使い方: hakarin [--show report|days|options|about|quit] [--no-sleep-records]\n"
          "\n"
          "通知領域にアイコンを置き、起動で START を、終了で END を記録します。\n"
          "すでに起動しているときは、次のコマンドをそちらに渡して終わります。\n"
          "起動していないときは、普通に起動してからそのコマンドを実行します。\n"
          "\n"
          "  --show report   時間情報表示を開く\n"
+         "  --show days     日ごとの使用時間を開く\n"
          "  --show options  オプションを開く\n"
          "  --show about    ＨＫＲについてを開く\n"
          "  --show quit     起動しているＨＫＲを終了する（起動していなければ何もしない）\n"
@@ -114,7 +116,8 @@ void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& 
   // In the order of InstanceCommand.
   static constexpr std::array kHandlers = {
       &InstanceCommandHandlers::report, &InstanceCommandHandlers::options,
-      &InstanceCommandHandlers::about, &InstanceCommandHandlers::quit};
+      &InstanceCommandHandlers::about, &InstanceCommandHandlers::quit,
+      &InstanceCommandHandlers::days};
   const std::function<void()>& handler = handlers.*kHandlers[static_cast<std::size_t>(command)];
   if (handler)
     handler();

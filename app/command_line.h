@@ -1,5 +1,5 @@
 // The program's command line, and the commands a later start hands to the running
-// instance (hakarin --show report|options|about|quit). Standard library and CLI11 only:
+// instance (hakarin --show report|days|options|about|quit). Standard library and CLI11 only:
 // the way a command travels between the two processes is the platform layer's
 // (InstanceChannel).
 #pragma once
@@ -14,9 +14,10 @@
 namespace hakarin {
 
 // What `--show` asks for: a window of the running instance, or its end.
-enum class InstanceCommand { kReport, kOptions, kAbout, kQuit };
+enum class InstanceCommand { kReport, kOptions, kAbout, kQuit, kDays };
 
-// The command a word names ("report", "options", "about", "quit"); nothing for any other.
+// The command a word names ("report", "options", "about", "quit", "days"); nothing for any
+// other.
 std::optional<InstanceCommand> ParseInstanceCommand(std::string_view word);
 // The word that names `command`.
 std::string_view InstanceCommandWord(InstanceCommand command);
@@ -45,6 +46,7 @@ struct InstanceCommandHandlers {
   std::function<void()> options;
   std::function<void()> about;
   std::function<void()> quit;
+  std::function<void()> days;
 };
 void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& handlers);
 

@@ -160,12 +160,10 @@ void AppendShape(std::string& t, const PictureShape& s) {
   }
 }
 
-}  // namespace
-
-SvgWriter::SvgWriter(std::ostream& out, std::string_view month) : out_(out), picture_(month) {
-  const std::string width = Num(picture_.width());
-  const std::string height = Num(picture_.height());
-  std::string& t = text_;
+// The XML declaration, the root element and the style sheet.
+void AppendHead(std::string& t, double pictureWidth, double pictureHeight) {
+  const std::string width = Num(pictureWidth);
+  const std::string height = Num(pictureHeight);
   t.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   Element(t, "svg",
           {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -175,6 +173,21 @@ SvgWriter::SvgWriter(std::ostream& out, std::string_view month) : out_(out), pic
            {"viewBox", "0 0 " + width + " " + height}},
           std::nullopt, /*open=*/true);
   Element(t, "style", {}, kStyle);
+}
+
+}  // namespace
+
+std::string SvgDocument(double width, double height, const std::vector<PictureShape>& shapes) {
+  std::string t;
+  AppendHead(t, width, height);
+  for (const PictureShape& shape : shapes)
+    AppendShape(t, shape);
+  t.append("</svg>\n");
+  return t;
+}
+
+SvgWriter::SvgWriter(std::ostream& out, std::string_view month) : out_(out), picture_(month) {
+  AppendHead(text_, picture_.width(), picture_.height());
   WriteShapes();
 }
 

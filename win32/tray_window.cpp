@@ -1,5 +1,7 @@
 #include "win32/tray_window.h"
 
+#include <commdlg.h>
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -228,8 +230,11 @@ void TrayWindowW32::ShowForm(std::string_view name) {
   const HWND h = w->hwnd();
   // Shown while a window stays on top of the others, it comes above that one.
   const HWND topmost = TopmostShown();
-  if (topmost != nullptr && topmost != h)
+  if (topmost != nullptr && topmost != h) {
+    if ((::GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0)
+      lent_.insert(w);
     ::SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   if (::IsIconic(h))
     ::ShowWindow(h, SW_RESTORE);
   if (w->showsWithoutActivating()) {
@@ -316,15 +321,64 @@ HBRUSH TrayWindowW32::Brush(COLORREF colour) {
 }
 
 void TrayWindowW32::Destroyed(FormWindowW32& w) {
+  lent_.erase(&w);
   for (auto it = open_.begin(); it != open_.end(); ++it) {
     if (it->second.get() == &w) {
       // Its handlers may still be running (a button that unloads its window): freed
       // once the message being handled is done.
       destroyed_.push_back(std::move(it->second));
       open_.erase(it);
+      GiveBackTopmost();
       return;
     }
   }
+}
+
+void TrayWindowW32::GiveBackTopmost() {
+  if (lent_.empty())
+    return;
+  for (const auto& [name, w] : open_) {
+    const HWND h = w->hwnd();
+    if (lent_.count(w.get()) == 0 && h != nullptr && ::IsWindowVisible(h) &&
+        (::GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+      return;  // still one to stay above
+    }
+  }
+  for (const auto& [name, w] : open_) {
+    if (lent_.count(w.get()) != 0 && w->hwnd() != nullptr) {
+      ::SetWindowPos(w->hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  lent_.clear();
+}
+
+std::optional<std::string> TrayWindowW32::AskSaveFileName(HWND owner,
+                                                          const forms::SaveFileRequest& request) {
+  if (saveDialog_)
+    return saveDialog_(owner, request);
+  // The kind of file and its pattern, each ended by a NUL, the list by a second one.
+  std::wstring filter = Wide(request.kindName) + L" (*." + Wide(request.extension) + L")";
+  filter.push_back(L'\0');
+  filter += L"*." + Wide(request.extension);
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  std::wstring file = Wide(request.proposedName);
+  file.resize(std::max<std::size_t>(file.size() + 1, 32768), L'\0');
+  const std::wstring title = Wide(request.title);
+  const std::wstring extension = Wide(request.extension);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = extension.c_str();
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  if (!::GetSaveFileNameW(&ofn))
+    return std::nullopt;
+  return Utf8(std::wstring(file.c_str()));
 }
 
 LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -106,7 +106,7 @@ class WaylandTest(unittest.TestCase):
             run(self.desktop.command(["grim", shot]), self.desktop.env)
             os.makedirs(SHOTS, exist_ok=True)
             shutil.copyfile(shot, os.path.join(SHOTS, "wayland-bar.png"))
-        self.type_keys("Down", "Down", "Down", "Return")  # ＨＫＲの終了
+        self.type_keys("Down", "Down", "Down", "Down", "Return")  # ＨＫＲの終了
         self.end(p)
         self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
 

@@ -3,6 +3,7 @@
 // the tab order; captions that fit their controls with the fonts installed here; the
 // centring by the outer size; and what a user does with the real widgets.
 #include "qt/form_widget.h"
+#include "qt/picture_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
@@ -168,6 +170,9 @@ TEST_P(EachQtForm, EachControlIsTheWidgetItsDescriptionSays) {
         EXPECT_EQ(picture->pixmap().toImage(), qt::ProgramIconPixmap().toImage());
         break;
       }
+      case ControlKind::kPicture:
+        EXPECT_NE(qobject_cast<qt::PictureWidget*>(w), nullptr);
+        break;
     }
   }
   if (form().background) {
@@ -234,8 +239,8 @@ TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachQtForm,
-                         ::testing::Values(forms::FormJoho::kName, forms::FormOption::kName,
-                                           forms::FormVersion::kName));
+                         ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
+                                           forms::FormOption::kName, forms::FormVersion::kName));
 
 struct CentringCase {
   const char* form;

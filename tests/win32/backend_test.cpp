@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
@@ -256,8 +257,8 @@ TEST_P(EachW32Form, CentredOnTheScreenByTheOuterSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
-                         ::testing::Values(forms::FormJoho::kName, forms::FormOption::kName,
-                                           forms::FormVersion::kName));
+                         ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
+                                           forms::FormOption::kName, forms::FormVersion::kName));
 
 TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
   win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);

@@ -36,10 +36,11 @@ using test::WaitUntil;
 
 // The positions of the menu's commands, separators not counted.
 constexpr int kMenuReport = 0;
-constexpr int kMenuOptions = 1;
-constexpr int kMenuEnd = 2;
-constexpr int kMenuShutDown = 3;
-constexpr int kMenuAbout = 4;
+constexpr int kMenuDays = 1;
+constexpr int kMenuOptions = 2;
+constexpr int kMenuEnd = 3;
+constexpr int kMenuShutDown = 4;
+constexpr int kMenuAbout = 5;
 
 const std::wstring kReportTitle = win32::Wide(forms::FormJohoDescription().caption);
 const std::wstring kOptionsTitle = win32::Wide(forms::FormOptionDescription().caption);
