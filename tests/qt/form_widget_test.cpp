@@ -327,6 +327,21 @@ TEST_F(QtFormTest, WhatIsTypedIntoTheReportsBoxesNamesTheMonth) {
   EXPECT_EQ(boxes.asked[0], forms::NoDataMessage());
 }
 
+TEST_F(QtFormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
+  WriteLog("202601", JanuaryPairs(1));
+  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+    SCOPED_TRACE(name);
+    OpenQt(name);
+    QComboBox* years = Widget<QComboBox>("combnen");
+    ASSERT_EQ(years->count(), 2026 - 1998 + 1);
+    for (int i = 0; i < years->count(); ++i)
+      EXPECT_EQ(years->itemText(i).toInt(), 1998 + i);
+    EXPECT_EQ(years->currentText(), "2026");
+    delete window.data();
+    Settle();
+  }
+}
+
 TEST_F(QtFormTest, TypingIntoTheUnitBoxAddsNothingToItsList) {
   OpenQt(forms::FormOption::kName);
   QComboBox* unit = Widget<QComboBox>("combTani");

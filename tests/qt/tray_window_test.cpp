@@ -61,6 +61,28 @@ TEST_F(TrayFixture, TheMenuIsMadeFromTheMenuTree) {
   EXPECT_EQ(Kinds(), std::vector<int>{2});
 }
 
+TEST_F(TrayFixture, AWindowOpenedAboveTheReportGivesUpStayingOnTopWhenTheReportCloses) {
+  form.FormLoad();
+  form.MenuClick("menujoho");
+  QWidget* report = window.windows().Find("formjoho");
+  ASSERT_NE(report, nullptr);
+  form.MenuClick("menudays");
+  QWidget* days = window.windows().Find("formdays");
+  ASSERT_NE(days, nullptr);
+  EXPECT_TRUE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  report->close();
+  Settle();
+  EXPECT_EQ(window.windows().Find("formjoho"), nullptr);
+  EXPECT_FALSE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Opened with no report on top, it never stays on top.
+  days->close();
+  Settle();
+  form.MenuClick("menudays");
+  days = window.windows().Find("formdays");
+  ASSERT_NE(days, nullptr);
+  EXPECT_FALSE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST_F(TrayFixture, IconNotificationsReachTheDecisionTable) {
   form.FormLoad();
   qt::TrayIcon& tray = window.trayIcon();
