@@ -23,6 +23,13 @@ int DaysInMonth(int year, int month) {
   return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+std::int64_t SecondsBetween(const LocalDateTime& from, const LocalDateTime& to) {
+  const auto seconds = [](const LocalDateTime& t) {
+    return DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  };
+  return seconds(to) - seconds(from);
+}
+
 bool IsValidDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1)
     return false;

@@ -34,6 +34,8 @@ std::int64_t DaysFromCivil(int year, int month, int day);
 bool IsValidDate(int year, int month, int day);
 // The number of days of a month of the calendar; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);
+// The seconds from `from` to `to` on the calendar (negative when `to` is earlier).
+std::int64_t SecondsBetween(const LocalDateTime& from, const LocalDateTime& to);
 // 1 = Sunday ... 7 = Saturday.
 int WeekdayOf(int year, int month, int day);
 // "yyyy/mm/dd" and "hh:mm:ss", each field zero-padded.

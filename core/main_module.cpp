@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/sync_files.h"
+
 namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
@@ -17,19 +19,81 @@ MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, Fil
 Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
   const LocalDateTime now = clock_.Now();
-  Status st = RecordAt(kind, now);
+  if (kind == kEnd && keepAliveNote_) {
+    // The period ended during a lock already; it is not ended twice.
+    if (startAtUnlock_)
+      return Status::Ok();
+    if (AwayAt(now))
+      return RecordInRun(kEnd, *lockedAt_);
+  }
+  return RecordInRun(kind, now);
+}
+
+Status MainModule::RecordInRun(EventKind kind, const LocalDateTime& at) {
+  Status st = RecordAt(kind, at);
   if (!st || !keepAliveNote_)
     return st;
   periodOpen_ = kind == kStart;
   asleep_ = false;
+  startAtUnlock_ = false;
   if (periodOpen_) {
-    WriteAliveNote(now);
+    WriteAliveNote(at);
   } else {
     // Only once END is saved: an END that could not be saved leaves the note, so the next
     // start can still end this run.
     aliveNote_.Remove();
   }
   return st;
+}
+
+void MainModule::UseProgramSettings(const ProgramSettings& values) {
+  programSettings_ = values;
+  // Locks no longer followed: the one going on counts for nothing.
+  if (!followsLocks())
+    lockedAt_.reset();
+}
+
+bool MainModule::AwayAt(const LocalDateTime& now) const {
+  if (!lockedAt_ || !followsLocks())
+    return false;
+  const std::int64_t away =
+      std::int64_t{programSettings_.awayAfterMinutes} * (awayInSeconds_ ? 1 : 60);
+  return SecondsBetween(*lockedAt_, now) >= away;
+}
+
+Status MainModule::OnScreenLocked() {
+  if (!followsLocks() || lockedAt_)
+    return Status::Ok();
+  lockedAt_ = clock_.Now();
+  // The note stops here: a run that stops during the lock ends at its moment.
+  if (keepAliveNote_ && periodOpen_)
+    WriteAliveNote(*lockedAt_);
+  return Status::Ok();
+}
+
+Status MainModule::OnScreenUnlocked() {
+  if (!lockedAt_)
+    return Status::Ok();
+  const LocalDateTime now = clock_.Now();
+  const bool away = AwayAt(now);
+  const LocalDateTime lockedAt = *lockedAt_;
+  lockedAt_.reset();
+  if (!keepAliveNote_)
+    return Status::Ok();
+  if (startAtUnlock_)
+    return RecordInRun(kStart, now);
+  if (!periodOpen_)
+    return Status::Ok();
+  if (!away) {
+    WriteAliveNote(now);
+    return Status::Ok();
+  }
+  Status ended = RecordInRun(kEnd, lockedAt);
+  if (!ended) {
+    // The period goes on: nothing was saved, so no START either.
+    return ended;
+  }
+  return RecordInRun(kStart, now);
 }
 
 Status MainModule::RecordAt(EventKind kind, const LocalDateTime& now) {
@@ -121,7 +185,8 @@ Status MainModule::RecoverUncleanEnd() {
 }
 
 void MainModule::TouchAliveNote() {
-  if (keepAliveNote_ && periodOpen_)
+  // During a followed lock the note keeps the lock's moment.
+  if (keepAliveNote_ && periodOpen_ && !lockedAt_)
     WriteAliveNote(clock_.Now());
 }
 
@@ -139,7 +204,9 @@ void MainModule::WriteAliveNote(const LocalDateTime& at) {
 Status MainModule::OnSuspend() {
   if (!sleepRecords() || !periodOpen_)
     return Status::Ok();
-  Status st = RecordUsageEvent(kEnd);
+  // During a lock that counts as away already, the period ended at the lock.
+  const LocalDateTime now = clock_.Now();
+  Status st = RecordInRun(kEnd, AwayAt(now) ? *lockedAt_ : now);
   asleep_ = st.ok();
   return st;
 }
@@ -148,6 +215,11 @@ Status MainModule::OnResume() {
   if (!sleepRecords() || !asleep_)
     return Status::Ok();
   asleep_ = false;
+  if (lockedAt_) {
+    // Woken but still locked: nobody is using the computer until the unlock.
+    startAtUnlock_ = true;
+    return Status::Ok();
+  }
   return RecordUsageEvent(kStart);
 }
 
@@ -156,7 +228,8 @@ void MainModule::Notice(const std::string& message) const {
     notice_(message);
 }
 
-MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) {
+MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey,
+                                                     MissingSettings missing) {
   MonthLoad result;
   if (!IsMonthKey(monthKey))
     return result;
@@ -169,7 +242,8 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey) 
   logFile.Load();
   static_cast<void>(logFile.Close());  // a log open for reading closes without fail
   result.log = ReadOutcome::kOk;
-  result.settings = LoadOrCreateSettings();
+  result.settings =
+      missing == MissingSettings::kCreate ? LoadOrCreateSettings() : settingsFile.LoadOrDefaults();
   return result;
 }
 
@@ -179,7 +253,8 @@ int MainModule::RemoveLeftoverTempFiles() {
   for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() < 4 || name[0] != '.')
+    // A sync engine's temporaries and conflict copies are the engine's to remove.
+    if (name.size() < 4 || name[0] != '.' || IsSyncEngineFileName(name))
       continue;
     // ".HK.ini", ".hakarin.ini", ".HK199802.dat" or "..hakarin-alive", then the suffix:
     // the name of the file it was to replace.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,11 +65,29 @@ class MainModule {
   // Whether OnSuspend and OnResume record anything: on unless switched off here (the
   // command line, for the whole run) or by the program's settings.
   void setSleepRecords(bool on) { sleepRecords_ = on; }
+  // Whether the run's last record saved is OnSuspend's END: the period is ended, and the
+  // program's own end records none again (the wake may never have been seen).
+  bool asleep() const { return asleep_; }
   bool sleepRecords() const { return sleepRecords_ && programSettings_.sleepRecords; }
 
   // The values of hakarin.ini the run follows from now on.
-  void UseProgramSettings(const ProgramSettings& values) { programSettings_ = values; }
+  void UseProgramSettings(const ProgramSettings& values);
   const ProgramSettings& programSettings() const { return programSettings_; }
+
+  // The screen's lock, followed only while the program's settings give a time after which
+  // a lock counts as away (away_after_minutes). A lock that lasts that long is no use: the
+  // period ends at the lock's moment and the next one starts at the unlock. While the
+  // screen is locked the alive note keeps the lock's moment, and whatever ends the run
+  // (its END, a sleep) once the lock has lasted that long ends it at the lock's moment. A
+  // wake while the screen is locked records no START; the unlock does. A shorter lock
+  // records nothing. A second lock before the unlock, and an unlock without a lock, do
+  // nothing.
+  Status OnScreenLocked();
+  Status OnScreenUnlocked();
+  // Whether locks are followed now.
+  bool followsLocks() const { return programSettings_.awayAfterMinutes > 0; }
+  // Counts away_after_minutes in seconds (for measurements and tests only).
+  void setAwayInSeconds(bool on) { awayInSeconds_ = on; }
 
   // Receives what the user may want to know and need not answer (a recovered END, an
   // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
@@ -88,9 +107,15 @@ class MainModule {
     // them.
     Status settings;
   };
+  // What becomes of a missing settings file when a report loads it.
+  enum class MissingSettings {
+    kCreate,       // written with the defaults, as the report window does
+    kUseDefaults,  // the defaults in memory, nothing written into the directory
+  };
   // Loads the month's log into loadedLog and, when it could be read, the settings into
   // settings, as every page of the report does.
-  MonthLoad LoadMonthForReport(std::string_view monthKey);
+  MonthLoad LoadMonthForReport(std::string_view monthKey,
+                               MissingSettings missing = MissingSettings::kCreate);
 
   // Removes the new files that a run killed in the middle of a rewrite left beside the
   // logs, HK.ini, hakarin.ini and the alive note (names that IsTempFileNameFor gives for them,
@@ -110,6 +135,10 @@ class MainModule {
  private:
   // Records `kind` at `at` into the log of `at`'s month.
   Status RecordAt(EventKind kind, const LocalDateTime& at);
+  // RecordAt, then the run's state and the alive note follow the record saved.
+  Status RecordInRun(EventKind kind, const LocalDateTime& at);
+  // Whether the screen has been locked at least the away time at `now`.
+  bool AwayAt(const LocalDateTime& now) const;
   // The END of the run before, when its alive note says it did not end cleanly.
   Status RecoverUncleanEnd();
   void WriteAliveNote(const LocalDateTime& at);
@@ -126,6 +155,9 @@ class MainModule {
   bool asleep_ = false;         // the run's last record saved is OnSuspend's END
   bool sleepRecords_ = true;
   ProgramSettings programSettings_;
+  bool awayInSeconds_ = false;
+  std::optional<LocalDateTime> lockedAt_;  // the screen is locked since then (followed locks)
+  bool startAtUnlock_ = false;    // the period ended during the lock; START waits for the unlock
   bool noteFailureTold_ = false;  // a failure to write the note is told once, until it works
   std::function<void(const std::string&)> notice_;
 };

@@ -49,6 +49,19 @@ Status SettingsFile::LoadOrCreate() {
   return Close();
 }
 
+Status SettingsFile::LoadOrDefaults() {
+  if (OpenForInput()) {
+    static_cast<void>(Read());
+    return Close();
+  }
+  SetDefaults();
+  if (lastInput() == ReadOutcome::kUnreadable) {
+    return Status::Error(UnreadableFileMessage(path(), lastInput()) +
+                         "。既定の設定を使います（ファイルはそのままです）");
+  }
+  return Status::Ok();
+}
+
 Status SettingsFile::Save() {
   static_cast<void>(OpenForOutput());  // reported by Close
   Write();

@@ -33,6 +33,10 @@ class SettingsFile {
   // only, and the result says so. Otherwise the result is the failure of writing the
   // defaults, if that happened and failed.
   Status LoadOrCreate();
+  // The same, but writes nothing: without a file the defaults are used in memory only.
+  // For a reader of a directory that is not its own (another PC's, carried by a sync
+  // engine). The result says why the defaults are used for a file that cannot be read.
+  Status LoadOrDefaults();
 
   // How the last OpenForInput went: no file, or one that cannot be read (and why).
   const ReadResult& lastInput() const { return handle_.lastInput(); }

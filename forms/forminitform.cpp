@@ -90,6 +90,9 @@ void FormInitForm::FormUnload() {
   if (unloaded_)
     return;
   unloaded_ = true;
+  // Stopped while asleep, with no wake seen: the sleep's END already ended the period.
+  if (module_.asleep())
+    return;
   const Status st = module_.RecordUsageEvent(kEnd);
   if (!st)
     ReportRecordFailure(st);
@@ -214,6 +217,18 @@ void FormInitForm::ComputerSuspending() {
 
 void FormInitForm::ComputerResumed() {
   const Status st = module_.OnResume();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ScreenLocked() {
+  const Status st = module_.OnScreenLocked();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::ScreenUnlocked() {
+  const Status st = module_.OnScreenUnlocked();
   if (!st)
     ReportRecordFailureLater(st);
 }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
 #include "core/main_module.h"
 #include "forms/boxes.h"
+#include "forms/instance_command.h"
 
 namespace hakarin::forms {
 
@@ -147,6 +147,12 @@ class FormInitForm {
   // saved is told once the event loop runs, not now: the system waits for the answer.
   void ComputerSuspending();
   void ComputerResumed();
+
+  // The screen was locked, or unlocked: a lock long enough to count as away ends the
+  // period at its moment and starts the next at the unlock (MainModule::OnScreenLocked).
+  // A record that cannot be saved is told once the event loop runs.
+  void ScreenLocked();
+  void ScreenUnlocked();
 
   // A command that a later start handed over (hakarin --show ...).
   void RunCommand(InstanceCommand command);

@@ -1,6 +1,7 @@
 #include "qt/form_widget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,6 +83,8 @@ FormWidget::FormWidget(const forms::FormDescription& description, QWidget* owner
       saveDialog_(std::move(saveDialog)) {
   setObjectName(QText(description.name));
   setWindowTitle(QText(description.caption));
+  // Its own icon, at every size: a window without an owner inherits none.
+  setWindowIcon(ProgramIcon());
   setFixedSize(TwipsToPixels(description.clientWidth), TwipsToPixels(description.clientHeight));
   setFont(FormFont(description.font));
   if (description.background) {
@@ -286,6 +289,13 @@ std::optional<std::string> FormWidget::AskSaveFileName(const forms::SaveFileRequ
 
 forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
   return boxes_ ? boxes_(request) : ShowOwnedMessageBox(*this, request);
+}
+
+void FormWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  constexpr Qt::WindowStates kLarger = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (event->type() == QEvent::WindowStateChange && (windowState() & kLarger) != 0)
+    setWindowState(windowState() & ~kLarger);
 }
 
 void FormWidget::Centre() {

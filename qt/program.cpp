@@ -16,12 +16,13 @@
 #include "app/command_line.h"
 #include "app/start.h"
 #include "core/main_module.h"
-#include "platform/instance_channel.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
-#include "platform/sleep_watch.h"
-#include "platform/stop_signals.h"
+#include "qt/instance_channel.h"
 #include "qt/message_box.h"
+#include "qt/program_icon.h"
+#include "qt/sleep_watch.h"
+#include "qt/stop_signals.h"
 #include "qt/tray_window.h"
 
 // The Linux program: the tray window and the other windows in Qt.
@@ -73,6 +74,7 @@ int RefuseToStart(char** argv, bool headless, const std::string& why) {
     QApplication app(qtArgc, argv);
     static_cast<void>(qt::LoadToolkitTranslation());  // the box has an OK button alone
     QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
+    QApplication::setWindowIcon(qt::ProgramIcon());
     platform::StopSignals stopSignals;
     QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app,
                      &QApplication::quit);
@@ -130,6 +132,10 @@ int RunProgram(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
+  // The icon of every window, message boxes included, at each of its sizes; on Wayland the
+  // compositor shows the icon of the menu entry the windows name (hakarin.desktop).
+  QApplication::setWindowIcon(qt::ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("hakarin"));
   QApplication::setQuitOnLastWindowClosed(false);
   if (!qt::LoadToolkitTranslation())
     Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");

@@ -351,6 +351,23 @@ TEST_F(FaultyTrayTest, RecordFailureIsShownInABoxThatSaysWhy) {
   EXPECT_EQ(boxes.asked.size(), 1u);
 }
 
+TEST_F(FaultyTrayTest, AnAwayLockThatCannotBeRecordedIsToldFromTheLoopAndThePeriodGoesOn) {
+  module.UseProgramSettings({.awayAfterMinutes = 1, .sleepRecords = true});
+  ASSERT_TRUE(module.BeginRun().started);
+  form.ScreenLocked();
+  clock.Set({1998, 2, 3, 18, 30, 0});
+  fs.failRename = true;
+  form.ScreenUnlocked();
+  EXPECT_TRUE(boxes.asked.empty());  // not while the unlock is being told
+  shell.RunPending();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_NE(boxes.asked[0].prompt.find("injected: rename"), std::string::npos);
+  fs.failRename = false;
+  EXPECT_EQ(Kinds(), std::vector<int>{1});
+  form.FormUnload();
+  EXPECT_EQ(Kinds(), (std::vector<int>{1, 2}));
+}
+
 TEST_F(FaultyTrayTest, AFailureBeforeTheEventLoopIsShownFromTheLoopWhileStillInteractive) {
   fs.failRename = true;
   const Status st = module.RecordUsageEvent(kStart);

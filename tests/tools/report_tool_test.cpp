@@ -460,10 +460,15 @@ TEST_F(ReportToolTest, OutputThatCannotBeWrittenIsAFailure) {
   if (!std::filesystem::exists(full))
     GTEST_SKIP() << "no /dev/full on this system";
   WriteBytes(dir_ / "HK202601.dat", kSmallLog);
-  for (const char* format : {"text", "csv", "json"}) {
-    SCOPED_TRACE(format);
-    const ProgramRun run = test::RunProgram(
-        ReportExe(), {"--dir", dir_.path().string(), "--all", "--format", format, "202601"}, full);
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--dir", dir_.path().string(), "--all", "--format", "text", "202601"},
+      {"--dir", dir_.path().string(), "--all", "--format", "csv", "202601"},
+      {"--dir", dir_.path().string(), "--all", "--format", "json", "202601"},
+      {"--help"},
+  };
+  for (const std::vector<std::string>& args : outputs) {
+    SCOPED_TRACE(args[args.size() > 1 ? 4 : 0]);
+    const ProgramRun run = test::RunProgram(ReportExe(), args, full);
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_EQ(run.err, "hakarin-report: 出力を書き込めません\n");
   }
@@ -481,7 +486,6 @@ TEST_F(ReportToolTest, DirectoryNamedOutsideAsciiIsFound) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("01/25,日,08:07,01/25,日,17:52,09:45,0\r\n"), std::string::npos)
       << run.out;
-  EXPECT_TRUE(std::filesystem::exists(named / "HK.ini"));
 }
 
 TEST_F(ReportToolTest, DaysAndPictureOfALogNamedAfterNoMonth) {
@@ -532,8 +536,45 @@ TEST_F(ReportToolTest, DefaultsAreTheProgramDirectoryAndTheCurrentMonth) {
   const json root = ParseJson(run.out);
   EXPECT_EQ(root["month"], month);
   EXPECT_EQ(root["totalMinutes"], 60);
-  // The settings file was missing: the defaults were written, as the window does.
-  EXPECT_EQ(ReadBytes(dir_ / "HK.ini"), "15,1,1,1\r\n");
+  EXPECT_EQ(root["settings"]["unitMinutes"], 15);
+  // The settings file was missing: the defaults were used, and nothing was written there
+  // (the directory may be another PC's, carried here by a sync engine).
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "HK.ini"));
+}
+
+TEST_F(ReportToolTest, ConflictCopyOfTheMonthIsToldAndNotRead) {
+  // Beside the log, what Syncthing leaves: a conflict copy of this month and of another,
+  // and a temporary of a log being received.
+  const std::string copy = "HK202601.sync-conflict-20260128-093012-ABCDEFG.dat";
+  WriteBytes(dir_ / "HK202601.dat", kSmallLog);
+  WriteBytes(dir_ / copy,
+             "2\r\n" + Line("2026/01/29", 5, "08:00:00", 1) + Line("2026/01/29", 5, "23:00:00", 2));
+  WriteBytes(dir_ / "HK202512.sync-conflict-20260101-000000-ABCDEFG.dat", "0\r\n");
+  WriteBytes(dir_ / ".syncthing.HK202601.dat.tmp", "1\r\n" + Line("2026/01/30", 6, "08:00:00", 1));
+  const std::string before = ListDir(dir_.path());
+  const std::string warning =
+      "hakarin-report: HK202601.dat の競合コピーがあります" +
+      std::string("（同期ソフトが作ったもので、読み込んでいません。") +
+      "HK202601.dat にない記録があるかもしれません）: " + (dir_ / copy).string() + "\n";
+  const ProgramRun run = Report(dir_, {"--format", "json", "202601"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, warning);
+  // The month is the log's alone.
+  EXPECT_EQ(ParseJson(run.out)["totalMinutes"], 750);
+  // A month whose log is gone but whose copy is there: told too, beside the no-data message.
+  std::filesystem::rename(dir_ / "HK202601.dat", dir_ / "HK202601.old");
+  const ProgramRun gone = Report(dir_, {"202601"});
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_EQ(gone.err, warning + "該当データがありません。\n");
+  std::filesystem::rename(dir_ / "HK202601.old", dir_ / "HK202601.dat");
+  // Nothing was written, renamed or removed in the directory.
+  EXPECT_EQ(ListDir(dir_.path()), before);
+  // Another month is told of its own copy only.
+  const std::string december = Report(dir_, {"202512"}).err;
+  EXPECT_NE(december.find("HK202512.sync-conflict-20260101-000000-ABCDEFG.dat\n"),
+            std::string::npos)
+      << december;
+  EXPECT_EQ(december.find(copy), std::string::npos) << december;
 }
 
 }  // namespace
