@@ -104,9 +104,9 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   void RunPendingTasks();
   // A window of the program that is shown and stays on top of the others, or nullptr.
   HWND TopmostShown() const;
-  // A window that stays on top of the others is gone: the windows that were made to stay
-  // on top only to come above it give that up, unless another such window is still shown.
-  void GiveBackTopmost();
+  // Takes the topmost flag from the windows that had it only to come above a window that
+  // stays on top, once none of those is shown.
+  void GiveUpBorrowedTopmost();
 
   MainModule& module_;
   HINSTANCE instance_;
@@ -125,8 +125,6 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   BoxFunction messageBox_;
   PowerOffFunction powerOff_;
   SaveDialogFunction saveDialog_;
-  // The windows that stay on top only to come above a window that does by itself.
-  std::set<const FormWindowW32*> lent_;
 };
 
 }  // namespace hakarin::win32

@@ -216,26 +216,30 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The alive note beside the logs: the last moment the running program was seen alive, as
-// "YYYY/MM/DD HH:MM:SS" and a line feed; empty when there is none.
+// The alive note beside the logs: the moment of its period's START and the last moment the
+// running program was seen alive, each "YYYY/MM/DD HH:MM:SS", a blank between them and a
+// line feed after them; empty when there is none.
 std::string AliveNote(const Program& p) {
   return test::ReadBytes(p.dir() / AliveNote::kFileName);
 }
 
-// The note's text for the moment of a record line ("YYYY/MM/DD",w,"HH:MM:SS",k CR LF).
+// The note of a period that a record line ("YYYY/MM/DD",w,"HH:MM:SS",k CR LF) starts, as
+// it is written with that START.
 std::string NoteOfRecord(const std::string& line) {
-  return line.substr(1, 10) + " " + line.substr(line.find(",\"") + 2, 8) + "\n";
+  const std::string moment = line.substr(1, 10) + " " + line.substr(line.find(",\"") + 2, 8);
+  return moment + " " + moment + "\n";
 }
 
-// The moment a note holds, with its weekday.
+// The last moment seen that a note holds, with its weekday.
 SYSTEMTIME MomentOfNote(const std::string& note) {
+  const std::string seen = note.substr(20);
   SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(std::stoi(note.substr(0, 4)));
-  t.wMonth = static_cast<WORD>(std::stoi(note.substr(5, 2)));
-  t.wDay = static_cast<WORD>(std::stoi(note.substr(8, 2)));
-  t.wHour = static_cast<WORD>(std::stoi(note.substr(11, 2)));
-  t.wMinute = static_cast<WORD>(std::stoi(note.substr(14, 2)));
-  t.wSecond = static_cast<WORD>(std::stoi(note.substr(17, 2)));
+  t.wYear = static_cast<WORD>(std::stoi(seen.substr(0, 4)));
+  t.wMonth = static_cast<WORD>(std::stoi(seen.substr(5, 2)));
+  t.wDay = static_cast<WORD>(std::stoi(seen.substr(8, 2)));
+  t.wHour = static_cast<WORD>(std::stoi(seen.substr(11, 2)));
+  t.wMinute = static_cast<WORD>(std::stoi(seen.substr(14, 2)));
+  t.wSecond = static_cast<WORD>(std::stoi(seen.substr(17, 2)));
   return Plus(t, 0);
 }
 
@@ -647,7 +651,9 @@ TEST_F(ProgramTest, LaterStartsHandTheirCommandsToTheRunningInstance) {
   }
   // A word that names no command is refused before anything is handed over.
   EXPECT_EQ(program.RunAgain({L"--show", L"nothing"}), 2);
+  // Quit returns once the instance has ended (an installer counts on that).
   EXPECT_EQ(program.RunAgain({L"--show", L"quit"}), 0);
+  EXPECT_FALSE(program.Running());
   EXPECT_EQ(program.WaitForExit(), 0);
   ExpectRecorded({}, 1);
   for (const auto& [word, title] : shows)
