@@ -26,7 +26,7 @@ from desktop import Desktop, StatusNotifierItems, record_kinds, run, wait_for  #
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
-MENU = ["情報表示", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
+MENU = ["情報表示", "日ごとの使用時間", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
         "ＨＫＲについて"]
 WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
 WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
