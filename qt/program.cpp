@@ -124,6 +124,8 @@ int RunProgram(int argc, char** argv) {
   const std::filesystem::path& dir = start.dir;
   platform::SystemClock clock;
   platform::OsFileSystem fs;
+  // Every file of the run in the directory that was locked, even should it be moved away.
+  fs.HoldDirectory(dir, *start.lock);
   MainModule module(dir, clock, fs);
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, commandLine);

@@ -1,5 +1,6 @@
 #include "qt/window_registry.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -19,6 +20,8 @@ bool WindowsCanBeRaised() {
 
 WindowRegistry::~WindowRegistry() {
   CloseAll();
+  for (QPointer<QWidget>& w : closing_)
+    delete w.data();
 }
 
 QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
@@ -26,14 +29,21 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
   if (w == nullptr) {
     if (!factory || !loading_.insert(name).second)
       return nullptr;
+    const int closings = closings_;
     w = factory();
     loading_.erase(name);
     if (w == nullptr)
       return nullptr;
+    if (closings != closings_) {
+      // Every window was closed while this one loaded (its load step waited in a box).
+      Close(w);
+      return nullptr;
+    }
     // Closing the window unloads it; the next Show loads it afresh.
     w->setAttribute(Qt::WA_DeleteOnClose);
     windows_[name] = w;
-    QObject::connect(w, &QObject::destroyed, [this](QObject* gone) { GiveBackTopmost(gone); });
+    QObject::connect(w, &QObject::destroyed, &signals_,
+                     [this](QObject* gone) { GiveBackTopmost(gone); });
   }
   const bool onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
   KeepAboveTopmostWindows(*w);
@@ -79,11 +89,31 @@ void WindowRegistry::GiveBackTopmost(const QObject* gone) {
 }
 
 void WindowRegistry::CloseAll() {
+  ++closings_;
   auto windows = std::move(windows_);
   windows_.clear();
   lent_.clear();
-  for (auto& [name, w] : windows)
-    delete w.data();
+  for (auto& [name, w] : windows) {
+    if (w)
+      Close(w.data());
+  }
+}
+
+void WindowRegistry::Close(QWidget* w) {
+  // A box of the window's own, open: a handler of the window waits in it.
+  bool boxOpen = false;
+  for (QDialog* box : w->findChildren<QDialog*>()) {
+    if (box->isVisible()) {
+      boxOpen = true;
+      box->reject();
+    }
+  }
+  if (!boxOpen) {
+    delete w;
+    return;
+  }
+  w->hide();
+  closing_.emplace_back(w);
 }
 
 }  // namespace hakarin::qt

@@ -77,6 +77,8 @@ int RunProgram(int argc, char** argv) {
 
   platform::SystemClock clock;
   platform::OsFileSystem fs;
+  // Every file of the run in the directory that was locked, even should it be moved away.
+  fs.HoldDirectory(start.dir, *start.lock);
   MainModule module(start.dir, clock, fs);
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, start.commandLine);

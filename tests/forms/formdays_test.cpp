@@ -214,13 +214,11 @@ TEST_F(FaultyDaysTest, AFailedSaveLeavesTheFileThatWasThereAsItWasAndNoPartOfThe
   WriteBytes(file, "the file saved before\r\n");
   for (int fault = 0; fault < 3; ++fault) {
     SCOPED_TRACE(fault);
-    fs = {};
+    fs.failWriteAfterBytes.reset();
     if (fault == 0)
       fs.failWriteAfterBytes = 10;
-    if (fault == 1)
-      fs.failSync = true;
-    if (fault == 2)
-      fs.failRename = true;
+    fs.failSync = fault == 1;
+    fs.failRename = fault == 2;
     boxes.asked.clear();
     w.saveAnswers = {file.string()};
     w.Click(FormDays::kSaveButton);

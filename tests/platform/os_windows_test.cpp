@@ -181,6 +181,22 @@ TEST(WindowsInstanceLock, SecondInstanceEndsAtOnceWhileTheFirstHoldsTheLock) {
   EXPECT_EQ(third.ExitCode(), 0);
 }
 
+TEST(WindowsInstanceLock, KeepsTheDirectoryFromBeingMovedWhileItIsHeld) {
+  TempDir parent;
+  const std::filesystem::path dir = parent / "data";
+  const std::filesystem::path moved = parent / "moved";
+  std::filesystem::create_directory(dir);
+  auto held = InstanceLock::TryAcquire(dir, kKey);
+  ASSERT_EQ(held.outcome, Outcome::kAcquired) << held.error;
+  EXPECT_FALSE(::MoveFileExW(dir.c_str(), moved.c_str(), 0));
+  EXPECT_FALSE(::RemoveDirectoryW(dir.c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  // A second start is turned away, but opening the directory does not fail it.
+  EXPECT_EQ(InstanceLock::TryAcquire(dir, kKey).outcome, Outcome::kHeldByOther);
+  held.lock.reset();
+  EXPECT_TRUE(::MoveFileExW(dir.c_str(), moved.c_str(), 0)) << ::GetLastError();
+}
+
 TEST(WindowsInstanceLock, KilledHolderLeavesTheLockFree) {
   TempDir dir;
   Probe holder(dir.path(), true);

@@ -172,11 +172,24 @@ TEST_F(ProgramTest, AStartThatCannotSaveSaysSoAndStillEndsWhileTheBoxIsOpen) {
                                             ("HK" + test::MonthKeyOf(test::Now()) + ".dat")));
 }
 
+// Sends the hidden window a power broadcast as Windows does; the answer.
+LRESULT PowerBroadcast(const Program& p, WPARAM event) {
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
+                                  test::kWaitMs, &answer),
+            0);
+  return static_cast<LRESULT>(answer);
+}
+
 // Each way the program can be stopped records END once and ends it.
 struct StopRoad {
   const char* name;
   std::function<void(Program&)> stop;
 };
+
+void PrintTo(const StopRoad& road, std::ostream* os) {
+  *os << road.name;
+}
 
 class StopRoadTest : public ProgramTest, public ::testing::WithParamInterface<StopRoad> {};
 
@@ -187,34 +200,95 @@ TEST_P(StopRoadTest, RecordsEndOnceAndEnds) {
   ExpectRecorded({}, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, StopRoadTest,
-    ::testing::Values(
-        StopRoad{"end_command", [](Program& p) { p.Choose(kMenuEnd); }},
-        StopRoad{"closed_from_outside",
-                 [](Program& p) { ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0); }},
-        StopRoad{"end_of_the_session",
-                 [](Program& p) {
-                   HWND tray = p.Tray();
-                   DWORD_PTR answer = 0;
-                   ASSERT_NE(::SendMessageTimeoutW(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                                   SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
-                             0);
-                   EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));  // the session may end
-                   ASSERT_NE(::SendMessageTimeoutW(tray, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                                   SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
-                             0);
-                   // Windows may end the process now: END is on the disk already.
-                   const std::vector<std::string> lines =
-                       Lines(p.LogBytes(test::MonthKeyOf(test::Now())));
-                   ASSERT_EQ(lines.size(), 3u);
-                   EXPECT_EQ(lines[0], "2\r\n");
-                 }},
-        StopRoad{"show_quit_from_a_later_start",
-                 [](Program& p) {
-                   EXPECT_EQ(p.RunAgain({L"--show", L"quit"}), 0);
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+const StopRoad kStopRoads[] = {
+    StopRoad{"end_command", [](Program& p) { p.Choose(kMenuEnd); }},
+    StopRoad{"closed_from_outside", [](Program& p) { ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0); }},
+    StopRoad{"end_of_the_session",
+             [](Program& p) {
+               HWND tray = p.Tray();
+               DWORD_PTR answer = 0;
+               ASSERT_NE(::SendMessageTimeoutW(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                               SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
+                         0);
+               EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));  // the session may end
+               ASSERT_NE(::SendMessageTimeoutW(tray, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                               SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
+                         0);
+               // Windows may end the process now: END is on the disk already.
+               const std::vector<std::string> lines =
+                   Lines(p.LogBytes(test::MonthKeyOf(test::Now())));
+               ASSERT_EQ(lines.size(), 3u);
+               EXPECT_EQ(lines[0], "2\r\n");
+             }},
+    // Asleep with no wake seen, then ended: the sleep's END is the only one.
+    StopRoad{"closed_from_outside_asleep",
+             [](Program& p) {
+               EXPECT_EQ(PowerBroadcast(p, PBT_APMSUSPEND), TRUE);
+               ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0);
+             }},
+    StopRoad{"show_quit_from_a_later_start", [](Program& p) {
+               EXPECT_EQ(p.RunAgain({L"--show", L"quit"}), 0);
+             }}};
+
+INSTANTIATE_TEST_SUITE_P(Roads, StopRoadTest, ::testing::ValuesIn(kStopRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A box that a handler of a window waits in: the options dialog refusing the unit "abc",
+// the report window without a log for the month asked for.
+struct OpenBox {
+  const char* name;
+  std::function<void(Program&)> open;
+};
+
+const OpenBox kWindowBoxes[] = {
+    {"options_refusing_the_unit",
+     [](Program& p) {
+       p.Choose(kMenuOptions);
+       HWND options = WaitForWindow(kOptionsTitle);
+       ASSERT_NE(options, nullptr) << "no options dialog";
+       const forms::FormDescription& d = forms::FormOptionDescription();
+       ::SendMessageW(test::ControlOf(options, d, "combTani"), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(L"abc"));
+       test::Press(test::ControlOf(options, d, "comdok"));
+     }},
+    {"report_without_data",
+     [](Program& p) {
+       p.Choose(kMenuReport);
+       HWND report = WaitForWindow(kReportTitle);
+       ASSERT_NE(report, nullptr) << "no report window";
+       const forms::FormDescription& d = forms::FormJohoDescription();
+       ::SendMessageW(test::ControlOf(report, d, "combnen"), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(L"1999"));
+       test::Press(test::ControlOf(report, d, "comdHyoji"));
+     }},
+};
+
+void PrintTo(const OpenBox& box, std::ostream* os) {
+  *os << box.name;
+}
+
+// Every stop road while such a box is open: the box goes with its window, END is recorded
+// once and the program ends with status 0.
+class WindowBoxStopRoadTest : public ProgramTest,
+                              public ::testing::WithParamInterface<std::tuple<OpenBox, StopRoad>> {
+};
+
+TEST_P(WindowBoxStopRoadTest, RecordsEndOnceAndEnds) {
+  StartRecording();
+  std::get<0>(GetParam()).open(program);
+  ASSERT_NE(WaitForBox().hwnd, nullptr) << "no box";
+  std::get<1>(GetParam()).stop(program);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ExpectRecorded({}, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WindowBoxStopRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowBoxes),
+                                            ::testing::ValuesIn(kStopRoads)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 // The alive note beside the logs: the moment of its period's START and the last moment the
 // running program was seen alive, each "YYYY/MM/DD HH:MM:SS", a blank between them and a
@@ -241,15 +315,6 @@ SYSTEMTIME MomentOfNote(const std::string& note) {
   t.wMinute = static_cast<WORD>(std::stoi(seen.substr(14, 2)));
   t.wSecond = static_cast<WORD>(std::stoi(seen.substr(17, 2)));
   return Plus(t, 0);
-}
-
-// Sends the hidden window a power broadcast as Windows does; the answer.
-LRESULT PowerBroadcast(const Program& p, WPARAM event) {
-  DWORD_PTR answer = 0;
-  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
-                                  test::kWaitMs, &answer),
-            0);
-  return static_cast<LRESULT>(answer);
 }
 
 // The computer sleeps and wakes while the program runs: with sleep records (the default) END
@@ -351,6 +416,50 @@ TEST_F(ProgramTest, AKilledRunIsEndedAtTheLastMomentItWasSeenByTheNextStart) {
   ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 6; })) << Log();
   EXPECT_EQ(Lines(Log())[0], "5\r\n");
   EXPECT_TRUE(RecordedBetween(Lines(Log())[5], again, test::Now(), 1)) << Lines(Log())[5];
+}
+
+TEST_F(ProgramTest, TheDirectoryCannotBeMovedAwayWhileTheProgramRuns) {
+  StartRecording();
+  const std::filesystem::path moved = program.dir().parent_path() / L"hakarin-moved-away";
+  EXPECT_FALSE(::MoveFileExW(program.dir().c_str(), moved.c_str(), 0));
+  EXPECT_TRUE(std::filesystem::exists(program.dir() / "hakarin.exe"));
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecorded({}, 1));
+  // Once the program has ended, the directory is the user's to move again.
+  ASSERT_TRUE(::MoveFileExW(program.dir().c_str(), moved.c_str(), 0));
+  ASSERT_TRUE(::MoveFileExW(moved.c_str(), program.dir().c_str(), 0));
+}
+
+TEST_F(ProgramTest, TheNoteNamesItsPeriodAndIsTheProgramsOwnFile) {
+  const std::filesystem::path note = program.dir() / AliveNote::kFileName;
+  // A folder in the note's place is removed; a note of moments no run had is dropped and
+  // makes no log of its own.
+  std::filesystem::create_directory(note);
+  StartRecording({L"--alive-interval", L"1"});
+  const std::string first = Lines(Log())[1];
+  EXPECT_TRUE(std::filesystem::is_regular_file(note));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(first));
+  program.Kill();
+  // A read-only note is replaced all the same, and its period ended at its last moment.
+  test::WriteBytes(note, "0001/01/01 00:00:00 0001/01/01 00:00:00\n");
+  ASSERT_TRUE(::SetFileAttributesW(note.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 3; })) << Log();
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "HK000101.dat"));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[2]));
+  EXPECT_EQ(::GetFileAttributesW(note.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  const std::string note2 = AliveNote(program);
+  program.Kill();
+  ASSERT_TRUE(::SetFileAttributesW(note.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 5; })) << Log();
+  const std::vector<std::string> lines = Lines(Log());
+  EXPECT_EQ(lines[3], test::RecordLine(MomentOfNote(note2), 3));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(lines[4]));
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(note));
 }
 
 // The ten rows of the report window as the JSON of hakarin-report gives a page's rows.
