@@ -257,12 +257,21 @@ Status OsFileSystem::Close(TempFile& file) {
 }
 
 Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk.
-  if (!::MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Status::Error(Describe("ファイルを置き換えられません", to, ::GetLastError()));
+  // A program that has the old file open without FILE_SHARE_DELETE (a virus scanner, a search
+  // indexer, a backup or a viewer reading the log) keeps it from being replaced only while it
+  // reads: the replacement is tried again for about a second before it is given up.
+  constexpr int kTries = 20;
+  constexpr DWORD kPauseMs = 50;
+  for (int attempt = 1;; ++attempt) {
+    // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk.
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return Status::Ok();
+    const DWORD err = ::GetLastError();
+    const bool held = err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION;
+    if (!held || attempt == kTries)
+      return Status::Error(Describe("ファイルを置き換えられません", to, err));
+    ::Sleep(kPauseMs);
   }
-  return Status::Ok();
 }
 
 Status OsFileSystem::SyncDirectory(const std::filesystem::path&) {

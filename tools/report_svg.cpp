@@ -36,7 +36,8 @@ std::string HexColour(const Rgb& c) {
 // picture of several PCs, the group and the legend's swatch name the PC too.
 std::string ClassOf(const PictureShape& s) {
   std::string cls = StyleClassOf(s);
-  if (s.pc >= 0 && (s.kind == ShapeKind::kPeriodBegin || s.style == ShapeStyle::kLegendPeriod))
+  if (s.pc >= 0 && (s.kind == ShapeKind::kPeriodBegin || s.kind == ShapeKind::kCircle ||
+                    s.style == ShapeStyle::kLegendPeriod))
     cls += " pc-" + std::to_string(s.pc);
   return cls;
 }
@@ -200,8 +201,9 @@ SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std:
     // Each PC's bars and its legend's swatch in its colour; a recovered end lighter.
     for (std::size_t i = 0; i < pcs.size(); ++i) {
       const std::string pc = ".pc-" + std::to_string(i);
-      style += pc + " rect," + ".legend-period" + pc +
-               "{fill:" + HexColour(PcColour(static_cast<std::int32_t>(i))) + "}";
+      const std::string colour = HexColour(PcColour(static_cast<std::int32_t>(i)));
+      style += pc + " rect," + ".legend-period" + pc + "{fill:" + colour + "}";
+      style += ".open-start" + pc + ",.open-end" + pc + "{stroke:" + colour + "}";
     }
     style += ".recovered rect{fill-opacity:.6}";
   }
