@@ -143,6 +143,13 @@ int RunProgram(int argc, char** argv) {
     Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");
 
   qt::TrayWindow window(module);
+  // For the tests of the whole program, which cannot type into a file dialog reliably:
+  // HAKARIN_TEST_SAVE_AS answers every save dialog with the path it names.
+  if (const QString answer = qEnvironmentVariable("HAKARIN_TEST_SAVE_AS"); !answer.isEmpty()) {
+    window.setSaveDialog([answer](const forms::SaveFileRequest&) -> std::optional<std::string> {
+      return answer.toStdString();
+    });
+  }
   FormInitForm& tray = window.form();
   tray.SetInteractive(!headless);
   // Told on stderr at once; the box waits for the event loop, where every stop road still

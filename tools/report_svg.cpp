@@ -178,16 +178,10 @@ void AppendShape(std::string& t, const PictureShape& s) {
   }
 }
 
-}  // namespace
-
-SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs,
-                     const Settings& settings)
-    : out_(out),
-      severalPcs_(!pcs.empty()),
-      picture_(severalPcs_ ? MonthPicture(month, pcs, settings) : MonthPicture(month)) {
-  const std::string width = Num(picture_.width());
-  const std::string height = Num(picture_.height());
-  std::string& t = text_;
+// The XML declaration, the root element and the style sheet `style`.
+void AppendHead(std::string& t, double pictureWidth, double pictureHeight, std::string_view style) {
+  const std::string width = Num(pictureWidth);
+  const std::string height = Num(pictureHeight);
   t.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   Element(t, "svg",
           {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -196,6 +190,25 @@ SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std:
            {"height", height},
            {"viewBox", "0 0 " + width + " " + height}},
           std::nullopt, /*open=*/true);
+  Element(t, "style", {}, style);
+}
+
+}  // namespace
+
+std::string SvgDocument(double width, double height, const std::vector<PictureShape>& shapes) {
+  std::string t;
+  AppendHead(t, width, height, kStyle);
+  for (const PictureShape& shape : shapes)
+    AppendShape(t, shape);
+  t.append("</svg>\n");
+  return t;
+}
+
+SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs,
+                     const Settings& settings)
+    : out_(out),
+      severalPcs_(!pcs.empty()),
+      picture_(severalPcs_ ? MonthPicture(month, pcs, settings) : MonthPicture(month)) {
   std::string style(kStyle);
   if (severalPcs_) {
     // Each PC's bars and its legend's swatch in its colour; a recovered end lighter.
@@ -207,7 +220,7 @@ SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std:
     }
     style += ".recovered rect{fill-opacity:.6}";
   }
-  Element(t, "style", {}, style);
+  AppendHead(text_, picture_.width(), picture_.height(), style);
   WriteShapes();
 }
 

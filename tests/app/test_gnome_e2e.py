@@ -30,7 +30,7 @@ from desktop import (X11, Desktop, StatusNotifierItems, record_kinds, run,  # no
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
-MENU = ["情報表示", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
+MENU = ["情報表示", "日ごとの使用時間", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
         "ＨＫＲについて"]
 WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
 ICON_RING = "#0000FF"  # the blue ring of the clock face, found where the top bar draws it
