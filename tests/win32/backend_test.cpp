@@ -97,6 +97,10 @@ TEST_P(EachW32Form, EachControlIsTheChildItsDescriptionSays) {
         EXPECT_EQ(lstrcmpiW(cls, L"ComboBox"), 0);
         EXPECT_EQ(style & 0x3, CBS_DROPDOWN);  // its text typed or picked
         break;
+      case ControlKind::kCheck:
+        EXPECT_EQ(lstrcmpiW(cls, L"Button"), 0);
+        EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        break;
       default:
         EXPECT_EQ(lstrcmpiW(cls, L"Button"), 0);
         break;
@@ -147,7 +151,7 @@ TEST_P(EachW32Form, EveryCaptionFitsItsControlWithTheFontsInstalled) {
     int room = inside.right;
     if (c.kind == ControlKind::kButton)
       room -= 4 * ::GetSystemMetrics(SM_CXEDGE);  // the button's edges and its focus mark
-    if (c.kind == ControlKind::kOption)
+    if (c.kind == ControlKind::kOption || c.kind == ControlKind::kCheck)
       room -= ::GetSystemMetrics(SM_CXMENUCHECK) + ::GetSystemMetrics(SM_CXEDGE);
     for (const std::string& line : texts) {
       const std::wstring w = win32::Wide(line);
