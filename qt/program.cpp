@@ -21,6 +21,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/sleep_watch.h"
 #include "platform/stop_signals.h"
+#include "qt/lock_watch.h"
 #include "qt/message_box.h"
 #include "qt/tray_window.h"
 
@@ -187,6 +188,18 @@ int RunProgram(int argc, char** argv) {
     if (!why.empty())
       Notice("スリープと復帰は記録されません: " + why);
   }
+
+  // The screen's lock: one long enough to count as away ends the period (MainModule). Watched
+  // whether or not the settings follow locks now: the options may turn them on at once.
+  qt::LockWatch lockWatch({
+      [&tray] { tray.ScreenLocked(); },
+      [&tray] { tray.ScreenUnlocked(); },
+      [&module](const std::string& why) {
+        if (module.followsLocks())
+          Notice("画面のロックを知ることができないため、離席は記録されません: " + why);
+      },
+  });
+  lockWatch.Start();
 
   // The End command, and the accepted shut-down request.
   QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,
