@@ -1,20 +1,11 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
-#include "tools/cli_support.h"
+#include "cli/cli_support.h"
 
 namespace hakarin {
 namespace {
-
-constexpr std::array<std::pair<InstanceCommand, std::string_view>, 4> kWords = {{
-    {InstanceCommand::kReport, "report"},
-    {InstanceCommand::kOptions, "options"},
-    {InstanceCommand::kAbout, "about"},
-    {InstanceCommand::kQuit, "quit"},
-}};
 
 constexpr std::string_view kShow = "--show";
 // The longest interval of the alive note that --alive-interval takes: a day.
@@ -25,22 +16,6 @@ std::string WordsAllowed() {
 }
 
 }  // namespace
-
-std::optional<InstanceCommand> ParseInstanceCommand(std::string_view word) {
-  for (const auto& [command, w] : kWords) {
-    if (w == word)
-      return command;
-  }
-  return std::nullopt;
-}
-
-std::string_view InstanceCommandWord(InstanceCommand command) {
-  for (const auto& [c, w] : kWords) {
-    if (c == command)
-      return w;
-  }
-  return {};
-}
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   const std::vector<std::string> arguments(args.begin(), args.end());
@@ -109,16 +84,6 @@ std::string UsageText() {
          "                  スリープや休止状態の間も使用中として数える（スリープの前に END を、\n"
          "                  復帰の後に START を記録しない）\n"
          "  -h, --help      この説明を表示する\n";
-}
-
-void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& handlers) {
-  // In the order of InstanceCommand.
-  static constexpr std::array kHandlers = {
-      &InstanceCommandHandlers::report, &InstanceCommandHandlers::options,
-      &InstanceCommandHandlers::about, &InstanceCommandHandlers::quit};
-  const std::function<void()>& handler = handlers.*kHandlers[static_cast<std::size_t>(command)];
-  if (handler)
-    handler();
 }
 
 }  // namespace hakarin

@@ -1,25 +1,16 @@
-// The program's command line, and the commands a later start hands to the running
-// instance (hakarin --show report|options|about|quit). Standard library and CLI11 only:
-// the way a command travels between the two processes is the platform layer's
-// (InstanceChannel).
+// The program's command line (hakarin [--show report|options|about|quit] ...), read with
+// CLI11. The commands it names are the forms' (forms/instance_command.h).
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "forms/instance_command.h"
+
 namespace hakarin {
-
-// What `--show` asks for: a window of the running instance, or its end.
-enum class InstanceCommand { kReport, kOptions, kAbout, kQuit };
-
-// The command a word names ("report", "options", "about", "quit"); nothing for any other.
-std::optional<InstanceCommand> ParseInstanceCommand(std::string_view word);
-// The word that names `command`.
-std::string_view InstanceCommandWord(InstanceCommand command);
 
 struct CommandLine {
   std::optional<InstanceCommand> show;
@@ -41,14 +32,5 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 // The usage text of --help.
 std::string UsageText();
-
-// What the running instance does for each command.
-struct InstanceCommandHandlers {
-  std::function<void()> report;
-  std::function<void()> options;
-  std::function<void()> about;
-  std::function<void()> quit;
-};
-void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& handlers);
 
 }  // namespace hakarin

@@ -22,9 +22,6 @@ constexpr std::size_t kUniqueDigits = 16;
 bool IsLowerHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
-bool IsAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 template <typename Pred>
 bool AllOf(std::string_view s, std::size_t size, Pred pred) {
   if (s.size() != size)
@@ -56,8 +53,7 @@ bool IsTempFileNameFor(std::string_view name, std::string_view targetName) {
     return AllOf(rest.substr(kTempMarker.size()), kUniqueDigits, IsLowerHex);
   if (rest[0] != '.')
     return false;
-  const std::string_view earlier = rest.substr(1);
-  return AllOf(earlier, 6, IsAlnum) || AllOf(earlier, kUniqueDigits, IsLowerHex);
+  return AllOf(rest.substr(1), kUniqueDigits, IsLowerHex);
 }
 
 Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,

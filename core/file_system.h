@@ -81,8 +81,10 @@ std::string UnreadableFileMessage(const std::filesystem::path& path, const ReadR
 // program's own marker and 16 lowercase hexadecimal digits made from `unique`.
 std::string TempFileSuffix(std::uint64_t unique);
 // Whether `name` is a new file that a rewrite of a target named `targetName` made: one of
-// TempFileSuffix, or exactly one of the names earlier versions made ("." + the target's
-// name + "." + the six letters and digits of mkstemp, or 16 lowercase hexadecimal digits).
+// TempFileSuffix, or the name the Windows program made before it had the marker ("." + the
+// target's name + "." + 16 lowercase hexadecimal digits). The six letters and digits that
+// mkstemp gave earlier Linux versions are not taken: a user's ".HK202612.dat.backup" or
+// ".HK.ini.Before" has that shape too, and a file the user named is never removed.
 bool IsTempFileNameFor(std::string_view name, std::string_view targetName);
 
 // Whether a rewrite waits for the disk. kYes flushes the new file before the rename and

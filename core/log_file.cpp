@@ -178,6 +178,7 @@ bool LogFile::OpenForOutput(std::string_view monthKey) {
   static_cast<void>(Close());  // as in OpenForInput
   keyError_ = Status::Ok();
   auto path = PathFor(monthKey);
+  outputName_ = path ? path->filename().string() : std::string();
   if (!path) {
     keyError_ =
         Status::Error("月の指定 \"" + std::string(monthKey) + "\" はログファイルを指しません");
@@ -255,6 +256,16 @@ void LogFile::WriteBackRecords() {
 }
 
 Status LogFile::Close() {
+  // A log the reader would refuse must never replace one it reads: every later record and
+  // every report of the month would be lost with it.
+  const std::string_view pending = handle_.pending();
+  if (pending.size() > kMaxReadBytes || MoreLinesThan(pending, kMaxLines)) {
+    handle_.Discard();
+    return Status::Error(outputName_ +
+                         " がこれ以上大きくなると読み込めなくなるため、記録を追加しません（" +
+                         std::to_string(kMaxReadBytes >> 20) + " MiB、" +
+                         std::to_string(kMaxLines) + " 行まで読み込めます）");
+  }
   Status st = handle_.Close();
   if (!keyError_.ok()) {
     st = keyError_;

@@ -52,6 +52,8 @@ class LogFile {
   // held it (with CR LF as its line end), each fresh slot as the empty record.
   void WriteBackRecords();
   // Commits a log opened for output; returns why it could not be saved, if it could not.
+  // New contents that the reader would refuse (more than kMaxReadBytes or kMaxLines) are
+  // not committed: the log stays as it was, and readable.
   Status Close();
 
   // Why the last OpenForInput failed: no such file, or a file that cannot be read (and
@@ -75,6 +77,7 @@ class LogFile {
   LoadedLog& log_;
   LogRecord& current_;
   Status keyError_;
+  std::string outputName_;  // the file name of the log open for output
 };
 
 }  // namespace hakarin

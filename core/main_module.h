@@ -62,6 +62,9 @@ class MainModule {
   // Whether OnSuspend and OnResume record anything: on unless switched off here (the
   // command line, for the whole run) or by the program's settings.
   void setSleepRecords(bool on) { sleepRecords_ = on; }
+  // Whether the run's last record saved is OnSuspend's END: the period is ended, and the
+  // program's own end records none again (the wake may never have been seen).
+  bool asleep() const { return asleep_; }
   bool sleepRecords() const { return sleepRecords_ && programSettings_.sleepRecords; }
 
   // The values of hakarin.ini the run follows from now on.

@@ -4,10 +4,18 @@ namespace hakarin {
 
 TextFileHandle::~TextFileHandle() {
   // A handle dropped while open for output never replaces its target.
+  Discard();
+}
+
+void TextFileHandle::Discard() {
   if (mode_ == Mode::kOutput) {
     // The new file is thrown away, so a failure to close it changes nothing.
     static_cast<void>(fs_.Close(temp_));
     fs_.Remove(temp_.path);
+  }
+  if (mode_ != Mode::kInput) {
+    mode_ = Mode::kClosed;
+    data_.clear();
   }
 }
 

@@ -30,7 +30,12 @@ class TextFileHandle {
   // of the old file. Returns the failure of the open or of the commit, if any.
   Status Close();
 
+  // Closes a handle open for output without touching the target: the new file is removed.
+  void Discard();
+
   bool IsOpenForInput() const { return mode_ == Mode::kInput; }
+  // The new contents written so far while open for output; empty otherwise.
+  std::string_view pending() const { return mode_ == Mode::kOutput ? data_ : std::string_view(); }
   // How the last OpenForInput went, and for a file that cannot be read, why.
   const ReadResult& lastInput() const { return lastInput_; }
   // The bytes of the file open for input; empty when none is.

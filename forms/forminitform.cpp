@@ -88,6 +88,9 @@ void FormInitForm::FormUnload() {
   if (unloaded_)
     return;
   unloaded_ = true;
+  // Stopped while asleep, with no wake seen: the sleep's END already ended the period.
+  if (module_.asleep())
+    return;
   const Status st = module_.RecordUsageEvent(kEnd);
   if (!st)
     ReportRecordFailure(st);

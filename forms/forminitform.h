@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
 #include "core/main_module.h"
 #include "forms/boxes.h"
+#include "forms/instance_command.h"
 
 namespace hakarin::forms {
 

@@ -1,7 +1,7 @@
 // Asks the system to switch the computer off now, without asking the user again: on
 // Linux through logind (org.freedesktop.login1.Manager.PowerOff on the system bus), on
 // Windows through ExitWindowsEx with the forced shut-down flags. One file per operating
-// system: power_off_linux.cpp, power_off_windows.cpp.
+// system: qt/power_off_linux.cpp (through Qt's D-Bus), power_off_windows.cpp.
 #pragma once
 
 #include "core/types.h"

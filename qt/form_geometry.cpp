@@ -1,12 +1,15 @@
 #include "qt/form_geometry.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "forms/geometry.h"
-#include "platform/window_frame.h"
+#include "qt/window_frame.h"
 
 namespace hakarin::qt {
 
@@ -18,6 +21,77 @@ QRect TwipsRect(const forms::TwipsRect& twips) {
   return QRect(TwipsToPixels(twips.left), TwipsToPixels(twips.top), TwipsToPixels(twips.width),
                TwipsToPixels(twips.height));
 }
+
+namespace {
+
+// How often and how long a window centred without its frame looks for the frame the
+// window manager gives it once it is shown.
+constexpr int kFrameLookMs = 20;
+constexpr qint64 kFrameLookForMs = 5000;
+
+// Moves the top-level window `w` to the centre of `area`, its outer size being its size
+// with `frame`, of which Qt knows `known` so far; returns where it was put.
+QPoint CentreWithFrame(QWidget& w, const QRect& area, const QMargins& frame,
+                       const QMargins& known) {
+  const QSize outer = w.size().grownBy(frame);
+  const int left = forms::CentredOffsetPixels(area.width(), outer.width(), kTwipsPerPixel);
+  const int top = forms::CentredOffsetPixels(area.height(), outer.height(), kTwipsPerPixel);
+  // move() places the outer frame of a top-level window as far as Qt knows the frame; the
+  // part it does not know yet is added.
+  const QPoint placed(area.left() + left + frame.left() - known.left(),
+                      area.top() + top + frame.top() - known.top());
+  w.move(placed);
+  return placed;
+}
+
+// A window manager that tells the frame only once the window is mapped (KWin sets
+// _NET_FRAME_EXTENTS then, and answers no request for it): the window was centred by its
+// inner size, and is centred once more with its frame when the frame is first known, unless
+// it has been moved from where it was put meanwhile.
+class FrameArrivalWatch : public QObject {
+ public:
+  FrameArrivalWatch(QWidget& w, const QRect& area, QPoint placed)
+      : QObject(&w), window_(w), area_(area), placed_(placed) {
+    looking_.start();
+    connect(&timer_, &QTimer::timeout, this, &FrameArrivalWatch::Look);
+    timer_.start(kFrameLookMs);
+  }
+
+ private:
+  void Look() {
+    const std::optional<QMargins> frame = window_.windowHandle() != nullptr
+                                              ? platform::FrameNow(*window_.windowHandle())
+                                              : std::nullopt;
+    if (!frame || frame->isNull()) {
+      if (looking_.elapsed() > kFrameLookForMs)
+        Done();
+      return;
+    }
+    // Where it was put is its inner corner, or its frame's when the window manager put the
+    // frame at the point asked for.
+    const QPoint inner = window_.geometry().topLeft();
+    if (inner == placed_ || inner == placed_ + QPoint(frame->left(), frame->top()))
+      CentreWithFrame(window_, area_, *frame, FrameOf(window_));
+    Done();
+  }
+
+  void Done() {
+    timer_.stop();
+    deleteLater();
+  }
+
+  QWidget& window_;  // the parent: it outlives the watch
+  QRect area_;
+  QPoint placed_;
+  QTimer timer_;
+  QElapsedTimer looking_;
+};
+
+bool OnX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+}  // namespace
 
 QMargins FrameOf(const QWidget& w) {
   const QRect inner = w.geometry();
@@ -35,17 +109,22 @@ void CentreOnScreen(QWidget& w) {
   // showing the window manager is asked for the frame it will draw.
   const QMargins known = FrameOf(w);
   QMargins frame = known;
-  if (known.isNull() && w.windowHandle() != nullptr) {
-    if (const auto asked = platform::FrameBeforeShowing(*w.windowHandle()))
+  bool frameKnown = !known.isNull();
+  if (!frameKnown && w.windowHandle() != nullptr) {
+    if (const auto asked = platform::FrameBeforeShowing(*w.windowHandle())) {
       frame = *asked;
+      frameKnown = true;
+    }
   }
-  const QSize outer = w.size().grownBy(frame);
-  const int left = forms::CentredOffsetPixels(area.width(), outer.width(), kTwipsPerPixel);
-  const int top = forms::CentredOffsetPixels(area.height(), outer.height(), kTwipsPerPixel);
-  // move() places the outer frame of a top-level window as far as Qt knows the frame; the
-  // part it does not know yet is added.
-  w.move(area.left() + left + frame.left() - known.left(),
-         area.top() + top + frame.top() - known.top());
+  const QPoint placed = CentreWithFrame(w, area, frame, known);
+  // Centred anew: a watch of an earlier centring has nothing more to do.
+  const QObjectList children = w.children();
+  for (QObject* child : children) {
+    if (auto* earlier = dynamic_cast<FrameArrivalWatch*>(child))
+      delete earlier;
+  }
+  if (!frameKnown && OnX11())
+    new FrameArrivalWatch(w, area, placed);
 }
 
 QFont FormFont(const forms::Font& font) {

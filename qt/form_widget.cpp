@@ -78,6 +78,8 @@ FormWidget::FormWidget(const forms::FormDescription& description, QWidget* owner
       boxes_(std::move(boxes)) {
   setObjectName(QText(description.name));
   setWindowTitle(QText(description.caption));
+  // Its own icon, at every size: a window without an owner inherits none.
+  setWindowIcon(ProgramIcon());
   setFixedSize(TwipsToPixels(description.clientWidth), TwipsToPixels(description.clientHeight));
   setFont(FormFont(description.font));
   if (description.background) {

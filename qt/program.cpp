@@ -16,13 +16,14 @@
 #include "app/command_line.h"
 #include "app/start.h"
 #include "core/main_module.h"
-#include "platform/instance_channel.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
-#include "platform/sleep_watch.h"
-#include "platform/stop_signals.h"
+#include "qt/instance_channel.h"
 #include "qt/lock_watch.h"
 #include "qt/message_box.h"
+#include "qt/program_icon.h"
+#include "qt/sleep_watch.h"
+#include "qt/stop_signals.h"
 #include "qt/tray_window.h"
 
 // The Linux program: the tray window and the other windows in Qt.
@@ -74,6 +75,7 @@ int RefuseToStart(char** argv, bool headless, const std::string& why) {
     QApplication app(qtArgc, argv);
     static_cast<void>(qt::LoadToolkitTranslation());  // the box has an OK button alone
     QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
+    QApplication::setWindowIcon(qt::ProgramIcon());
     platform::StopSignals stopSignals;
     QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app,
                      &QApplication::quit);
@@ -131,6 +133,8 @@ int RunProgram(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
+  // The icon of every window, message boxes included, at each of its sizes.
+  QApplication::setWindowIcon(qt::ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
   if (!qt::LoadToolkitTranslation())
     Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");

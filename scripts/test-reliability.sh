@@ -3,7 +3,7 @@
 #   1. the crash, full-disk and race harnesses against the real program (label
 #      "reliability" of the build directory given, default build-test);
 #   2. every test suite built once with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (build-asan);
+#      (build-asan), but for the tests that start a whole desktop shell (label "host");
 #   3. each fuzz target for a bounded time (scripts/fuzz.sh; HAKARIN_FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +34,7 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:fast_unwind_on_malloc=0 \
   LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  scripts/run-ctest.sh build-asan reliability
+  scripts/run-ctest.sh build-asan "reliability|host"
 phase_done "every suite under ASan and UBSan"
 
 scripts/fuzz.sh "${HAKARIN_FUZZ_SECONDS:-20}"

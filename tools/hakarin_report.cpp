@@ -1,4 +1,5 @@
-// hakarin-report: prints a month's report pages as text, CSV or JSON.
+// hakarin-report: prints a month's report in the format that --format names (the formats
+// and the other arguments: tools/report_cli.h).
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -27,10 +28,8 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error;
     return kExitBadArguments;
   }
-  if (!parsed.help.empty()) {
-    std::cout << parsed.help;
-    return kExitOk;
-  }
+  if (!parsed.help.empty())
+    return WriteHelp(parsed.help, std::cout, std::cerr);
 
   Request request = parsed.request;
   platform::SystemClock clock;

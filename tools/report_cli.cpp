@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/cli_support.h"
 #include "core/log_file.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
-#include "tools/cli_support.h"
 #include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
@@ -152,6 +152,19 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
   return parsed;
 }
 
+namespace {
+
+// A full disk or a closed pipe: the output is not all there, and the caller must know.
+int Flushed(std::ostream& out, std::ostream& err) {
+  if (!out.flush()) {
+    err << kProgram << ": 出力を書き込めません\n";
+    return kExitOutputFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err) {
   WarnOfConflictCopies(module.programDir(), request.month, err);
@@ -187,12 +200,12 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();
-  // A full disk or a closed pipe: the output is not all there, and the caller must know.
-  if (!out.flush()) {
-    err << kProgram << ": 出力を書き込めません\n";
-    return kExitOutputFailed;
-  }
-  return kExitOk;
+  return Flushed(out, err);
+}
+
+int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err) {
+  out << help;
+  return Flushed(out, err);
 }
 
 }  // namespace hakarin::report_tool

@@ -55,4 +55,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err);
 
+// Writes `help` to `out`; returns kExitOk, or kExitOutputFailed (told on `err`) when it could
+// not all be written, as for every other output.
+int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err);
+
 }  // namespace hakarin::report_tool

@@ -3,7 +3,7 @@
 use it), on the harness of test_tray_e2e.py (Xvfb, trayer, xdotool, a logind stand-in).
 
 The report, options and about windows are centred with the frame the window manager
-draws around them; the about window and the shut-down question opened while the report
+draws around them and carry the program's icon at its sizes; the about window and the shut-down question opened while the report
 window stays on top come above it.
 """
 import os
@@ -18,6 +18,9 @@ from desktop import wait_for  # noqa: E402
 
 MENU_OPTIONS, MENU_SHUT_DOWN, MENU_ABOUT = 2, 4, 5
 SCREEN = (1024, 768)
+ICONS = os.path.join(HERE, "..", "..", "resources", "icons")
+ICON_SIZES = sorted((int(n[8:-4]),) * 2 for n in os.listdir(ICONS)
+                    if n.startswith("hakarin-") and n.endswith(".png"))
 
 
 def centred(screen, outer):
@@ -90,6 +93,11 @@ class WindowManagerTest(e2e.TrayProgramTest):
                 x, y, width, height = self.outer(window)
                 self.assertGreater(height, window.height)  # it has a title bar
                 self.assertEqual((x, y), (centred(SCREEN[0], width), centred(SCREEN[1], height)))
+                # The program's icon at each of its sizes, the options dialog's too (it has
+                # no owner to take one from); one size only.
+                self.assertEqual(self.x11.icon_sizes(window.id), ICON_SIZES)
+                size = (window.width, window.height)
+                self.assertEqual(self.x11.size_hints(window.id), (size, size))
         self.choose(icon, 3)  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
 

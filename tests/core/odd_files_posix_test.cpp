@@ -100,9 +100,39 @@ TEST_F(OddFilesTest, LogOfMoreLinesThanAnyMonthIsNotLoaded) {
   test::WriteBytes(log, lines + std::string(LogFile::kMaxLines, '\n'));
   ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
   EXPECT_EQ(module.loadedLog.FilledSlots(), LogFile::kMaxLines - 1);
+  // A record more would make it a log of too many lines: refused, and the log still reads.
+  const Status refused = module.RecordUsageEvent(kEnd);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.message().find("HK199802.dat がこれ以上大きくなると"), std::string::npos)
+      << refused.message();
+  EXPECT_EQ(test::ReadBytes(log), lines + std::string(LogFile::kMaxLines, '\n'));
+  EXPECT_EQ(ListDir(dir.path()).find(".HK199802.dat."), std::string::npos);  // no new file left
+
+  // One line fewer still: the record fits, and the log reads with it.
+  lines.resize(lines.size() - 2);
+  test::WriteBytes(log, lines);
   EXPECT_TRUE(module.RecordUsageEvent(kEnd));
   const std::string after = test::ReadBytes(log);
-  EXPECT_EQ(after.substr(0, after.find('\r')), std::to_string(LogFile::kMaxLines));
+  EXPECT_EQ(after.substr(0, after.find('\r')), std::to_string(LogFile::kMaxLines - 1));
+  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+}
+
+TEST_F(OddFilesTest, RecordThatWouldTakeTheLogPastTheBytesReadIsRefused) {
+  // Long damaged lines, written back as they are: the bytes run out before the lines.
+  const fs::path log = dir / "HK199802.dat";
+  const std::string line(std::size_t{1} << 20, 'x');
+  std::string bytes = "64\r\n";
+  while (bytes.size() + line.size() + 2 <= kMaxReadBytes)
+    bytes += line + "\r\n";
+  bytes += std::string(kMaxReadBytes - bytes.size() - 2, 'x') + "\r\n";
+  ASSERT_EQ(bytes.size(), kMaxReadBytes);
+  test::WriteBytes(log, bytes);
+  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  const Status refused = module.RecordUsageEvent(kStart);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.message().find("64 MiB"), std::string::npos) << refused.message();
+  EXPECT_EQ(test::ReadBytes(log), bytes);
+  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
 }
 
 TEST_F(OddFilesTest, SettingsFileThatIsNoReadableFileIsKeptAndTheDefaultsUsed) {

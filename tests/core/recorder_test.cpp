@@ -310,22 +310,24 @@ TEST_F(RecorderTest, MissingProgramDirectoryIsReported) {
 }
 
 TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
-  // The program's own marker, and exactly the names earlier versions made (mkstemp's six
-  // letters and digits; 16 hexadecimal digits on Windows), for logs and the settings.
+  // The program's own marker, and exactly the names the Windows program made before it
+  // (16 hexadecimal digits), for logs, the settings and the alive note.
   const char* leftovers[] = {
-      ".HK199802.dat.hakarin-0123456789abcdef",
-      ".HK.ini.hakarin-fedcba9876543210",
-      ".HK1998.dat.hakarin-00000000000000ff",
-      ".HK199802.dat.a1B2c3",
-      ".HK.ini.Zz09aQ",
-      ".HK199801.dat.0123456789abcdef",
+      ".HK199802.dat.hakarin-0123456789abcdef",   ".HK.ini.hakarin-fedcba9876543210",
+      ".HK1998.dat.hakarin-00000000000000ff",     ".HK199801.dat.0123456789abcdef",
       "..hakarin-alive.hakarin-0123456789abcdef",
       ".hakarin.ini.hakarin-0123456789abcdef",
   };
-  // The user's own files, and names that only look alike.
+  // The user's own files, and names that only look alike. Six letters and digits are what
+  // mkstemp gave, but also what a user names a copy.
   const char* kept[] = {
       "HK199802.dat",
       "HK.ini",
+      ".HK202612.dat.backup",
+      ".HK.ini.backup",
+      ".HK199001.dat.Before",
+      ".HK199802.dat.a1B2c3",
+      ".HK.ini.Zz09aQ",
       ".HK202612.dat.bak",
       ".HK202612.dat.orig2",
       ".HK202612.dat.a1B2c3d",                  // seven characters

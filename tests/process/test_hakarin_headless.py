@@ -332,9 +332,10 @@ class HeadlessProgram(unittest.TestCase):
     def test_start_removes_new_files_left_by_a_killed_rewrite_and_nothing_else(self):
         leftovers = [os.path.join(self.dir, n) for n in (
             ".HK199801.dat.hakarin-0123456789abcdef", ".HK.ini.hakarin-0123456789abcdef",
-            ".HK199801.dat.Ab12Cd", ".HK.ini.Ab12Cd")]
+            "..hakarin-alive.hakarin-0123456789abcdef", ".HK199801.dat.0123456789abcdef")]
         users = [os.path.join(self.dir, n) for n in (
-            ".HK199801.dat.bak", ".HK199801.dat.orig2", ".HK.ini.old")]
+            ".HK199801.dat.bak", ".HK199801.dat.orig2", ".HK.ini.old", ".HK202612.dat.backup",
+            ".HK.ini.backup", ".HK199001.dat.Before", ".HK199801.dat.Ab12Cd")]
         for path in leftovers + users:
             with open(path, "wb") as f:
                 f.write(b"1\r\n")
@@ -356,6 +357,33 @@ class HeadlessProgram(unittest.TestCase):
         err = self.run_until_stopped()
         self.assertIn("保存できませんでした".encode(), err)
         self.assertIn(b"HK199802.dat", err)
+
+    def test_record_that_would_make_the_log_unreadable_is_refused(self):
+        # Logs at the reader's limits, one record short of what it refuses: 64 MiB in long
+        # lines, and 2,000,000 lines.
+        record = b'"1998/02/02",2,"09:00:00",1'
+        long_line = record + b"," + b"x" * ((1 << 20) - len(record) - 3) + b"\r\n"
+        short_line = record + b"\r\n"
+        whole = 64 << 20
+        fixtures = {
+            "bytes": b"64\r\n" + long_line * 63 +
+                     record + b"," + b"x" * (whole - 4 - 63 * len(long_line) - len(record) - 3) +
+                     b"\r\n",
+            "lines": b"1999999\r\n" + short_line * 1999999,
+        }
+        for limit, content in fixtures.items():
+            with self.subTest(limit=limit):
+                self.assertLessEqual(len(content), whole)
+                with open(os.path.join(self.dir, "HK199802.dat"), "wb") as f:
+                    f.write(content)
+                err = self.run_until_stopped()
+                # START and END refused alike, each told; the log is as it was and reads.
+                told = "HK199802.dat がこれ以上大きくなると読み込めなくなるため".encode()
+                self.assertEqual(err.count(told), 2, err.decode(errors="replace"))
+                self.assertIn("保存できませんでした".encode(), err)
+                self.assertTrue(self.read("HK199802.dat") == content)
+                self.assertEqual(self.report("--format", "csv", "199802").returncode, 0)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, ".hakarin-alive")))
 
 
 if __name__ == "__main__":

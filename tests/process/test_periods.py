@@ -6,6 +6,8 @@ things that cut a period of use short of its records:
                template tests/support/logind_sleep.py): the program holds a delay lock for
                sleep from its start; PrepareForSleep(true) gives END, on the disk before
                the lock is let go; PrepareForSleep(false) gives START and a new lock.
+               Ended while asleep with no wake seen: no END besides the sleep's. A
+               restarted logind is asked for a new lock at once.
                With --no-sleep-records there is no lock and neither record.
   Unclean end  a run killed with SIGKILL; the clock moved on; the next start records END
                (kind 3) at the last moment the run was seen alive, then its own START; a
@@ -191,6 +193,56 @@ class Sleep(unittest.TestCase):
             line("2026-01-20 09:00:00", 1), line("2026-01-20 12:10:00", 2),
             line("2026-01-20 13:05:00", 1), line("2026-01-20 18:00:00", 2)])
         self.assertIsNone(prog.note())
+
+    def test_stopped_asleep_without_a_wake_records_no_second_end(self):
+        # The wake never comes (logind restarted, the signal lost); then the program is
+        # ended from outside or with ＨＫＲの終了: the sleep's END is the period's only one.
+        prog = self.prog
+        self.desktop.start_session_bus()  # where `--show quit` reaches the program
+        prog.env["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.env["DBUS_SESSION_BUS_ADDRESS"]
+        for road in ("SIGTERM", "--show quit"):
+            with self.subTest(road=road):
+                for name in os.listdir(prog.dir):
+                    if name.startswith("HK"):
+                        os.remove(os.path.join(prog.dir, name))
+                prog.set_clock("2026-01-20 09:00:00")
+                p = prog.start()
+                self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 1), prog.stderr(p))
+                prog.set_clock("2026-01-20 12:10:00")
+                self.prepare_for_sleep(True)
+                self.assertTrue(wait_for(lambda: len(prog.log("202601")) == 2),
+                                prog.stderr(p))
+                prog.set_clock("2026-01-20 18:00:00")
+                if road == "SIGTERM":
+                    prog.stop(p)
+                else:
+                    q = prog.start("--show", "quit")
+                    self.assertEqual(q.wait(timeout=30), 0, prog.stderr(q))
+                    self.assertEqual(p.wait(timeout=30), 0, prog.stderr(p))
+                self.assertEqual(prog.log("202601"), [line("2026-01-20 09:00:00", 1),
+                                                      line("2026-01-20 12:10:00", 2)])
+                self.assertIsNone(prog.note())
+                self.assertTrue(wait_for(lambda: self.inhibitors() == []))
+
+    def test_lock_taken_again_at_once_from_a_restarted_logind(self):
+        prog = self.prog
+        prog.set_clock("2026-01-20 09:00:00")
+        p = prog.start()
+        lock = ("sleep", "Hakarin", "スリープの前に使用の終了を記録します", "delay")
+        self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]), prog.stderr(p))
+        self.logind = self.desktop.restart_logind()
+        self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]), prog.stderr(p))
+        # The new logind's sleep is held back and recorded as before.
+        prog.set_clock("2026-01-20 12:10:00")
+        self.prepare_for_sleep(True)
+        self.assertTrue(wait_for(lambda: len(self.releases()) == 1), prog.stderr(p))
+        self.assertIn(line("2026-01-20 12:10:00", 2).decode(), self.releases()[0])
+        prog.set_clock("2026-01-20 13:05:00")
+        self.prepare_for_sleep(False)
+        self.assertTrue(wait_for(lambda: len(prog.log("202601")) == 3), prog.stderr(p))
+        self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]))
+        prog.stop(p)
+        self.assertEqual([l[-1:] for l in prog.log("202601")], [b"1", b"2", b"1", b"2"])
 
     def test_switched_off_takes_no_lock_and_records_neither(self):
         prog = self.prog

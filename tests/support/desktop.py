@@ -280,12 +280,28 @@ class Desktop:
         """A private system bus with logind standing in (python3-dbusmock), so that the
         program never reaches the real one; returns the mock's object. `template` names
         another template (a path), `parameters` what it is given."""
-        import dbus
         address = self.start_bus("system")
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.logind_args = (template, parameters)
+        return self.run_logind()
+
+    def restart_logind(self):
+        """Stops the logind stand-in and starts a new one on the same bus, as a restart of
+        logind does; returns the new mock's object."""
+        import dbus
+        self.stop(self.logind)
+        bus = dbus.bus.BusConnection(self.env["DBUS_SYSTEM_BUS_ADDRESS"])
+        if not wait_for(lambda: not bus.name_has_owner("org.freedesktop.login1")):
+            raise RuntimeError("the logind stand-in did not go")
+        return self.run_logind()
+
+    def run_logind(self):
+        import dbus
+        template, parameters = self.logind_args
+        address = self.env["DBUS_SYSTEM_BUS_ADDRESS"]
         extra = ["-p", json.dumps(parameters)] if parameters else []
-        self.start([debian_python(), "-m", "dbusmock", "--template", template, *extra],
-                   env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address))
+        self.logind = self.start([debian_python(), "-m", "dbusmock", "--template", template,
+                                  *extra], env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address))
         bus = dbus.bus.BusConnection(address)
         if not wait_for(lambda: bus.name_has_owner("org.freedesktop.login1")):
             raise RuntimeError("the logind stand-in did not come up")
@@ -325,6 +341,16 @@ class Desktop:
 
     def start_openbox(self):
         return self.start(["openbox"])
+
+    def start_kwin(self):
+        """KWin, Plasma's window manager, on the X display, with its Breeze frames and
+        without compositing."""
+        return self.start(["kwin_x11"], env=dict(self.env, KWIN_COMPOSE="N"), log="kwin")
+
+    def start_mutter(self):
+        """mutter, GNOME's window manager, on the X display (GNOME on X11 without its
+        shell); it needs the session bus."""
+        return self.start(["mutter", "--x11", "--replace"], log="mutter")
 
     def start_waybar(self):
         """waybar with a tray module on top of the screen."""
@@ -490,6 +516,27 @@ class X11:
         out = run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], self.env, check=False)
         values = re.findall(r"\d+", out.split("=", 1)[-1]) if "=" in out else []
         return tuple(int(v) for v in values) if len(values) == 4 else None
+
+    def icon_sizes(self, wid):
+        """The sizes (width, height) of the pictures in the window's _NET_WM_ICON."""
+        out = run(["xprop", "-id", wid, "_NET_WM_ICON"], self.env, check=False)
+        return sorted((int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out))
+
+    def size_hints(self, wid):
+        """The smallest and largest size the window asks for in WM_NORMAL_HINTS, as
+        ((width, height) or None, (width, height) or None)."""
+        out = run(["xprop", "-id", wid, "WM_NORMAL_HINTS"], self.env, check=False)
+
+        def size(which):
+            m = re.search(rf"program specified {which} size: (\d+) by (\d+)", out)
+            return (int(m.group(1)), int(m.group(2))) if m else None
+        return size("minimum"), size("maximum")
+
+    def allowed_actions(self, wid):
+        """What the window manager lets the user do with the window
+        (_NET_WM_ALLOWED_ACTIONS), without the _NET_WM_ACTION_ prefix."""
+        out = run(["xprop", "-id", wid, "_NET_WM_ALLOWED_ACTIONS"], self.env, check=False)
+        return set(re.findall(r"_NET_WM_ACTION_([A-Z_]+)", out))
 
     def managed_by_window_manager(self, wid):
         """Whether a window manager has taken `wid` into its care (it sets WM_STATE)."""

@@ -460,10 +460,15 @@ TEST_F(ReportToolTest, OutputThatCannotBeWrittenIsAFailure) {
   if (!std::filesystem::exists(full))
     GTEST_SKIP() << "no /dev/full on this system";
   WriteBytes(dir_ / "HK202601.dat", kSmallLog);
-  for (const char* format : {"text", "csv", "json"}) {
-    SCOPED_TRACE(format);
-    const ProgramRun run = test::RunProgram(
-        ReportExe(), {"--dir", dir_.path().string(), "--all", "--format", format, "202601"}, full);
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--dir", dir_.path().string(), "--all", "--format", "text", "202601"},
+      {"--dir", dir_.path().string(), "--all", "--format", "csv", "202601"},
+      {"--dir", dir_.path().string(), "--all", "--format", "json", "202601"},
+      {"--help"},
+  };
+  for (const std::vector<std::string>& args : outputs) {
+    SCOPED_TRACE(args[args.size() > 1 ? 4 : 0]);
+    const ProgramRun run = test::RunProgram(ReportExe(), args, full);
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_EQ(run.err, "hakarin-report: 出力を書き込めません\n");
   }

@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QWindow>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "platform/window_frame.h"
+#include "qt/window_frame.h"
 
 namespace hakarin::platform {
 namespace {
@@ -59,6 +61,31 @@ std::optional<QMargins> Extents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t 
                   static_cast<int>(v[3]));
 }
 
+// The Motif hints' flag that the decorations field counts, and the decorations of a title
+// bar without buttons.
+constexpr std::uint32_t kMotifDecorationsGiven = 1U << 1;
+constexpr std::uint32_t kMotifBorderAndTitle = (1U << 1) | (1U << 3);
+
+// Qt leaves the decorations out of the Motif hints of a window with a title bar and no
+// buttons, which leaves them to the window manager; mutter then frames the window as any
+// other but answers _NET_REQUEST_FRAME_EXTENTS from the decorations field alone, with no
+// frame. The field is given what the hints mean: a border and a title bar.
+void GiveMotifDecorations(xcb_connection_t* c, xcb_window_t w) {
+  const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+  if (motif == XCB_ATOM_NONE)
+    return;
+  const auto p = Property(c, w, motif, motif, 5);
+  if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) != 20)
+    return;
+  std::array<std::uint32_t, 5> hints{};  // flags, functions, decorations, input, status
+  std::memcpy(hints.data(), xcb_get_property_value(p.get()), sizeof hints);
+  if ((hints[0] & kMotifDecorationsGiven) != 0)
+    return;
+  hints[0] |= kMotifDecorationsGiven;
+  hints[2] = kMotifBorderAndTitle;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints.data());
+}
+
 }  // namespace
 
 std::optional<QMargins> FrameBeforeShowing(QWindow& window) {
@@ -75,6 +102,8 @@ std::optional<QMargins> FrameBeforeShowing(QWindow& window) {
     return std::nullopt;
   if (auto known = Extents(c, w, extents))
     return known;
+
+  GiveMotifDecorations(c, w);
 
   // The window manager sets _NET_FRAME_EXTENTS on the window in answer to the request.
   xcb_client_message_event_t ask{};
@@ -94,6 +123,17 @@ std::optional<QMargins> FrameBeforeShowing(QWindow& window) {
     QThread::msleep(kPollMs);
   }
   return std::nullopt;
+}
+
+std::optional<QMargins> FrameNow(QWindow& window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr)
+    return std::nullopt;
+  xcb_connection_t* c = x11->connection();
+  const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+  if (extents == XCB_ATOM_NONE)
+    return std::nullopt;
+  return Extents(c, static_cast<xcb_window_t>(window.winId()), extents);
 }
 
 }  // namespace hakarin::platform

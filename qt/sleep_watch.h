@@ -5,7 +5,9 @@
 // lock for sleep is held while the computer is awake; at PrepareForSleep(true) the
 // `suspending` handler runs and only then is the lock let go, so the system sleeps once the
 // handler is done (logind waits for a delay lock a few seconds at most); at
-// PrepareForSleep(false) a new lock is taken and the `resumed` handler runs. The Win32
+// PrepareForSleep(false) a new lock is taken and the `resumed` handler runs. When logind
+// is restarted, the lock it gave is worth nothing: a new one is asked for of the new logind
+// at once (the system runs, so a wake that was not told is taken as seen for the lock). The Win32
 // program needs no watch: its hidden window receives the power broadcasts itself.
 #pragma once
 
@@ -37,6 +39,7 @@ class SleepWatch final : public QObject {
 
  private slots:
   void OnPrepareForSleep(bool start);
+  void OnLogindOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
  private:
   void TakeLock();
@@ -46,6 +49,8 @@ class SleepWatch final : public QObject {
   int lockFd_ = -1;
   bool asleep_ = false;   // between PrepareForSleep(true) and (false)
   bool pending_ = false;  // a lock has been asked for and not given yet
+  // Counts the logind instances seen: an answer from one gone before it came is dropped.
+  int logindGeneration_ = 0;
 };
 
 }  // namespace hakarin::platform

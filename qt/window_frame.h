@@ -17,4 +17,9 @@ namespace hakarin::platform {
 // places windows).
 std::optional<QMargins> FrameBeforeShowing(QWindow& window);
 
+// The frame the window manager has drawn around `window` as it tells it now
+// (_NET_FRAME_EXTENTS on X11), also where Qt has not read it: nothing before the window
+// manager has set it, and nowhere else.
+std::optional<QMargins> FrameNow(QWindow& window);
+
 }  // namespace hakarin::platform

@@ -1,5 +1,6 @@
-// Turns the operating system's requests to stop the program (SIGTERM, SIGINT, SIGHUP on
-// Linux; console close and log-off events on Windows) into a Qt signal on the main thread.
+// Turns the operating system's requests to stop the program (SIGTERM, SIGINT, SIGHUP) into
+// a Qt signal on the main thread. The Win32 program hears of the end of the session through
+// its hidden window's messages (win32/tray_window.h).
 #pragma once
 
 #include <QObject>

@@ -6,9 +6,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 
-#include "platform/sleep_watch.h"
+#include "qt/sleep_watch.h"
 
 namespace hakarin::platform {
 namespace {
@@ -36,6 +37,10 @@ std::string SleepWatch::Start() {
                    SLOT(OnPrepareForSleep(bool)))) {
     return "logind のスリープの知らせを受け取れません: " + bus.lastError().message().toStdString();
   }
+  auto* watcher =
+      new QDBusServiceWatcher(kLogind, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          &SleepWatch::OnLogindOwnerChanged);
   TakeLock();
   return {};
 }
@@ -50,28 +55,33 @@ void SleepWatch::TakeLock() {
   // Without waiting: the answer comes through the event loop, so a slow bus never holds
   // up the program.
   pending_ = true;
+  const int generation = logindGeneration_;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    pending_ = false;
-    const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
-    if (reply.isError()) {
-      if (handlers_.trouble) {
-        handlers_.trouble("スリープを遅らせるロックを logind から得られません (" +
-                          reply.error().name().toStdString() +
-                          "): " + reply.error().message().toStdString());
-      }
-      return;
-    }
-    // A copy of our own, closed exactly when the lock is to go.
-    const int fd = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-      return;
-    lockFd_ = fd;
-    // Asked for while awake, given when the sleep has begun: it must not hold it back.
-    if (asleep_)
-      ReleaseLock();
-  });
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, generation](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            // Asked of a logind that has gone since: a new lock has been asked for of the new one.
+            if (generation != logindGeneration_)
+              return;
+            pending_ = false;
+            const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
+            if (reply.isError()) {
+              if (handlers_.trouble) {
+                handlers_.trouble("スリープを遅らせるロックを logind から得られません (" +
+                                  reply.error().name().toStdString() +
+                                  "): " + reply.error().message().toStdString());
+              }
+              return;
+            }
+            // A copy of our own, closed exactly when the lock is to go.
+            const int fd = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+            if (fd < 0)
+              return;
+            lockFd_ = fd;
+            // Asked for while awake, given when the sleep has begun: it must not hold it back.
+            if (asleep_)
+              ReleaseLock();
+          });
 }
 
 void SleepWatch::ReleaseLock() {
@@ -79,6 +89,18 @@ void SleepWatch::ReleaseLock() {
     ::close(lockFd_);
     lockFd_ = -1;
   }
+}
+
+void SleepWatch::OnLogindOwnerChanged(const QString&, const QString&, const QString& newOwner) {
+  // The lock was the old logind's: it holds nothing back any more.
+  ReleaseLock();
+  ++logindGeneration_;
+  pending_ = false;
+  if (newOwner.isEmpty())
+    return;
+  // A logind that starts runs on a computer that is awake, whether or not the wake was told.
+  asleep_ = false;
+  TakeLock();
 }
 
 void SleepWatch::OnPrepareForSleep(bool start) {

@@ -6,7 +6,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-#include "platform/stop_signals.h"
+#include "qt/stop_signals.h"
 
 namespace hakarin::platform {
 namespace {

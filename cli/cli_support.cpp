@@ -1,4 +1,4 @@
-#include "tools/cli_support.h"
+#include "cli/cli_support.h"
 
 #include <charconv>
 

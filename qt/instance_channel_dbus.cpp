@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QThread>
 
-#include "platform/instance_channel.h"
+#include "qt/instance_channel.h"
 
 namespace hakarin::platform {
 namespace {
