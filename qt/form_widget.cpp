@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
@@ -264,6 +265,13 @@ void FormWidget::SetFocus(std::string_view name) {
 
 forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
   return boxes_ ? boxes_(request) : ShowOwnedMessageBox(*this, request);
+}
+
+void FormWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  constexpr Qt::WindowStates kLarger = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (event->type() == QEvent::WindowStateChange && (windowState() & kLarger) != 0)
+    setWindowState(windowState() & ~kLarger);
 }
 
 void FormWidget::Centre() {

@@ -46,6 +46,11 @@ class FormWidget : public QWidget, public forms::FormWindow {
   void ShowTopmostWithoutActivating() override;
   void Unload() override;
 
+ protected:
+  // A window of one size is never maximised or made full screen, whatever asks: Qt's own
+  // title bars on Wayland offer it on every window.
+  void changeEvent(QEvent* event) override;
+
  private:
   QWidget* MakeControl(const forms::Control& c);
   QWidget& Control(std::string_view name) const;

@@ -133,8 +133,10 @@ int RunProgram(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromLatin1(forms::kAppTitle));
-  // The icon of every window, message boxes included, at each of its sizes.
+  // The icon of every window, message boxes included, at each of its sizes; on Wayland the
+  // compositor shows the icon of the menu entry the windows name (hakarin.desktop).
   QApplication::setWindowIcon(qt::ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("hakarin"));
   QApplication::setQuitOnLastWindowClosed(false);
   if (!qt::LoadToolkitTranslation())
     Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");

@@ -29,7 +29,8 @@ bool AnyFilled(const ReportRow& row) {
 
 }  // namespace
 
-void AppendCsvRows(std::string& out, const ReportPage& page) {
+void AppendCsvRows(std::string& out, const ReportPage& page,
+                   const std::array<std::string, kPageRows>* pcNames) {
   for (std::size_t r = 0; r < kPageRows; ++r) {
     const ReportRow& row = page.cells[r];
     if (!AnyFilled(row))
@@ -40,7 +41,12 @@ void AppendCsvRows(std::string& out, const ReportPage& page) {
       if (row[c] != kBlankCell)
         AppendCsvField(out, CleanUtf8(row[c], Controls::kReplace));
     }
-    out.append(page.endRecovered[r] ? ",1\r\n" : ",0\r\n");
+    out.append(page.endRecovered[r] ? ",1" : ",0");
+    if (pcNames) {
+      out.push_back(',');
+      AppendCsvField(out, CleanUtf8((*pcNames)[r], Controls::kReplace));
+    }
+    out.append("\r\n");
   }
 }
 

@@ -5,6 +5,7 @@
 // Pure code: it builds texts and writes no file.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,16 @@ inline constexpr std::string_view kCsvRowsHeader =
     "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
     "end_recovered\r\n";
 
+// The header line of the rows of several PCs: a last column names each row's PC.
+inline constexpr std::string_view kCsvPcRowsHeader =
+    "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
+    "end_recovered,pc\r\n";
+
 // Appends a line per row of `page` that has any cell filled, a blank cell as an empty
 // field, and a last column end_recovered: 1 for the row of an END recovered after an
-// unclean stop, else 0.
-void AppendCsvRows(std::string& out, const ReportPage& page);
+// unclean stop, else 0. With `pcNames` (the name of each row's PC), a column pc after it.
+void AppendCsvRows(std::string& out, const ReportPage& page,
+                   const std::array<std::string, kPageRows>* pcNames = nullptr);
 
 // A header line, then date,weekday,minutes,total per date of `totals`.
 std::string DayTotalsCsv(const DayTotals& totals);

@@ -167,6 +167,12 @@ std::int64_t ElapsedMinutes(std::string_view startDate, std::string_view startTi
   return days * 24 * 60 + (std::int64_t{e.hour} * 60 + em) - (std::int64_t{s.hour} * 60 + sm);
 }
 
+std::int64_t RoundedStartMinutes(std::string_view startTime, const Settings& settings) {
+  const HourMinute s = ReadTime(startTime);
+  return std::int64_t{s.hour} * 60 +
+         RoundMinutes(s.minute, settings.unitMinutes, settings.startRounding);
+}
+
 std::string ElapsedText(std::int64_t minutes) {
   const std::int64_t hours = FloorDiv(minutes, 60);
   std::string text;

@@ -44,6 +44,10 @@ std::int64_t ElapsedMinutes(std::string_view startDate, std::string_view startTi
                             std::string_view endDate, std::string_view endTime,
                             const Settings& settings, int currentYear);
 
+// Minutes after midnight of a start time after its rounding: the hour of the time text and
+// its minute rounded by the start rounding, as ElapsedMinutes takes them.
+std::int64_t RoundedStartMinutes(std::string_view startTime, const Settings& settings);
+
 // The "hh:mm" text of an elapsed time in minutes. The hours are rounded down and each
 // number keeps the last two characters of "00" + its decimal text, so 121 hours show
 // as 21, 30 minutes before the start as -1:30 and -14 hours as 14.

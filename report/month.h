@@ -4,6 +4,7 @@
 // Pure code: it reads only its arguments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,9 @@ struct NumberedPage {
   std::int32_t number = 1;
   std::int32_t startIndex = 1;
   ReportPage page;
+  // Over several PCs (report/several_pcs.h): the PC of each row, an index into their
+  // names, or -1 for a blank row. A walk of one log leaves it 0.
+  std::array<std::int32_t, kPageRows> pc{};
 };
 
 // Hands page `pageNumber` of the walk, or with `all` every page the walk gives (at least

@@ -1,6 +1,7 @@
 #include "report/month_picture.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "report/month.h"
@@ -20,6 +21,7 @@ constexpr double kBarInset = 4;  // between a line's edge and its bars
 constexpr double kFooterHeight = 92;
 constexpr double kMarkRadius = 4;
 constexpr int kMinutesPerDay = 24 * 60;
+constexpr double kPcLegendLine = 18;  // a PC of the legend of several PCs
 
 // Minutes after midnight of a time cell "hh:mm" (00:00 to 24:00), or nothing.
 std::optional<int> MinuteOf(std::string_view cell) {
@@ -149,10 +151,37 @@ ShapePaint PaintOf(ShapeStyle style) {
   return p;
 }
 
-MonthPicture::MonthPicture(std::string_view month) : month_(month), totals_(MonthDays(month)) {
+Rgb PcColour(std::int32_t pc) {
+  static constexpr Rgb kColours[] = {
+      kBar,
+      {0xe0, 0x7b, 0x28},
+      {0x2e, 0x9d, 0x5b},
+      {0x9c, 0x4d, 0xcc},
+      {0xc9, 0xa2, 0x27},
+      {0x17, 0xa2, 0xb8},
+      {0xd6, 0x4f, 0x8a},
+      {0x6d, 0x7a, 0x8a},
+  };
+  constexpr std::int32_t kCount = static_cast<std::int32_t>(std::size(kColours));
+  return kColours[static_cast<std::size_t>(((pc % kCount) + kCount) % kCount)];
+}
+
+MonthPicture::MonthPicture(std::string_view month, std::vector<std::string> pcs,
+                           const Settings& settings)
+    : MonthPicture(month, std::move(pcs), &settings) {}
+
+MonthPicture::MonthPicture(std::string_view month) : MonthPicture(month, {}, nullptr) {}
+
+MonthPicture::MonthPicture(std::string_view month, std::vector<std::string> pcs,
+                           const Settings* settings)
+    : month_(month), pcs_(std::move(pcs)), totals_(MonthDays(month)) {
+  if (settings && !pcs_.empty())
+    totals_.CountOverlapsOnce(*settings);
   const int days = totals_.daysInMonth();
   width_ = kWidth;
-  height_ = kTop + days * kLineHeight + kFooterHeight;
+  // A line of the legend for each PC below the rest.
+  height_ =
+      kTop + days * kLineHeight + kFooterHeight + static_cast<double>(pcs_.size()) * kPcLegendLine;
   PictureShape background;
   background.kind = ShapeKind::kBackground;
   background.width = width_;
@@ -189,13 +218,13 @@ std::vector<PictureShape> MonthPicture::TakeShapes() {
   return std::exchange(shapes_, {});
 }
 
-void MonthPicture::Add(const ReportPage& page) {
+void MonthPicture::Add(const ReportPage& page, const std::array<std::int32_t, kPageRows>* pcOfRow) {
   totals_.Add(page);
   for (std::size_t r = 0; r < kPageRows; ++r)
-    AddRow(page.cells[r], page.endRecovered[r]);
+    AddRow(page.cells[r], page.endRecovered[r], pcOfRow && !pcs_.empty() ? (*pcOfRow)[r] : -1);
 }
 
-void MonthPicture::AddRow(const ReportRow& row, bool recovered) {
+void MonthPicture::AddRow(const ReportRow& row, bool recovered, std::int32_t pc) {
   const bool hasStart = row[kColStartTime] != kBlankCell;
   const bool hasEnd = row[kColEndTime] != kBlankCell;
   const std::optional<int> startDay = totals_.DayOf(row[kColStartDate]);
@@ -224,9 +253,13 @@ void MonthPicture::AddRow(const ReportRow& row, bool recovered) {
   PictureShape begin;
   begin.kind = ShapeKind::kPeriodBegin;
   begin.style = style;
+  begin.pc = pc;
   begin.text = cell(kColStartDate) + "(" + cell(kColStartWeekday) + ") " + cell(kColStartTime) +
                " – " + cell(kColEndDate) + "(" + cell(kColEndWeekday) + ") " + cell(kColEndTime) +
-               (row[kColElapsed] != kBlankCell ? "  " + cell(kColElapsed) : "");
+               (row[kColElapsed] != kBlankCell ? "  " + cell(kColElapsed) : "") +
+               (pc >= 0 && static_cast<std::size_t>(pc) < pcs_.size()
+                    ? "  " + CleanUtf8(pcs_[static_cast<std::size_t>(pc)], Controls::kReplace)
+                    : "");
   shapes_.push_back(std::move(begin));
   // The date of the last minute of the period; one of no length stays on its start's.
   const int lastDay = to > from ? static_cast<int>((to - 1) / kMinutesPerDay) + 1 : *startDay;
@@ -236,8 +269,10 @@ void MonthPicture::AddRow(const ReportRow& row, bool recovered) {
     const int b = static_cast<int>(std::min(to, dayStart + kMinutesPerDay) - dayStart);
     // A bar is at least a pixel and a half wide, so a period of no length still shows.
     const double width = std::max((b - a) * kHourWidth / 60, 1.5);
-    shapes_.push_back(
-        Rect(style, XOf(a), LineTop(day) + kBarInset, width, kLineHeight - 2 * kBarInset));
+    PictureShape bar =
+        Rect(style, XOf(a), LineTop(day) + kBarInset, width, kLineHeight - 2 * kBarInset);
+    bar.pc = pc;
+    shapes_.push_back(std::move(bar));
   }
   if (recovered) {
     // A small triangle above the end of the bar.
@@ -247,6 +282,7 @@ void MonthPicture::AddRow(const ReportRow& row, bool recovered) {
   PictureShape endShape;
   endShape.kind = ShapeKind::kPeriodEnd;
   endShape.style = style;
+  endShape.pc = pc;
   shapes_.push_back(endShape);
 }
 
@@ -278,6 +314,14 @@ void MonthPicture::Finish() {
                          "正しく終了しなかったため、最後に動作を確認した時刻を終了とした回"));
   shapes_.push_back(Circle(ShapeStyle::kOpenStart, 12, footer + 78));
   shapes_.push_back(Text(ShapeStyle::kPlain, 22, footer + 82, "終了（または開始）の記録がない回"));
+  // The PCs, each beside a swatch of its colour.
+  for (std::size_t i = 0; i < pcs_.size(); ++i) {
+    const double line = footer + kFooterHeight + static_cast<double>(i + 1) * kPcLegendLine - 6;
+    PictureShape swatch = Rect(ShapeStyle::kLegendPeriod, 8, line - 10, 24, 12);
+    swatch.pc = static_cast<std::int32_t>(i);
+    shapes_.push_back(std::move(swatch));
+    shapes_.push_back(Text(ShapeStyle::kPlain, 38, line, CleanUtf8(pcs_[i], Controls::kReplace)));
+  }
 }
 
 MonthPicture BuildMonthPicture(const LoadedLog& log, const Settings& settings, int currentYear,

@@ -8,6 +8,7 @@
 // Pure code: it reads only the pages it is given.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ struct PictureShape {
   double height = 0;
   double radius = 0;
   std::string text;  // well-formed UTF-8 without control characters
+  // In a picture of several PCs: the PC of a period's group and bars, and of a legend's
+  // swatch (an index into their names); -1 otherwise.
+  std::int32_t pc = -1;
   friend bool operator==(const PictureShape&, const PictureShape&) = default;
 };
 
@@ -84,13 +88,21 @@ struct ShapePaint {
 };
 ShapePaint PaintOf(ShapeStyle style);
 
+// The colour of the bars of PC `pc` in a picture of several PCs; the first is the colour
+// of the bars of one PC's picture, and the colours come round again after eight.
+Rgb PcColour(std::int32_t pc);
+
 class MonthPicture {
  public:
   // The month YYYYMM (six digits); the frame (title, axis, dates) is laid out at once.
   explicit MonthPicture(std::string_view month);
+  // A picture of several PCs, their names in `pcs`: each PC's bars in its colour, a legend
+  // that names them, and the totals counting time used on two PCs at once once
+  // (DayTotals::CountOverlapsOnce under `settings`).
+  MonthPicture(std::string_view month, std::vector<std::string> pcs, const Settings& settings);
 
-  // The bars and marks of the rows of `page`.
-  void Add(const ReportPage& page);
+  // The bars and marks of the rows of `page`; with several PCs, `pcOfRow` tells each row's.
+  void Add(const ReportPage& page, const std::array<std::int32_t, kPageRows>* pcOfRow = nullptr);
   // The totals of the dates, the month's total and the legend.
   void Finish();
 
@@ -103,9 +115,11 @@ class MonthPicture {
   std::vector<PictureShape> TakeShapes();
 
  private:
-  void AddRow(const ReportRow& row, bool recovered);
+  MonthPicture(std::string_view month, std::vector<std::string> pcs, const Settings* settings);
+  void AddRow(const ReportRow& row, bool recovered, std::int32_t pc);
 
   std::string month_;
+  std::vector<std::string> pcs_;
   DayTotals totals_;
   double width_ = 0;
   double height_ = 0;

@@ -18,6 +18,7 @@ TEST_PACKAGES=(
   faketime xvfb xauth x11-utils xdotool trayer strace
   xfce4-panel xfwm4 lxqt-panel openbox sway waybar grim wtype weston
   kwin-x11 kwin-style-breeze mutter
+  gnome-shell gnome-shell-extension-appindicator gnome-screenshot
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   python3 python3-dbusmock dbus dbus-x11
   imagemagick

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/main_module.h"
@@ -37,16 +38,21 @@ int main(int argc, char** argv) {
   const LocalDateTime now = clock.Now();
   if (request.month.empty())
     request.month = MonthKeyOf(now);
-  // --dir, or the directory where the tray program of this install records.
-  std::filesystem::path dir = std::u8string(request.dir.begin(), request.dir.end());
-  if (dir.empty()) {
+  // --dir and --dirs, or the directory where the tray program of this install records.
+  std::vector<PcDirectory> pcs;
+  if (!request.dirs.empty() || !request.dirsParent.empty()) {
+    if (const int status = ListPcDirectories(request, pcs, std::cerr); status != kExitOk)
+      return status;
+  } else {
     const platform::DataDirectoryChoice data = platform::DataDirectory();
     if (!data.error.empty()) {
       std::cerr << "hakarin-report: " << data.error << "（--dir で指定できます）\n";
       return kExitUnreadableLog;
     }
-    dir = data.dir;
+    pcs.push_back({"", data.dir});
   }
-  MainModule module(dir, clock, fs);
+  if (pcs.size() > 1)
+    return RunSeveralReport(pcs, clock, fs, request, now.year, std::cout, std::cerr);
+  MainModule module(pcs.front().path, clock, fs);
   return RunReport(module, request, now.year, std::cout, std::cerr);
 }

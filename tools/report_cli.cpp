@@ -1,6 +1,7 @@
 #include "tools/report_cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -8,11 +9,14 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "cli/cli_support.h"
 #include "core/log_file.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
+#include "report/several_pcs.h"
 #include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
@@ -55,7 +59,113 @@ void WarnOfConflictCopies(const std::filesystem::path& dir, std::string_view mon
   }
 }
 
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Whether a directory holds a month's log.
+bool HoldsLogs(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8(it->path().filename());
+    if (name.size() == 12 && name.starts_with("HK") && name.ends_with(".dat") &&
+        IsMonthKey(std::string_view(name).substr(2, 6)))
+      return true;
+  }
+  return false;
+}
+
+// The last component of a path, and the one before it; a path that ends in a separator
+// names its directory all the same.
+std::pair<std::string, std::string> LastComponents(const std::filesystem::path& path) {
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : path.lexically_normal()) {
+    const std::string text = Utf8(part);
+    if (!text.empty() && text != "/" && text != "\\")
+      parts.push_back(text);
+  }
+  while (!parts.empty() && parts.back() == ".")
+    parts.pop_back();
+  if (parts.empty())
+    return {Utf8(path), ""};
+  return {parts.back(), parts.size() > 1 ? parts[parts.size() - 2] : ""};
+}
+
 }  // namespace
+
+int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std::ostream& err) {
+  struct Found {
+    std::string given;  // NAME=, or empty
+    std::filesystem::path path;
+  };
+  std::vector<Found> found;
+  for (const std::string& arg : request.dirs) {
+    // NAME=PATH where NAME holds no separator; a path with "=" in it can be given as ./a=b.
+    const std::size_t eq = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, eq);
+    if (eq != std::string::npos && eq > 0 && eq + 1 < arg.size() &&
+        name.find_first_of("/\\") == std::string_view::npos) {
+      found.push_back({std::string(name), PathOf(std::string_view(arg).substr(eq + 1))});
+    } else {
+      found.push_back({"", PathOf(arg)});
+    }
+  }
+  if (!request.dirsParent.empty()) {
+    const std::filesystem::path parent = PathOf(request.dirsParent);
+    std::vector<std::filesystem::path> subdirs;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      std::error_code typeError;
+      if (it->is_directory(typeError) && !IsSyncEngineFileName(Utf8(it->path().filename())) &&
+          HoldsLogs(it->path()))
+        subdirs.push_back(it->path());
+    }
+    if (ec && subdirs.empty()) {
+      err << kProgram << ": --dirs のディレクトリを読み込めません (" << Utf8(parent)
+          << "): " << ec.message() << '\n';
+      return kExitUnreadableLog;
+    }
+    if (subdirs.empty()) {
+      err << kProgram << ": " << Utf8(parent)
+          << " の下にログ (HKyyyymm.dat) のあるディレクトリがありません\n";
+      return kExitNoData;
+    }
+    std::sort(subdirs.begin(), subdirs.end());
+    for (const std::filesystem::path& dir : subdirs)
+      found.push_back({"", dir});
+  }
+
+  // Names: the one given, else the last component; equal ones and "hakarin" take the
+  // component before it too.
+  std::vector<std::pair<std::string, std::string>> components;
+  for (const Found& f : found)
+    components.push_back(LastComponents(f.path));
+  pcs.clear();
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::string name = found[i].given;
+    if (name.empty()) {
+      const auto& [last, before] = components[i];
+      bool shared = last == "hakarin";
+      for (std::size_t j = 0; j < found.size(); ++j) {
+        if (j != i && found[j].given.empty() && components[j].first == last)
+          shared = true;
+      }
+      name = shared && !before.empty() ? before + "/" + last : last;
+    }
+    pcs.push_back({name, found[i].path});
+  }
+  for (std::size_t i = 0; i < pcs.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (pcs[i].name == pcs[j].name) {
+        err << kProgram << ": PC の名前が重なっています: " << pcs[i].name
+            << "（--dir NAME=DIR で別の名前を付けてください）\n";
+        return kExitBadArguments;
+      }
+    }
+  }
+  return kExitOk;
+}
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
                                const std::string& defaultDir) {
@@ -64,15 +174,22 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 
   // Every option takes its last value. One given without a value reads as an empty one,
   // which the checks below refuse with a message of their own.
-  std::string dir;
+  std::vector<std::string> dirs;
+  std::string dirsParent;
   std::string page;
   std::string format = "text";
   std::string month;
   bool all = false;
   bool days = false;
   bool bom = false;
-  CLI::Option* dirOption =
-      app.add_option("--dir", dir, "ログと HK.ini のあるディレクトリ（既定: " + defaultDir + "）");
+  CLI::Option* dirOption = app.add_option(
+      "--dir", dirs,
+      "ログと HK.ini のあるディレクトリ（既定: " + defaultDir +
+          "）。何度でも指定でき、1つが1台の PC です（NAME=DIR で PC の名前を付けられます。"
+          "設定は最初のディレクトリの HK.ini）");
+  CLI::Option* dirsOption = app.add_option(
+      "--dirs", dirsParent,
+      "PARENT の下の、ログのあるディレクトリをすべて PC として読みます（--dir の後に、名前の順）");
   CLI::Option* pageOption = app.add_option("--page", page, "表示するページ（既定: 1）");
   app.add_flag("--all", all, "月のすべてのページと合計を表示します")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -85,9 +202,14 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
   CLI::Option* formatOption = app.add_option(
       "--format", format, "出力の形式: text、csv、json、svg（月全体の図。既定: text）");
   for (const auto& [option, type] :
-       {std::pair{dirOption, "DIR"}, {pageOption, "N"}, {formatOption, "FORMAT"}}) {
+       {std::pair{dirsOption, "PARENT"}, {pageOption, "N"}, {formatOption, "FORMAT"}}) {
     option->type_name(type)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
+  // One directory each time --dir is given; every one is kept.
+  dirOption->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->expected(0, 1)
+      ->allow_extra_args(false);
   app.add_option("YYYYMM", month, "表示する月、6桁の数字（既定: 今月）")->type_name("");
   app.failure_message([&month](const CLI::App* failed, const CLI::Error& e) {
     const auto extras = [&month](const std::vector<std::string>& e) {
@@ -102,9 +224,13 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
   try {
     cli::Parse(app, arguments);
 
-    if (dirOption->count() > 0 && dir.empty())
+    if (dirOption->count() > dirs.size() ||
+        std::any_of(dirs.begin(), dirs.end(), [](const std::string& d) { return d.empty(); }))
       throw Bad("--dir にディレクトリを指定してください");
-    r.dir = dir;
+    r.dirs = dirs;
+    if (dirsOption->count() > 0 && dirsParent.empty())
+      throw Bad("--dirs にディレクトリを指定してください");
+    r.dirsParent = dirsParent;
 
     if (format == "text") {
       r.format = Format::kText;
@@ -205,6 +331,59 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
 
 int WriteHelp(const std::string& help, std::ostream& out, std::ostream& err) {
   out << help;
+  return Flushed(out, err);
+}
+
+int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, FileSystem& fs,
+                     const Request& request, int currentYear, std::ostream& out,
+                     std::ostream& err) {
+  std::vector<PcRow> rows;
+  std::vector<std::string> names;
+  Settings settings = kDefaultSettings;
+  bool anyLog = false;
+  for (std::size_t i = 0; i < pcs.size(); ++i) {
+    names.push_back(pcs[i].name);
+    WarnOfConflictCopies(pcs[i].path, request.month, err);
+    MainModule module(pcs[i].path, clock, fs);
+    if (i == 0) {
+      // The settings are the first directory's, whether or not it holds this month.
+      const Status st = module.settingsFile.LoadOrDefaults();
+      if (!st)
+        err << kProgram << ": " << st.message() << '\n';
+      settings = module.settings;
+    }
+    const MainModule::MonthLoad loaded =
+        module.LoadMonthForReport(request.month, MainModule::MissingSettings::kUseDefaults);
+    if (loaded.log == ReadOutcome::kUnreadable) {
+      err << kProgram << ": " << loaded.logError << '\n';
+      return kExitUnreadableLog;
+    }
+    if (loaded.log != ReadOutcome::kOk)
+      continue;
+    anyLog = true;
+    AppendPcRows(rows, module.loadedLog, settings, currentYear, static_cast<std::int32_t>(i));
+  }
+  if (!anyLog) {
+    err << kNoDataMessage << '\n';
+    return kExitNoData;
+  }
+  OrderByStart(rows);
+
+  const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
+  if (request.bom)
+    out << kByteOrderMark;
+  std::unique_ptr<OutputWriter> writer;
+  if (request.days) {
+    writer = std::make_unique<DayTotalsWriter>(out, request.format, request.month, settings, names);
+  } else if (request.format == Format::kSvg) {
+    writer = std::make_unique<SvgWriter>(out, request.month, names, settings);
+  } else {
+    writer = std::make_unique<ReportWriter>(out, request.format, request.month, settings,
+                                            request.all, names);
+  }
+  WalkPcPages(rows, request.page, wholeMonth,
+              [&writer](const NumberedPage& page) { writer->Add(page); });
+  writer->Finish();
   return Flushed(out, err);
 }
 

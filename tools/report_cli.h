@@ -1,13 +1,15 @@
 // hakarin-report: the monthly report on the command line.
 //
-//   hakarin-report [--dir DIR] [--page N | --all | --days] [--format text|csv|json|svg]
-//                  [--bom] [YYYYMM]
+//   hakarin-report [--dir [NAME=]DIR]... [--dirs PARENT] [--page N | --all | --days]
+//                  [--format text|csv|json|svg] [--bom] [YYYYMM]
 //
 // It loads a month's log and the settings the way the report window does before each page
-// and prints the pages that the window would show.
+// and prints the pages that the window would show. Over several directories, one a PC, it
+// prints the rows of all of them together.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,8 +30,11 @@ inline constexpr int kExitOutputFailed = 4;
 inline constexpr const char* kNoDataMessage = "該当データがありません。";
 
 struct Request {
-  std::string dir;    // UTF-8; empty: the directory of the files of this install
-  std::string month;  // six digits; empty: the current month
+  // UTF-8, each "PATH" or "NAME=PATH"; none (and no dirsParent): the directory of the
+  // files of this install.
+  std::vector<std::string> dirs;
+  std::string dirsParent;  // UTF-8: every subdirectory that holds logs is a PC too
+  std::string month;       // six digits; empty: the current month
   std::int32_t page = 1;
   bool all = false;
   bool days = false;  // the totals of the dates instead of the pages
@@ -54,6 +59,25 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 // `currentYear` is the year of month-and-day dates.
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err);
+
+// One PC's directory and the name its rows go under.
+struct PcDirectory {
+  std::string name;  // UTF-8
+  std::filesystem::path path;
+};
+
+// The directories of request.dirs, then the subdirectories of request.dirsParent that hold
+// logs (HKyyyymm.dat), in the order of their names, leaving out a sync engine's own
+// folders. Each is named by NAME= or by its last component; equal names, and the
+// package's own "hakarin", take the component before it too. Returns kExitOk, or the exit
+// status with its message written to `err` (no subdirectory with logs, a name twice).
+int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std::ostream& err);
+
+// The report over several PCs: each PC's month walked on its own, under the settings of
+// the first directory, the rows then listed together by their start, the totals counting
+// time used on two PCs at once once. Nothing is written into the directories.
+int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, FileSystem& fs,
+                     const Request& request, int currentYear, std::ostream& out, std::ostream& err);
 
 // Writes `help` to `out`; returns kExitOk, or kExitOutputFailed (told on `err`) when it could
 // not all be written, as for every other output.

@@ -59,15 +59,20 @@ void EndLine(std::string& line) {
 }
 
 // The seven texts laid out in the columns of the table, as one line, and `mark` after
-// them.
+// them. With a `pcWidth`, a column of that width holds `pc` before the mark.
 template <typename Texts>
-void AppendTableLine(std::string& line, const Texts& texts, std::string_view mark = {}) {
+void AppendTableLine(std::string& line, const Texts& texts, std::string_view mark = {},
+                     std::string_view pc = {}, int pcWidth = 0) {
   for (std::size_t c = 0; c < kPageColumns; ++c) {
     if (c > 0) {
       const bool groupStarts = c == kColEndDate || c == kColElapsed;
       line.append(groupStarts ? kGroupGap : kColumnGap, ' ');
     }
     AppendCentred(line, texts[c], kWidths[c]);
+  }
+  if (pcWidth > 0) {
+    line.append(kGroupGap, ' ').append(pc);
+    line.append(static_cast<std::size_t>(std::max(0, pcWidth - DisplayWidth(pc))), ' ');
   }
   if (!mark.empty())
     line.append(kColumnGap, ' ').append(mark);
@@ -80,6 +85,17 @@ ReportRow Printable(const ReportRow& row) {
   for (std::size_t c = 0; c < kPageColumns; ++c)
     printable[c] = CleanUtf8(row[c], Controls::kReplace);
   return printable;
+}
+
+// The heading of the PC column of the text table.
+constexpr std::string_view kPcHeading = "PC";
+
+// The names of the PCs as JSON gives them.
+nlohmann::json CleanPcNames(const std::vector<std::string>& pcs) {
+  nlohmann::json names = nlohmann::json::array();
+  for (const std::string& name : pcs)
+    names.push_back(CleanUtf8(name, Controls::kKeep));
+  return names;
 }
 
 // A document of the library as compact text; a text of it that is not UTF-8 (none is,
@@ -101,26 +117,53 @@ int DisplayWidth(std::string_view utf8) {
 }
 
 ReportWriter::ReportWriter(std::ostream& out, Format format, std::string_view month,
-                           const Settings& settings, bool textTotal)
-    : out_(out), format_(format), month_(month), settings_(settings), textTotal_(textTotal) {
+                           const Settings& settings, bool textTotal, std::vector<std::string> pcs)
+    : out_(out),
+      format_(format),
+      month_(month),
+      settings_(settings),
+      textTotal_(textTotal),
+      pcs_(std::move(pcs)) {
+  if (!pcs_.empty()) {
+    unionTotals_.emplace(MonthDays(month_));
+    unionTotals_->CountOverlapsOnce(settings_);
+    pcWidth_ = DisplayWidth(kPcHeading);
+    for (const std::string& name : pcs_)
+      pcWidth_ = std::max(pcWidth_, DisplayWidth(CleanUtf8(name, Controls::kReplace)));
+  }
   switch (format_) {
     case Format::kText:
       break;
     case Format::kCsv:
-      out_ << kCsvRowsHeader;
+      out_ << (pcs_.empty() ? kCsvRowsHeader : kCsvPcRowsHeader);
       break;
     case Format::kJson:
       // The outer object by hand, so that each page goes out as soon as it is made.
-      out_ << "{\n  \"month\": " << Dump(month_) << ",\n  \"pages\": [";
+      out_ << "{\n  \"month\": " << Dump(month_);
+      if (!pcs_.empty())
+        out_ << ",\n  \"pcs\": " << Dump(CleanPcNames(pcs_));
+      out_ << ",\n  \"pages\": [";
       break;
     case Format::kSvg:
       break;
   }
 }
 
+std::array<std::string, kPageRows> ReportWriter::PcNamesOf(const NumberedPage& page) const {
+  std::array<std::string, kPageRows> names;
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    const std::int32_t pc = page.pc[r];
+    if (pc >= 0 && static_cast<std::size_t>(pc) < pcs_.size())
+      names[r] = pcs_[static_cast<std::size_t>(pc)];
+  }
+  return names;
+}
+
 void ReportWriter::Add(const NumberedPage& page) {
   for (const auto& minutes : page.page.elapsedMinutes)
     totalMinutes_ += minutes.value_or(0);
+  if (unionTotals_)
+    unionTotals_->Add(page.page);
   switch (format_) {
     case Format::kText:
       AddText(page);
@@ -147,11 +190,13 @@ void ReportWriter::AddText(const NumberedPage& page) {
   line_.append(kGroupGap, ' ');
   AppendCentred(line_, kEndGroupTitle, kGroupWidth);
   EndLine(line_);
-  AppendTableLine(line_, kColumnHeadings);
+  AppendTableLine(line_, kColumnHeadings, {}, pcs_.empty() ? "" : kPcHeading, pcWidth_);
+  const std::array<std::string, kPageRows> names = PcNamesOf(page);
   bool anyRecovered = false;
   for (std::size_t r = 0; r < kPageRows; ++r) {
     const bool recovered = page.page.endRecovered[r];
-    AppendTableLine(line_, Printable(page.page.cells[r]), recovered ? kRecoveredMark : "");
+    AppendTableLine(line_, Printable(page.page.cells[r]), recovered ? kRecoveredMark : "",
+                    CleanUtf8(names[r], Controls::kReplace), pcWidth_);
     anyRecovered = anyRecovered || recovered;
   }
   if (anyRecovered)
@@ -161,7 +206,12 @@ void ReportWriter::AddText(const NumberedPage& page) {
 
 void ReportWriter::AddCsv(const NumberedPage& page) {
   line_.clear();
-  AppendCsvRows(line_, page.page);
+  if (pcs_.empty()) {
+    AppendCsvRows(line_, page.page);
+  } else {
+    const std::array<std::string, kPageRows> names = PcNamesOf(page);
+    AppendCsvRows(line_, page.page, &names);
+  }
   out_ << line_;
 }
 
@@ -176,7 +226,7 @@ void ReportWriter::AddJson(const NumberedPage& page) {
   nlohmann::json minutes = nlohmann::json::array();
   for (const std::optional<std::int64_t>& m : page.page.elapsedMinutes)
     minutes.push_back(m ? nlohmann::json(*m) : nlohmann::json(nullptr));
-  const nlohmann::json json = {
+  nlohmann::json json = {
       {"page", page.number},
       {"startIndex", page.startIndex},
       {"nextIndex", page.page.nextIndex},
@@ -186,10 +236,19 @@ void ReportWriter::AddJson(const NumberedPage& page) {
       {"endRecovered", page.page.endRecovered},
       {"elapsedMinutes", std::move(minutes)},
   };
+  if (!pcs_.empty()) {
+    nlohmann::json pcs = nlohmann::json::array();
+    for (const std::string& name : PcNamesOf(page))
+      pcs.push_back(name.empty() ? nlohmann::json(nullptr)
+                                 : nlohmann::json(CleanUtf8(name, Controls::kKeep)));
+    json["pc"] = std::move(pcs);
+  }
   out_ << (first_ ? "\n    " : ",\n    ") << Dump(json);
 }
 
 void ReportWriter::Finish() {
+  if (unionTotals_)
+    totalMinutes_ = unionTotals_->totalMinutes();
   switch (format_) {
     case Format::kText:
       if (textTotal_)
@@ -216,8 +275,16 @@ std::string SettingsJson(const Settings& settings) {
 }
 
 DayTotalsWriter::DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
-                                 const Settings& settings)
-    : out_(out), format_(format), month_(month), settings_(settings), totals_(MonthDays(month)) {}
+                                 const Settings& settings, std::vector<std::string> pcs)
+    : out_(out),
+      format_(format),
+      month_(month),
+      settings_(settings),
+      pcs_(std::move(pcs)),
+      totals_(MonthDays(month)) {
+  if (!pcs_.empty())
+    totals_.CountOverlapsOnce(settings_);
+}
 
 void DayTotalsWriter::Add(const NumberedPage& page) {
   totals_.Add(page.page);
@@ -228,6 +295,13 @@ void DayTotalsWriter::Finish() {
   switch (format_) {
     case Format::kText: {
       text.append(MonthTitle(month_)).append("  日ごとの合計\n");
+      if (!pcs_.empty()) {
+        // Whose month it is; time used on two PCs at once counts once.
+        text.append("PC:");
+        for (const std::string& name : pcs_)
+          text.append(" ").append(CleanUtf8(name, Controls::kReplace));
+        text.append("（同時に使った時間は1回と数えます）\n");
+      }
       for (const DayTotal& day : totals_.days()) {
         AppendCentred(text, CleanUtf8(day.date, Controls::kReplace), kWidths[kColStartDate]);
         text.append(kColumnGap, ' ');
@@ -249,6 +323,8 @@ void DayTotalsWriter::Finish() {
                         {"minutes", day.minutes}});
       }
       text.append("{\n  \"month\": ").append(Dump(month_));
+      if (!pcs_.empty())
+        text.append(",\n  \"pcs\": ").append(Dump(CleanPcNames(pcs_)));
       text.append(",\n  \"settings\": ").append(SettingsJson(settings_));
       text.append(",\n  \"days\": ").append(Dump(days));
       text.append(",\n  \"totalMinutes\": ").append(std::to_string(totals_.totalMinutes()));

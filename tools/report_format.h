@@ -1,11 +1,14 @@
 // The pages of the command-line report and their three output formats.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/types.h"
 #include "report/day_totals.h"
@@ -55,8 +58,12 @@ class OutputWriter {
 class ReportWriter final : public OutputWriter {
  public:
   // `month` is the six digits YYYYMM. The beginning of the output is written at once.
+  // With the names of several PCs (`pcs`), each row says its PC (text: a column PC after
+  // the elapsed time; CSV: a last column pc; JSON: the names in "pcs" and a page's "pc",
+  // one name per row, null for a blank row) and the total counts time used on two PCs at
+  // once once (DayTotals::CountOverlapsOnce).
   ReportWriter(std::ostream& out, Format format, std::string_view month, const Settings& settings,
-               bool textTotal);
+               bool textTotal, std::vector<std::string> pcs = {});
 
   void Add(const NumberedPage& page) override;
   void Finish() override;
@@ -65,12 +72,17 @@ class ReportWriter final : public OutputWriter {
   void AddText(const NumberedPage& page);
   void AddCsv(const NumberedPage& page);
   void AddJson(const NumberedPage& page);
+  // The name of each row's PC; empty for a blank row.
+  std::array<std::string, kPageRows> PcNamesOf(const NumberedPage& page) const;
 
   std::ostream& out_;
   Format format_;
   std::string month_;
   Settings settings_;
   bool textTotal_;
+  std::vector<std::string> pcs_;
+  std::optional<DayTotals> unionTotals_;  // over several PCs
+  int pcWidth_ = 0;                       // of the PC column of the text table
   bool first_ = true;
   std::int64_t totalMinutes_ = 0;  // the elapsed minutes of every row added so far
   std::string line_;               // the line being built, its room kept from one line to the next
@@ -85,8 +97,10 @@ class ReportWriter final : public OutputWriter {
 // log that name no date of the month follow, as they are (cleaned like the cells).
 class DayTotalsWriter final : public OutputWriter {
  public:
+  // With the names of several PCs (`pcs`), time used on two of them at once counts once,
+  // and the text and JSON name the PCs.
   DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
-                  const Settings& settings);
+                  const Settings& settings, std::vector<std::string> pcs = {});
 
   void Add(const NumberedPage& page) override;
   void Finish() override;
@@ -96,6 +110,7 @@ class DayTotalsWriter final : public OutputWriter {
   Format format_;
   std::string month_;
   Settings settings_;
+  std::vector<std::string> pcs_;
   DayTotals totals_;
 };
 

@@ -23,8 +23,25 @@ constexpr std::string_view kStyle =
     ".recovered-end{fill:#d0342c}"
     ".open-start,.open-end{fill:none;stroke:#3b7dd8;stroke-width:2}";
 
-// The class of a shape's element. The bars of a period take theirs from its group.
+std::string StyleClassOf(const PictureShape& s);
+
+// "#rrggbb".
+std::string HexColour(const Rgb& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+  return text;
+}
+
+// The class of a shape's element. The bars of a period take theirs from its group; in a
+// picture of several PCs, the group and the legend's swatch name the PC too.
 std::string ClassOf(const PictureShape& s) {
+  std::string cls = StyleClassOf(s);
+  if (s.pc >= 0 && (s.kind == ShapeKind::kPeriodBegin || s.style == ShapeStyle::kLegendPeriod))
+    cls += " pc-" + std::to_string(s.pc);
+  return cls;
+}
+
+std::string StyleClassOf(const PictureShape& s) {
   switch (s.style) {
     case ShapeStyle::kPlain:
       return "";
@@ -162,7 +179,11 @@ void AppendShape(std::string& t, const PictureShape& s) {
 
 }  // namespace
 
-SvgWriter::SvgWriter(std::ostream& out, std::string_view month) : out_(out), picture_(month) {
+SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs,
+                     const Settings& settings)
+    : out_(out),
+      severalPcs_(!pcs.empty()),
+      picture_(severalPcs_ ? MonthPicture(month, pcs, settings) : MonthPicture(month)) {
   const std::string width = Num(picture_.width());
   const std::string height = Num(picture_.height());
   std::string& t = text_;
@@ -174,7 +195,17 @@ SvgWriter::SvgWriter(std::ostream& out, std::string_view month) : out_(out), pic
            {"height", height},
            {"viewBox", "0 0 " + width + " " + height}},
           std::nullopt, /*open=*/true);
-  Element(t, "style", {}, kStyle);
+  std::string style(kStyle);
+  if (severalPcs_) {
+    // Each PC's bars and its legend's swatch in its colour; a recovered end lighter.
+    for (std::size_t i = 0; i < pcs.size(); ++i) {
+      const std::string pc = ".pc-" + std::to_string(i);
+      style += pc + " rect," + ".legend-period" + pc +
+               "{fill:" + HexColour(PcColour(static_cast<std::int32_t>(i))) + "}";
+    }
+    style += ".recovered rect{fill-opacity:.6}";
+  }
+  Element(t, "style", {}, style);
   WriteShapes();
 }
 
@@ -186,7 +217,7 @@ void SvgWriter::WriteShapes() {
 }
 
 void SvgWriter::Add(const NumberedPage& page) {
-  picture_.Add(page.page);
+  picture_.Add(page.page, severalPcs_ ? &page.pc : nullptr);
   WriteShapes();
 }
 

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/month_picture.h"
 #include "tools/report_format.h"
@@ -21,7 +22,10 @@ namespace hakarin::report_tool {
 class SvgWriter final : public OutputWriter {
  public:
   // `month` is the six digits YYYYMM.
-  SvgWriter(std::ostream& out, std::string_view month);
+  // With the names of several PCs (`pcs`), each PC's bars have a colour of their own, a
+  // legend names them, and the totals count time used on two PCs at once once.
+  SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs = {},
+            const Settings& settings = kDefaultSettings);
 
   void Add(const NumberedPage& page) override;
   void Finish() override;
@@ -31,6 +35,7 @@ class SvgWriter final : public OutputWriter {
   void WriteShapes();
 
   std::ostream& out_;
+  bool severalPcs_;
   MonthPicture picture_;
   std::string text_;  // what is being written, its room kept from one page to the next
 };

@@ -92,6 +92,16 @@ TEST_P(EachQtForm, TheWindowIsFixedAndFramedAsItsStyleSays) {
   EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnTopHint), f.style.topmost);
   EXPECT_FALSE(w.isModal());
   EXPECT_TRUE(w.testAttribute(Qt::WA_DeleteOnClose));
+  // Its own icon at every size, whoever owns it.
+  EXPECT_EQ(w.windowIcon().availableSizes(), qt::ProgramIcon().availableSizes());
+  // Asked to grow to the screen (Qt's title bars on Wayland offer it), it keeps its size.
+  for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    w.setWindowState(state);
+    Settle();
+    EXPECT_EQ(w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen), Qt::WindowNoState)
+        << state;
+    EXPECT_EQ(w.size(), QSize(qt::TwipsToPixels(f.clientWidth), qt::TwipsToPixels(f.clientHeight)));
+  }
   EXPECT_EQ(w.font().families().value(0), "ＭＳ Ｐゴシック");
   EXPECT_EQ(w.font().pointSizeF(), f.font.points);
   EXPECT_EQ(w.font().bold(), f.font.bold);

@@ -424,6 +424,83 @@ TEST(DayTotalsTest, EveryDateOfTheMonthInOrderThenCellsThatNameNone) {
   EXPECT_EQ(none.totalMinutes(), 330);
 }
 
+TEST(DayTotalsTest, OverlapsCountOnceOverTheRowsOfSeveralLogs) {
+  // Each case: the rows of two logs (walked on their own, unit 15, truncated) and what the
+  // union gives the month and its dates (1-based), beside the plain sum of the rows.
+  const struct {
+    const char* name;
+    std::vector<LogRecord> a;
+    std::vector<LogRecord> b;
+    std::int64_t total;
+    std::map<int, std::int64_t> days;
+    std::int64_t sum;
+  } cases[] = {
+      {"apart",
+       {S("01/05", "08:00"), E("01/05", "09:00")},
+       {S("01/05", "10:00"), E("01/05", "11:00")},
+       120,
+       {{5, 120}},
+       120},
+      {"touching join",
+       {S("01/05", "08:00"), E("01/05", "10:00")},
+       {S("01/05", "10:00"), E("01/05", "11:00")},
+       180,
+       {{5, 180}},
+       180},
+      {"one inside the other",
+       {S("01/05", "08:00"), E("01/05", "12:00")},
+       {S("01/05", "09:00"), E("01/05", "10:00")},
+       240,
+       {{5, 240}},
+       300},
+      {"same start, the longer wins",
+       {S("01/05", "08:00"), E("01/05", "09:00")},
+       {S("01/05", "08:00"), E("01/05", "09:30")},
+       90,
+       {{5, 90}},
+       150},
+      {"a stretch across midnight counts on its first date",
+       {S("01/05", "23:00"), E("01/06", "01:00")},
+       {S("01/06", "00:30"), E("01/06", "02:00")},
+       180,
+       {{5, 180}},
+       210},
+      {"a later row reaches back over two stretches",
+       {S("01/05", "08:00"), E("01/05", "09:00"), S("01/05", "10:00"), E("01/05", "11:00")},
+       {S("01/05", "07:00"), E("01/05", "10:30")},
+       240,
+       {{5, 240}},
+       330},
+      {"an end before its start adds nothing",
+       {S("01/05", "09:00"), E("01/05", "08:00")},
+       {S("01/05", "10:00"), E("01/05", "11:00")},
+       60,
+       {{5, 60}},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayTotals once(kYear, 1);
+    once.CountOverlapsOnce(Settings{15, 1, 1, 1});
+    DayTotals sum(kYear, 1);
+    for (const auto& records : {c.a, c.b}) {
+      for (const ReportPage& page : AllPages(Log(records), Settings{15, 1, 1, 1})) {
+        once.Add(page);
+        sum.Add(page);
+      }
+    }
+    EXPECT_EQ(once.totalMinutes(), c.total);
+    EXPECT_EQ(sum.totalMinutes(), c.sum);
+    ASSERT_EQ(once.days().size(), 31u);
+    for (int day = 1; day <= 31; ++day) {
+      const auto it = c.days.find(day);
+      EXPECT_EQ(once.days()[static_cast<std::size_t>(day - 1)].minutes,
+                it == c.days.end() ? 0 : it->second)
+          << day;
+    }
+  }
+}
+
 TEST(BuildPageTest, ElapsedMinutesMatchTheCellsAndKeepWhatTheTextLoses) {
   // 01/01 08:00 to 01/06 09:00 is 121 hours: the cell shows 21:00, the number keeps it all.
   const LoadedLog log = Log({S("01/01", "08:00"), E("01/06", "09:00"), S("01/07", "10:00"),

@@ -635,6 +635,7 @@ class StatusNotifierItems:
         out = []
         for item in items:
             service, _, path = str(item).partition("/")
+            service = service.rstrip("@")  # GNOME's AppIndicator extension: "name@/path"
             out.append((service, "/" + path if path else "/StatusNotifierItem"))
         return out
 

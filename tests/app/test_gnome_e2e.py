@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The real hakarin on GNOME Shell 43, on Wayland (`gnome-shell --headless --wayland` with a
+virtual monitor) and on X11 (`gnome-shell --x11` on Xvfb), run as an unprivileged user
+with its own session bus, a logind stand-in and the accessibility bus (the windows are read
+as a screen reader reads them).
+
+- With Debian's AppIndicator extension, the shell's notification area: the icon registers
+  as a StatusNotifierItem and exports its menu; the activation the extension sends for a
+  double-click opens the report, the menu's commands open the other windows, ＨＫＲの終了
+  records END once and the icon goes, on Wayland and on X11. Screenshots go to
+  HAKARIN_SCREENSHOT_DIR as gnome-wayland.png and gnome-x11.png.
+- Without the extension GNOME has no notification area: the program says so once and
+  `hakarin --show` opens its windows and ends it.
+
+Each shell starts once for its cases; each case runs its own program.
+"""
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import Desktop, StatusNotifierItems, record_kinds, run, wait_for  # noqa: E402
+
+HAKARIN = os.environ["HAKARIN_EXE"]
+SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
+APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
+MENU = ["情報表示", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
+        "ＨＫＲについて"]
+WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
+WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
+
+
+class GnomeShellCases:
+    extensions = []
+    x11 = False  # GNOME on Wayland, or on X11 (an Xvfb display)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(unprivileged=True)
+        try:
+            cls.start_shell()
+        except BaseException:
+            cls.desktop.close()
+            raise
+
+    @classmethod
+    def start_shell(cls):
+        d = cls.desktop
+        cls.bus = d.start_session_bus()
+        d.start_logind()
+        d.start_accessibility()
+        cls.items = StatusNotifierItems(cls.bus)
+        # The shell's settings in a file of the desktop's home, not in dconf.
+        d.env["GSETTINGS_BACKEND"] = "keyfile"
+        settings = d.home
+        for part in (".config", "glib-2.0", "settings"):
+            settings = os.path.join(settings, part)
+            os.makedirs(settings, exist_ok=True)
+            d.own(settings)
+        keyfile = os.path.join(settings, "keyfile")
+        with open(keyfile, "w") as f:
+            f.write("[org/gnome/shell]\n"
+                    f"enabled-extensions={cls.extensions!r}\n"
+                    "welcome-dialog-last-shown-version='999'\n")
+        d.own(keyfile)
+        if cls.x11:
+            d.start_xvfb(1280, 800)
+            cls.shell = d.start(["gnome-shell", "--x11", "--replace"],
+                                env=dict(d.env, XDG_SESSION_TYPE="x11"), log="gnome-shell")
+            socket = None
+        else:
+            cls.shell = d.start(["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                                 "1280x800"], env=dict(d.env, XDG_SESSION_TYPE="wayland"),
+                                log="gnome-shell")
+            socket = os.path.join(d.runtime, "wayland-0")
+        if not wait_for(lambda: (socket is None or os.path.exists(socket)) and
+                        cls.bus.name_has_owner("org.gnome.Shell.Screenshot")):
+            raise RuntimeError("GNOME Shell did not come up: " + d.output(cls.shell)[-2000:])
+        if socket:
+            d.env["WAYLAND_DISPLAY"] = "wayland-0"
+        d.env.pop("QT_QPA_PLATFORM", None)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def start_program(self, *args):
+        self.exe = self.desktop.install_program(HAKARIN, name=self.id().rsplit(".", 1)[-1])
+        self.dir = os.path.dirname(self.exe)
+        p = self.desktop.start_program(self.exe, *args, env=self.desktop.accessible_env())
+        self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
+        return p
+
+    def show(self, word):
+        return self.desktop.start_program(self.exe, "--show", word,
+                                          env=self.desktop.accessible_env())
+
+    def shown(self, title):
+        return wait_for(lambda: title in self.desktop.shown_windows())
+
+    def screenshot(self, name):
+        if not SHOTS:
+            return
+        time.sleep(0.5)  # let the windows paint
+        # gnome-screenshot asks the shell, as the desktop's user, into a directory of its own.
+        shot = os.path.join(self.desktop.mkdir("shots"), name)
+        run(self.desktop.command(["gnome-screenshot", "-f", shot]), self.desktop.env)
+        os.makedirs(SHOTS, exist_ok=True)
+        shutil.copyfile(shot, os.path.join(SHOTS, name))
+
+    def end(self, p):
+        self.assertEqual(self.desktop.ended(p), 0, self.desktop.output(p))
+        self.assertEqual(record_kinds(self.dir), [1, 2])
+
+
+class WithAppIndicatorTest(GnomeShellCases, unittest.TestCase):
+    extensions = [APPINDICATOR]
+    shot = "gnome-wayland.png"
+
+    def test_icon_menu_activation_and_end(self):
+        self.assertTrue(wait_for(self.items.host_registered),
+                        "the AppIndicator extension did not register its host")
+        p = self.start_program()
+        item = wait_for(self.items.find)
+        self.assertIsNotNone(item, "the icon did not register: " + self.desktop.output(p))
+        self.assertNotEqual(str(item.properties()["Menu"]), "/NO_DBUSMENU")
+        self.assertEqual([label for _, label in item.menu_entries()], MENU)
+
+        item.activate()  # what the extension sends for a double-click
+        self.assertTrue(self.shown("時間情報表示"), "Activate opened no report")
+        item.click("オプション")
+        self.assertTrue(self.shown("オプション"), "no options")
+        item.click("ＨＫＲについて")
+        self.assertTrue(self.shown("ＨＫＲについて"), "no about")
+        self.screenshot(self.shot)
+        self.assertEqual(record_kinds(self.dir), [1])
+
+        item.click("ＨＫＲの終了")
+        self.end(p)
+        self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
+        self.assertEqual(self.desktop.output(p), "")  # a host was there: nothing to say
+
+
+class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
+    x11 = True
+    shot = "gnome-x11.png"
+
+
+class WithoutExtensionTest(GnomeShellCases, unittest.TestCase):
+    def test_no_notification_area_and_show_opens_the_windows(self):
+        p = self.start_program("--show", "report")
+        self.assertTrue(self.shown("時間情報表示"), "no report")
+        for word, title in (("options", "オプション"), ("about", "ＨＫＲについて")):
+            later = self.show(word)
+            self.assertEqual(self.desktop.ended(later), 0, self.desktop.output(later))
+            self.assertTrue(self.shown(title), title)
+        self.assertEqual(sorted(self.desktop.shown_windows()), sorted(WINDOWS))
+        self.assertFalse(self.items.host_registered())
+        later = self.show("quit")
+        self.assertEqual(self.desktop.ended(later), 0)
+        self.end(p)
+        self.assertEqual(self.desktop.output(p), WAITING)  # said once, nothing of Qt's
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
