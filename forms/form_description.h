@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,6 +120,8 @@ struct FormDescription {
   std::vector<Control> controls;
   // The controls that take the focus, in tab order; empty: the order they are made in.
   std::vector<std::string> tabOrder;
+  // The command button that Esc clicks; empty: Esc does nothing.
+  std::string cancelButton;
   std::vector<SharedEdges> sharedEdges;
   std::vector<Overhang> overhangs;
 
@@ -127,6 +130,15 @@ struct FormDescription {
   // The controls that take the focus in the order Tab goes through them: `tabOrder`, or
   // where it is empty the order they are made in.
   std::vector<std::string> FocusOrder() const;
+  // Where Tab stops, in FocusOrder(): every control but the option buttons, and of the
+  // options of each frame one, the one `selected` says is selected, or the frame's first
+  // where none is (a frame with none selected is still reached). The arrow keys go from
+  // that one to the others of its frame.
+  std::vector<std::string> TabStops(const std::function<bool(std::string_view)>& selected) const;
+  // The option the arrow keys go to from the option `name`: the next of its frame's options
+  // in FocusOrder() (the one before when `back`), round from the last to the first; empty
+  // when `name` is no option.
+  std::string NextOptionOfFrame(std::string_view name, bool back) const;
   // The index of the control named `name` in `controls`, or -1.
   int IndexOf(std::string_view name) const;
 };

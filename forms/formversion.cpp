@@ -44,6 +44,9 @@ FormDescription Describe() {
   // The title's label runs one band past the right edge and one band into the version's
   // label below it; its text ends well before either.
   f.overhangs = {{"lablTitle1", 15}};
+  // The window opens with the focus on ＯＫ (its only control that takes it), so that
+  // Enter and Space close it; Esc does too.
+  f.cancelButton = "cmndOk";
   f.sharedEdges = {{{"lablTitle1", "lablTytle2"}, 15}};
   return f;
 }

@@ -1,13 +1,16 @@
 #include "qt/form_widget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -108,6 +111,59 @@ FormWidget::FormWidget(const forms::FormDescription& description, QWidget* owner
       setTabOrder(previous, w);
     previous = w;
   }
+  MarkTabStops();
+}
+
+void FormWidget::MarkTabStops() {
+  // Tab stops at one option of each frame, as on Windows: the selected one, or the first
+  // where none is (so that a frame with none selected is still reached).
+  const std::vector<std::string> stops =
+      description_.TabStops([this](std::string_view name) { return IsChecked(name); });
+  for (const forms::Control& c : description_.controls) {
+    QWidget* w = c.kind == forms::ControlKind::kOption ? control(c.name) : nullptr;
+    if (w == nullptr)
+      continue;
+    const bool stop = std::find(stops.begin(), stops.end(), c.name) != stops.end();
+    w->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (button != nullptr && button->window() == this && button->isEnabled()) {
+      button->click();  // may unload the window
+      return;
+    }
+  } else if (key == Qt::Key_Escape && !description_.cancelButton.empty()) {
+    auto* button = qobject_cast<QPushButton*>(control(description_.cancelButton));
+    if (button != nullptr && button->isEnabled()) {
+      button->click();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+  if (!back && key != Qt::Key_Right && key != Qt::Key_Down)
+    return QWidget::eventFilter(watched, event);
+  // The arrow keys go round the options of the frame in the tab order and select the
+  // one they move to, as Windows does for the option buttons of a group.
+  const std::string next =
+      description_.NextOptionOfFrame(watched->objectName().toStdString(), back);
+  auto* option = qobject_cast<QAbstractButton*>(control(next));
+  if (option == nullptr)
+    return QWidget::eventFilter(watched, event);
+  option->setFocus(Qt::OtherFocusReason);
+  if (!option->isChecked())
+    option->click();
+  return true;
 }
 
 FormWidget::~FormWidget() = default;
@@ -159,6 +215,8 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
         if (form_)
           form_->Click(name);
       });
+      connect(o, &QRadioButton::toggled, this, [this] { MarkTabStops(); });
+      o->installEventFilter(this);
       return o;
     }
     case forms::ControlKind::kCheck: {
@@ -247,6 +305,7 @@ void FormWidget::SetChecked(std::string_view name, bool checked) {
   o->setAutoExclusive(false);
   o->setChecked(false);
   o->setAutoExclusive(exclusive);
+  MarkTabStops();
 }
 
 bool FormWidget::IsChecked(std::string_view name) const {

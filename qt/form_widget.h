@@ -47,12 +47,18 @@ class FormWidget : public QWidget, public forms::FormWindow {
   void Unload() override;
 
  protected:
+  // Enter presses the command button that has the focus; Esc the one described for it.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The arrow keys on an option button.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // A window of one size is never maximised or made full screen, whatever asks: Qt's own
   // title bars on Wayland offer it on every window.
   void changeEvent(QEvent* event) override;
 
  private:
   QWidget* MakeControl(const forms::Control& c);
+  // Gives the tab stops to the option buttons the description's TabStops names.
+  void MarkTabStops();
   QWidget& Control(std::string_view name) const;
 
   const forms::FormDescription& description_;

@@ -70,6 +70,37 @@ BoxAnswer Run(QMessageBox& box, const forms::BoxRequest& request) {
   return AnswerOf(box.standardButton(clicked));
 }
 
+// Marks a window that stays on top only to come above one that does by itself.
+constexpr const char* kBorrowedTopmost = "hakarinBorrowedTopmost";
+
+bool StaysOnTopByItself(const QWidget& w) {
+  return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+         !w.property(kBorrowedTopmost).toBool();
+}
+
+void SetStaysOnTop(QWidget& w, bool on) {
+  // Set on the window as the window system has it, so that it is neither made anew (which
+  // would lose its place) nor hidden.
+  Qt::WindowFlags flags = w.windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  w.overrideWindowFlags(flags);
+  if (QWindow* handle = w.windowHandle())
+    handle->setFlags(flags);
+}
+
+void GiveUpBorrowedTopmost(QWidget& w) {
+  if (!w.property(kBorrowedTopmost).toBool())
+    return;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  if (std::any_of(windows.begin(), windows.end(), [&w](QWidget* other) {
+        return other != &w && other->isVisible() && StaysOnTopByItself(*other);
+      })) {
+    return;
+  }
+  w.setProperty(kBorrowedTopmost, false);
+  SetStaysOnTop(w, false);
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const forms::BoxRequest& request, QWidget* parent) {
@@ -112,18 +143,18 @@ void KeepAboveTopmostWindows(QWidget& w) {
   if (w.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     return;
   const QWidgetList windows = QApplication::topLevelWidgets();
-  const bool topmostShown = std::any_of(windows.begin(), windows.end(), [&w](QWidget* other) {
-    return other != &w && other->isVisible() &&
-           other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-  });
-  if (!topmostShown)
+  std::vector<QWidget*> topmost;
+  for (QWidget* other : windows) {
+    if (other != &w && other->isVisible() && StaysOnTopByItself(*other))
+      topmost.push_back(other);
+  }
+  if (topmost.empty())
     return;
-  // Set on the window as the window system has it, so that it is neither made anew (which
-  // would lose its place) nor hidden.
-  const Qt::WindowFlags flags = w.windowFlags() | Qt::WindowStaysOnTopHint;
-  w.overrideWindowFlags(flags);
-  if (QWindow* handle = w.windowHandle())
-    handle->setFlags(flags);
+  SetStaysOnTop(w, true);
+  w.setProperty(kBorrowedTopmost, true);
+  // Given up once the last of them is gone (the dead one is out of the list by then).
+  for (QWidget* other : topmost)
+    QObject::connect(other, &QObject::destroyed, &w, [&w] { GiveUpBorrowedTopmost(w); });
 }
 
 }  // namespace hakarin::qt

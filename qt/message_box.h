@@ -37,7 +37,8 @@ bool LoadToolkitTranslation();
 // Makes the top-level window `w` stay on top as well while another window of the program
 // stays on top of all others (the report window), so that `w`, shown or brought to the
 // front after it, comes above it instead of opening hidden behind it. Call before showing
-// or raising `w`.
+// or raising `w`. Once none of those is shown any more (the report closes), `w` stays on
+// top no longer.
 void KeepAboveTopmostWindows(QWidget& w);
 
 }  // namespace hakarin::qt

@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   time
   desktop-file-utils
   clang-14 libclang-rt-14-dev
+  clang-format
 )
 
 # Making the Debian package (scripts/package.sh): dpkg-shlibdeps and dpkg-buildflags.
@@ -45,6 +46,7 @@ WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
   libcli11-dev nlohmann-json3-dev
   xvfb locales fonts-ipafont-gothic fonts-wine imagemagick
+  msitools wixl zip unzip
 )
 
 want=("${RUN_PACKAGES[@]}")
@@ -66,5 +68,18 @@ echo "Installing: ${missing[*]}" >&2
 SUDO=()
 if [[ $(id -u) -ne 0 ]]; then SUDO=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another install may hold the package manager's lock: wait for it (up to 15 minutes)
+# rather than fail. apt-get waits for dpkg's lock itself; the lock of the package lists,
+# which `update` takes, is waited for here.
+wait_lock=(-o DPkg::Lock::Timeout=900)
+for _ in $(seq 90); do
+  if out=$("${SUDO[@]}" apt-get update -qq "${wait_lock[@]}" 2>&1); then
+    break
+  fi
+  if ! grep -qi 'could not get lock\|unable to lock' <<<"$out"; then
+    echo "$out" >&2
+    exit 1
+  fi
+  sleep 10
+done
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${wait_lock[@]}" "${missing[@]}" >/dev/null

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (hakarin.exe, hakarin-report.exe) and the test suites
-# for 64-bit Windows (mingw-w64, no Qt) and runs the tests under Wine, in two private Wine
+# for 64-bit Windows (mingw-w64, no Qt) and runs the tests under Wine, in three private Wine
 # prefixes made afresh in the build directory on every run:
 #  1. the core, platform, handler and report suites with Wine's null graphics driver (no
 #     display needed: hidden windows work without an X server);
 #  2. the Win32 program itself (label win32_display) on an Xvfb display of its own, with a
 #     Japanese locale and Japanese fonts, as a Japanese user's Windows shows it; its
-#     screenshots land in build-win/tests/screenshots.
+#     screenshots land in build-win/tests/screenshots;
+#  3. the installer and the zip (tests/win32/installer_test.sh), in a third prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --windows
@@ -97,3 +98,7 @@ for bmp in "$build"/tests/screenshots/*.bmp; do
   [[ -e "$bmp" ]] && convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
 
+
+# 3. The packages made from this build (scripts/package-windows.sh): the zip's files, the
+# installer's tables, and the installer under Wine, in a prefix and on a display of its own.
+tests/win32/installer_test.sh "$build"

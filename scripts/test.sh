@@ -12,3 +12,6 @@ scripts/run-ctest.sh "$build" reliability
 scripts/test-windows.sh
 # Crash, full-disk and race harnesses; every suite under ASan/UBSan; fuzzing.
 scripts/test-reliability.sh "$build"
+# Every tracked C++ source formatted as .clang-format says (last, so a slip of layout
+# does not hide what the tests find).
+scripts/check-format.sh

@@ -54,8 +54,9 @@ DWORD ControlStyle(const forms::Control& c) {
       style |= BS_GROUPBOX;
       break;
     case forms::ControlKind::kOption:
-      // Selected by the window itself, among the options of its frame alone.
-      style |= BS_RADIOBUTTON | WS_TABSTOP;
+      // Selected when clicked, and when the arrow keys move to it, among the options of its
+      // group (its frame: see OrderForTabbing); the window keeps the frames apart too.
+      style |= BS_AUTORADIOBUTTON | WS_TABSTOP;
       break;
     case forms::ControlKind::kCheck:
       // Checked and cleared by the control itself at each click.
@@ -255,6 +256,31 @@ void FormWindowW32::OrderForTabbing() {
       frame = c.description->frame;
     }
   }
+  MarkTabStops();
+}
+
+void FormWindowW32::MarkTabStops() {
+  // Selecting an option button gives it the tab stop and takes it from the others; a
+  // frame with none selected would have none, so its stop is set here.
+  const std::vector<std::string> stops =
+      description_.TabStops([this](std::string_view name) { return IsChecked(name); });
+  for (const ControlWindow& c : controls_) {
+    if (c.description->kind != forms::ControlKind::kOption)
+      continue;
+    const bool stop = std::find(stops.begin(), stops.end(), c.description->name) != stops.end();
+    const LONG_PTR style = ::GetWindowLongPtrW(c.hwnd, GWL_STYLE);
+    ::SetWindowLongPtrW(c.hwnd, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
+
+HWND FormWindowW32::FirstTabStop() const {
+  for (const std::string& name :
+       description_.TabStops([this](std::string_view n) { return IsChecked(n); })) {
+    const HWND h = At(name).hwnd;
+    if (::IsWindowEnabled(h) && ::IsWindowVisible(h))
+      return h;
+  }
+  return nullptr;
 }
 
 void FormWindowW32::Load(std::unique_ptr<forms::Form> form) {
@@ -320,6 +346,7 @@ void FormWindowW32::SetChecked(std::string_view name, bool checked) {
     }
   }
   ::SendMessageW(c.hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  MarkTabStops();
 }
 
 bool FormWindowW32::IsChecked(std::string_view name) const {
@@ -382,6 +409,15 @@ LRESULT FormWindowW32::Colours(HDC dc, HWND control) {
 LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
+      if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        // Esc (the keyboard handling of the message loop sends it): the button described
+        // for it, as if clicked.
+        const HWND cancel =
+            description_.cancelButton.empty() ? nullptr : At(description_.cancelButton).hwnd;
+        if (cancel != nullptr && ::IsWindowEnabled(cancel) && form_ != nullptr)
+          form_->Click(description_.cancelButton);  // may unload the window
+        return 0;
+      }
       const ControlWindow* c = ControlById(LOWORD(wParam));
       if (c == nullptr || HIWORD(wParam) != BN_CLICKED || form_ == nullptr)
         return 0;
@@ -409,14 +445,30 @@ LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return brush;
       break;
     }
+    case DM_GETDEFID: {
+      // Enter presses the command button that has the focus; elsewhere nothing.
+      const HWND focused = ::GetFocus();
+      const ControlWindow* c = focused != nullptr && ::IsChild(hwnd_, focused)
+                                   ? ControlById(::GetDlgCtrlID(focused))
+                                   : nullptr;
+      if (c != nullptr && c->hwnd == focused && c->description->kind == forms::ControlKind::kButton)
+        return MAKELRESULT(::GetDlgCtrlID(focused), DC_HASDEFID);
+      return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focused = ::GetFocus();
         if (focused != nullptr && ::IsChild(hwnd_, focused))
           focus_ = focused;
-      } else if (focus_ != nullptr) {
-        ::SetFocus(focus_);
-        return 0;
+      } else {
+        // Back to the control that had the focus; the first time, to the first tab stop,
+        // as a dialog opens.
+        if (focus_ == nullptr || !::IsWindow(focus_))
+          focus_ = FirstTabStop();
+        if (focus_ != nullptr) {
+          ::SetFocus(focus_);
+          return 0;
+        }
       }
       break;
     case WM_CLOSE:

@@ -87,6 +87,10 @@ class FormWindowW32 final : public forms::FormWindow {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void MakeControls();
   void OrderForTabbing();
+  // Gives the tab stops to the option buttons the description's TabStops names.
+  void MarkTabStops();
+  // The first tab stop that can take the focus, or nullptr.
+  HWND FirstTabStop() const;
   const ControlWindow* ControlById(int id) const;
   const ControlWindow& At(std::string_view name) const;
   LRESULT Colours(HDC dc, HWND control);

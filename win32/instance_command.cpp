@@ -19,7 +19,8 @@ std::optional<std::string> CommandWordOf(const COPYDATASTRUCT& data) {
   return std::string(static_cast<const char*>(data.lpData), data.cbData);
 }
 
-Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait) {
+Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait,
+                           std::chrono::milliseconds endWait) {
   // The instance makes its window once it has recorded START; until then it holds only
   // its lock.
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait.count());
@@ -30,15 +31,24 @@ Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait
       return Status::Error("起動中のＨＫＲのウィンドウが見つからないため、コマンドを渡せません");
     ::Sleep(kPollMs);
   }
+  // Opened before the command goes, while the process surely is there.
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  const HANDLE process = endWait.count() > 0 ? ::OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
   COPYDATASTRUCT data{};
   data.dwData = kCommandData;
   data.cbData = static_cast<DWORD>(word.size());
   data.lpData = const_cast<char*>(word.data());
   DWORD_PTR taken = FALSE;
-  if (::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                            SMTO_ABORTIFHUNG | SMTO_BLOCK, kReplyTimeoutMs, &taken) == 0) {
+  const bool answered =
+      ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                            SMTO_ABORTIFHUNG | SMTO_BLOCK, kReplyTimeoutMs, &taken) != 0;
+  if (answered && taken == TRUE && process != nullptr)
+    ::WaitForSingleObject(process, static_cast<DWORD>(endWait.count()));
+  if (process != nullptr)
+    ::CloseHandle(process);
+  if (!answered)
     return Status::Error("起動中のＨＫＲが応答しないため、コマンドを渡せません");
-  }
   if (taken != TRUE) {
     return Status::Error("起動中のＨＫＲがコマンドを受け付けませんでした: " + std::string(word));
   }

@@ -24,7 +24,10 @@ inline constexpr std::size_t kMaxCommandWord = 64;
 std::optional<std::string> CommandWordOf(const COPYDATASTRUCT& data);
 
 // Hands `word` to the running instance's tray window; waits up to `wait` for the window
-// (the instance may be starting still). Ok once the instance has taken the command.
-Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait);
+// (the instance may be starting still). Ok once the instance has taken the command; with
+// an `endWait`, once it has ended too, or that long has passed (it took the command, so
+// it is on its way out: an installer that replaces its files waits so).
+Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait,
+                           std::chrono::milliseconds endWait = {});
 
 }  // namespace hakarin::win32

@@ -22,6 +22,9 @@
 namespace hakarin {
 namespace {
 
+// How long a later start that hands over quit waits for the instance's end.
+constexpr std::chrono::milliseconds kInstanceEndWait{15000};
+
 // A program without a console of its own writes to the streams it was given; started from
 // a console, to that console.
 void ReachTheConsole() {
@@ -56,8 +59,12 @@ int RunProgram(int argc, char** argv) {
     case Start::Next::kExit:
       return start.exitCode;
     case Start::Next::kHandOver: {
-      const Status sent = win32::SendInstanceCommand(InstanceCommandWord(*start.commandLine.show),
-                                                     kInstanceStartWait);
+      // Quit returns once the instance has ended (recorded END): the installer runs it
+      // before it replaces or removes the program's files.
+      const InstanceCommand command = *start.commandLine.show;
+      const Status sent = win32::SendInstanceCommand(
+          InstanceCommandWord(command), kInstanceStartWait,
+          command == InstanceCommand::kQuit ? kInstanceEndWait : std::chrono::milliseconds{});
       if (!sent)
         Notice(sent.message());
       return sent ? 0 : 1;

@@ -215,6 +215,30 @@ HWND TrayWindowW32::TopmostShown() const {
   return nullptr;
 }
 
+void TrayWindowW32::GiveUpBorrowedTopmost() {
+  // A window came above the one that stays on top by being made topmost too (ShowForm);
+  // once no window of that style is shown, it stays on top no longer.
+  for (const auto& [name, w] : open_) {
+    if (w->description().style.topmost && w->hwnd() != nullptr && ::IsWindowVisible(w->hwnd()))
+      return;
+  }
+  // This hidden window, the owner of the windows without a button of their own, goes to
+  // the bottom first: a window system that keeps owned windows just above their owner
+  // (Wine) would otherwise put them back among the topmost ones when the owner is the
+  // first window below those. A window made later with a topmost owner would be topmost
+  // from the start, so the owner loses the flag too if it has it.
+  ::SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  std::vector<HWND> windows{hwnd_};
+  for (const auto& [name, w] : open_) {
+    if (w->hwnd() != nullptr && !w->description().style.topmost)
+      windows.push_back(w->hwnd());
+  }
+  for (const HWND h : windows) {
+    if ((::GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0)
+      ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
 void TrayWindowW32::ShowForm(std::string_view name) {
   FormWindowW32* w = Find(name);
   if (w == nullptr) {
@@ -330,6 +354,8 @@ void TrayWindowW32::Destroyed(FormWindowW32& w) {
       // once the message being handled is done.
       destroyed_.push_back(std::move(it->second));
       open_.erase(it);
+      if (w.description().style.topmost)
+        GiveUpBorrowedTopmost();
       return;
     }
   }

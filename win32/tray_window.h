@@ -102,6 +102,9 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   void RunPendingTasks();
   // A window of the program that is shown and stays on top of the others, or nullptr.
   HWND TopmostShown() const;
+  // Takes the topmost flag from the windows that had it only to come above a window that
+  // stays on top, once none of those is shown.
+  void GiveUpBorrowedTopmost();
 
   MainModule& module_;
   HINSTANCE instance_;

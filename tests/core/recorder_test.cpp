@@ -315,8 +315,7 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
   const char* leftovers[] = {
       ".HK199802.dat.hakarin-0123456789abcdef",   ".HK.ini.hakarin-fedcba9876543210",
       ".HK1998.dat.hakarin-00000000000000ff",     ".HK199801.dat.0123456789abcdef",
-      "..hakarin-alive.hakarin-0123456789abcdef",
-      ".hakarin.ini.hakarin-0123456789abcdef",
+      "..hakarin-alive.hakarin-0123456789abcdef", ".hakarin.ini.hakarin-0123456789abcdef",
   };
   // The user's own files, and names that only look alike. Six letters and digits are what
   // mkstemp gave, but also what a user names a copy.

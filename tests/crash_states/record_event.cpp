@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/fixed_clock.h"
 #include "core/main_module.h"
 #include "platform/os.h"
+#include "tests/support/fixed_clock.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixed_clock.h"
 #include "core/main_module.h"
 #include "platform/os.h"
+#include "tests/support/fixed_clock.h"
 
 namespace {
 

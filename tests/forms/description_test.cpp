@@ -129,7 +129,53 @@ TEST_P(EachForm, TabOrderNamesEachControlThatTakesTheFocusOnce) {
   EXPECT_EQ(order, expected);
 }
 
+TEST_P(EachForm, EscClicksACommandButtonOrNothing) {
+  if (form().cancelButton.empty())
+    return;
+  const Control* c = form().Find(form().cancelButton);
+  ASSERT_NE(c, nullptr) << form().cancelButton;
+  EXPECT_EQ(c->kind, ControlKind::kButton);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kForms));
+
+TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
+  const FormDescription& f = *Describe(FormOption::kName);
+  const std::vector<std::string> head = {"combTani", "comdok", "comdcancel", "cmndtojiru"};
+  struct Case {
+    std::set<std::string> selected;
+    std::vector<std::string> options;  // the stops after the buttons
+  };
+  const Case cases[] = {
+      {{"optnStaAge", "optnEndTikai", "optnItibu"}, {"optnStaAge", "optnEndTikai", "optnItibu"}},
+      // None selected in a frame (a value outside 1 to 3): its first option.
+      {{}, {"optnStaSute", "optnEndSute", "optnSubete"}},
+      {{"optnEndAge"}, {"optnStaSute", "optnEndAge", "optnSubete"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = head;
+    expected.insert(expected.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(
+        f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
+        expected)
+        << c.options.front();
+  }
+  // The arrow keys: the next option of the frame, round; the one before going back.
+  struct Move {
+    const char* from;
+    bool back;
+    const char* to;
+  };
+  for (const Move m :
+       {Move{"optnStaSute", false, "optnStaAge"}, Move{"optnStaTikai", false, "optnStaSute"},
+        Move{"optnStaSute", true, "optnStaTikai"}, Move{"optnEndAge", true, "optnEndSute"},
+        Move{"optnItibu", false, "optnSubete"}, Move{"comdok", false, ""}}) {
+    EXPECT_EQ(f.NextOptionOfFrame(m.from, m.back), m.to) << m.from;
+  }
+  // A window without options: every control that takes the focus.
+  const FormDescription& about = *Describe(FormVersion::kName);
+  EXPECT_EQ(about.TabStops([](std::string_view) { return false; }), about.FocusOrder());
+}
 
 struct WindowCase {
   const char* name;

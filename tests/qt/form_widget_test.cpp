@@ -242,7 +242,9 @@ TEST_P(EachQtForm, EveryCaptionFitsItsControlWithTheFontsInstalled) {
 }
 
 TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
-  const std::vector<std::string> expected = form().FocusOrder();
+  // Of the options of a frame, Tab stops at one (see forms::FormDescription::TabStops).
+  const std::vector<std::string> expected =
+      form().TabStops([this](std::string_view n) { return window->IsChecked(n); });
   std::vector<std::string> order;
   QWidget* first = window->control(expected.front());
   QWidget* w = first;
@@ -380,6 +382,79 @@ TEST_F(QtFormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
   Settle();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(test::ReadBytes(SettingsPath()), "30,3,2,2\r\n");
+}
+
+// The window active, with the focus where it opens with it.
+QWidget* Activated(QWidget& w) {
+  w.activateWindow();
+  EXPECT_TRUE(test::PumpUntil([&w] { return QApplication::activeWindow() == &w; }));
+  return QApplication::focusWidget();
+}
+
+// Whether the control `name` of `w` has the focus (itself, or the box of a combo box).
+bool HasFocus(qt::FormWidget& w, const char* name) {
+  QWidget* focused = QApplication::focusWidget();
+  QWidget* c = w.control(name);
+  return focused != nullptr && c != nullptr && (focused == c || c->isAncestorOf(focused));
+}
+
+TEST_F(QtFormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    OpenQt(forms::FormVersion::kName);
+    QWidget* focused = Activated(*window);
+    ASSERT_EQ(focused, window->control("cmndOk"));
+    QTest::keyClick(focused, key);
+    Settle();
+    EXPECT_TRUE(window.isNull());
+  }
+  // Esc in the options dialog, which describes no button for it: it stays.
+  OpenQt(forms::FormOption::kName);
+  QWidget* focused = Activated(*window);
+  EXPECT_TRUE(HasFocus(*window, "combTani"));
+  QTest::keyClick(focused, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(window.isNull());
+}
+
+TEST_F(QtFormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
+  OpenQt(forms::FormOption::kName);
+  Activated(*window);
+  window->control("optnStaSute")->setFocus();
+  struct Step {
+    Qt::Key key;
+    const char* selected;
+  };
+  for (const Step step : {Step{Qt::Key_Right, "optnStaAge"}, Step{Qt::Key_Down, "optnStaTikai"},
+                          Step{Qt::Key_Down, "optnStaSute"},  // round within the frame
+                          Step{Qt::Key_Up, "optnStaTikai"}, Step{Qt::Key_Left, "optnStaAge"}}) {
+    SCOPED_TRACE(step.selected);
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_TRUE(HasFocus(*window, step.selected));
+    for (const char* o : {"optnStaSute", "optnStaAge", "optnStaTikai"})
+      EXPECT_EQ(window->IsChecked(o), std::string_view(o) == step.selected) << o;
+    EXPECT_TRUE(window->IsChecked("optnEndSute") && window->IsChecked("optnSubete"));
+  }
+}
+
+TEST_F(QtFormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
+  WriteSettings("5,0,7,9");  // no rounding or display mode of those the frames offer
+  OpenQt(forms::FormOption::kName);
+  Activated(*window);
+  ASSERT_FALSE(window->IsChecked("optnStaSute") || window->IsChecked("optnEndSute") ||
+               window->IsChecked("optnSubete"));
+  window->control("cmndtojiru")->setFocus();
+  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "combTani"}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(HasFocus(*window, stop)) << stop;
+  }
+  // An option chosen by the arrow keys takes the frame's stop from the first.
+  window->control("optnEndSute")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  ASSERT_TRUE(window->IsChecked("optnEndAge"));
+  window->control("optnStaSute")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(HasFocus(*window, "optnEndAge"));
 }
 
 TEST_F(QtFormTest, ButtonsAndTheCloseBoxUnloadTheWindows) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QWindow>
 
 #include "forms/forminitform.h"
 #include "qt/window_registry.h"
@@ -76,7 +77,30 @@ TEST(AboveTheTopmostWindow, DialogsOpenedOrBroughtToTheFrontComeAboveIt) {
   EXPECT_TRUE(StaysOnTop(*before));
   EXPECT_TRUE(before->isVisible());
   EXPECT_EQ(before->pos(), QPoint(30, 40));
+  // Once it closes, they stay on top no longer.
   topmost->close();
+  EXPECT_TRUE(PumpUntil([&] { return topmost.isNull(); }));
+  EXPECT_FALSE(StaysOnTop(*after));
+  EXPECT_FALSE(StaysOnTop(*before));
+  ASSERT_NE(after->windowHandle(), nullptr);
+  EXPECT_FALSE(after->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(after->isVisible());
+  windows.CloseAll();
+}
+
+TEST(AboveTheTopmostWindow, ADialogStaysAboveWhileAnyTopmostWindowIsShown) {
+  test::TestApp();
+  WindowRegistry windows;
+  QPointer<QWidget> first = ShowTopmost();
+  QPointer<QWidget> second = ShowTopmost();
+  QWidget* dialog = windows.Show("dialog", [] { return new QWidget(nullptr, Qt::Dialog); });
+  ASSERT_NE(dialog, nullptr);
+  first->close();
+  EXPECT_TRUE(PumpUntil([&] { return first.isNull(); }));
+  EXPECT_TRUE(StaysOnTop(*dialog));  // the second is still there
+  second->close();
+  EXPECT_TRUE(PumpUntil([&] { return second.isNull(); }));
+  EXPECT_FALSE(StaysOnTop(*dialog));
   windows.CloseAll();
 }
 

@@ -1,12 +1,20 @@
 """Shared pieces of the reliability tests: the exact log format, the headless program's
-environment, and small process helpers."""
+environment, and the processes they start.
+
+Every process a harness starts goes through start(): it is told to die with the harness
+(so a harness killed by CTest's timeout leaves nothing behind), and ProcessCase checks at
+the end of every test that none of them, nor any program run from the test's program
+directories, still runs; whatever still runs is killed and the test fails."""
+import ctypes
 import datetime
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 # A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes (k: 1 START,
 # 2 END, 3 an END recovered at the next start).
@@ -104,19 +112,96 @@ def read_bytes(path):
         return None
 
 
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+# What start() has started and the program directories made, while their test runs.
+_started = []
+_program_dirs = []
+
+
+def _die_with_harness():
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def start(argv, **kwargs):
+    """subprocess.Popen, for a process that dies with the harness and is checked at the
+    end of its test."""
+    p = subprocess.Popen(argv, preexec_fn=_die_with_harness, **kwargs)
+    _started.append(p)
+    return p
+
+
+def _running_from(directories):
+    """The processes whose executable lies in one of `directories` (deleted or not)."""
+    roots = [os.path.realpath(d) + os.sep for d in directories]
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            exe = os.readlink("/proc/%s/exe" % pid)
+        except OSError:
+            continue
+        exe = exe[:-len(" (deleted)")] if exe.endswith(" (deleted)") else exe
+        if any(exe.startswith(r) for r in roots):
+            found.append((int(pid), exe))
+    return found
+
+
+def end_started():
+    """Kills what start() started and what still runs from the program directories; returns
+    a description of each process that was still running."""
+    left = []
+    for p in _started:
+        if p.poll() is None:
+            left.append("pid %d: %s" % (p.pid, " ".join(map(str, p.args))))
+            p.kill()
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            left.append("pid %d did not end after SIGKILL" % p.pid)
+    for pid, exe in _running_from(_program_dirs):
+        left.append("pid %d: %s" % (pid, exe))
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    _started.clear()
+    _program_dirs.clear()
+    return left
+
+
+class ProcessCase(unittest.TestCase):
+    """A test whose processes must all have ended when it ends: checked after the test,
+    before its cleanups remove the directories and mounts (a process left in them would
+    keep them busy)."""
+
+    def setUp(self):
+        super().setUp()
+        # Should setUp itself fail, its processes still end.
+        self.addCleanup(end_started)
+
+    def tearDown(self):
+        left = end_started()
+        if left:
+            self.fail("processes still running at the end of the test (killed now):\n  " +
+                      "\n  ".join(left))
+        super().tearDown()
+
+
 class ProgramDir:
     """A temporary directory holding a copy of the hakarin executable: the program keeps
     its files beside its executable."""
 
     def __init__(self, parent=None):
         self.path = tempfile.mkdtemp(prefix="hakarin-rel-", dir=parent)
+        _program_dirs.append(self.path)
         self.exe = os.path.join(self.path, "hakarin")
         shutil.copy2(os.environ["HAKARIN_EXE"], self.exe)
 
     def start(self, fake_time=None, stderr=subprocess.DEVNULL):
-        return subprocess.Popen([self.exe], cwd="/", env=headless_env(fake_time),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=stderr)
+        return start([self.exe], cwd="/", env=headless_env(fake_time),
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
 
     def file(self, name):
         return os.path.join(self.path, name)

@@ -60,7 +60,7 @@ class CrashLoop:
         return new
 
 
-class DriverCrash(unittest.TestCase):
+class DriverCrash(harness.ProcessCase):
     def test_kills_during_record_usage_event(self):
         kills = int(os.environ.get("HAKARIN_CRASH_KILLS", "2000"))
         rng = random.Random(os.environ.get("HAKARIN_CRASH_SEED", "driver"))
@@ -71,9 +71,9 @@ class DriverCrash(unittest.TestCase):
         unacknowledged = 0
         for loop.kills in range(1, kills + 1):
             first = len(loop.on_disk)
-            p = subprocess.Popen([os.environ["RECORD_DRIVER"], tmp.path, str(first), "0"],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE)
+            p = harness.start([os.environ["RECORD_DRIVER"], tmp.path, str(first), "0"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
             # Up to a few events' time, so kills land at start-up, inside a rewrite and
             # between rewrites alike.
             time.sleep(rng.uniform(0, 0.006))
@@ -95,7 +95,7 @@ class DriverCrash(unittest.TestCase):
         self.assertGreater(len(loop.on_disk), kills // 10, "the kills came too early to test much")
 
 
-class ProgramCrash(unittest.TestCase):
+class ProgramCrash(harness.ProcessCase):
     def test_kills_of_the_headless_program(self):
         kills = int(os.environ.get("HAKARIN_CRASH_KILLS", "1000"))
         rng = random.Random(os.environ.get("HAKARIN_CRASH_SEED", "program"))

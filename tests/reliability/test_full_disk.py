@@ -45,8 +45,9 @@ def read_until(stream, needle, timeout=10.0):
     return data
 
 
-class UnsavedRecords(unittest.TestCase):
+class UnsavedRecords(harness.ProcessCase):
     def setUp(self):
+        super().setUp()
         self.mnt = os.path.join("/tmp", "hakarin-full-disk-%d" % os.getpid())
         os.makedirs(self.mnt, exist_ok=True)
         self.addCleanup(lambda: shutil.rmtree(self.mnt, ignore_errors=True))

@@ -17,8 +17,9 @@ import harness  # noqa: E402
 ROUNDS = int(os.environ.get("HAKARIN_RACE_ROUNDS", "100"))
 
 
-class StartUpRace(unittest.TestCase):
+class StartUpRace(harness.ProcessCase):
     def setUp(self):
+        super().setUp()
         self.prog = harness.ProgramDir()
         self.addCleanup(self.prog.remove)
         self.log = self.prog.file("HK202603.dat")

@@ -300,6 +300,106 @@ TEST_F(Win32FormTest, AButtonThatUnloadsItsWindowIsFreedOnceItsClickIsHandled) {
   EXPECT_NE(OpenW32(forms::FormVersion::kName).hwnd(), nullptr);
 }
 
+// Presses `key` on the control that has the focus, as the keyboard would: the key's
+// messages go through the program's message loop.
+void PressKey(win32::TrayWindowW32& tray, WPARAM key) {
+  HWND focused = ::GetFocus();
+  ASSERT_NE(focused, nullptr);
+  ::PostMessageW(focused, WM_KEYDOWN, key, 1);
+  ::PostMessageW(focused, WM_KEYUP, key, 1 | (1U << 30) | (1U << 31));
+  tray.ProcessPendingEvents();
+}
+
+TEST_F(Win32FormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt) {
+  for (const WPARAM key : {VK_RETURN, VK_SPACE, VK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    win32::FormWindowW32& w = OpenW32(forms::FormVersion::kName);
+    tray.ProcessPendingEvents();
+    ASSERT_EQ(::GetFocus(), w.control("cmndOk"));
+    PressKey(tray, key);
+    EXPECT_EQ(tray.Find(forms::FormVersion::kName), nullptr);
+  }
+  // Keys that are no command of it leave it open.
+  win32::FormWindowW32& w = OpenW32(forms::FormVersion::kName);
+  tray.ProcessPendingEvents();
+  PressKey(tray, 'A');
+  EXPECT_EQ(tray.Find(forms::FormVersion::kName), &w);
+}
+
+TEST_F(Win32FormTest, TheOptionsDialogOpensWithTheFocusOnTheUnitBoxAndEscDoesNothing) {
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  tray.ProcessPendingEvents();
+  HWND focused = ::GetFocus();
+  EXPECT_TRUE(focused == w.control("combTani") || ::IsChild(w.control("combTani"), focused));
+  PressKey(tray, VK_ESCAPE);
+  EXPECT_EQ(tray.Find(forms::FormOption::kName), &w);
+}
+
+TEST_F(Win32FormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  tray.ProcessPendingEvents();
+  ::SetFocus(w.control("optnStaSute"));
+  struct Step {
+    WPARAM key;
+    const char* selected;
+  };
+  for (const Step step : {Step{VK_RIGHT, "optnStaAge"}, Step{VK_DOWN, "optnStaTikai"},
+                          Step{VK_DOWN, "optnStaSute"},  // round within the frame
+                          Step{VK_UP, "optnStaTikai"}, Step{VK_LEFT, "optnStaAge"}}) {
+    SCOPED_TRACE(step.selected);
+    PressKey(tray, step.key);
+    EXPECT_EQ(::GetFocus(), w.control(step.selected));
+    for (const char* o : {"optnStaSute", "optnStaAge", "optnStaTikai"})
+      EXPECT_EQ(w.IsChecked(o), std::string_view(o) == step.selected) << o;
+    // The other frames keep theirs.
+    EXPECT_TRUE(w.IsChecked("optnEndSute") && w.IsChecked("optnSubete"));
+  }
+}
+
+TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
+  WriteSettings("5,0,7,9");  // no rounding or display mode of those the frames offer
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  tray.ProcessPendingEvents();
+  ASSERT_FALSE(w.IsChecked("optnStaSute") || w.IsChecked("optnEndSute") ||
+               w.IsChecked("optnSubete"));
+  ::SetFocus(w.control("cmndtojiru"));
+  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "combTani"}) {
+    PressKey(tray, VK_TAB);
+    EXPECT_EQ(::GetFocus() == w.control(stop) || ::IsChild(w.control(stop), ::GetFocus()), true)
+        << stop;
+  }
+  // An option chosen by the arrow keys takes the frame's stop from the first.
+  ::SetFocus(w.control("optnEndSute"));
+  PressKey(tray, VK_RIGHT);
+  ASSERT_TRUE(w.IsChecked("optnEndAge"));
+  EXPECT_EQ(::GetNextDlgTabItem(w.hwnd(), w.control("optnStaSute"), FALSE),
+            w.control("optnEndAge"));
+}
+
+TEST_F(Win32FormTest, AWindowAboveTheReportStaysOnTopNoLongerOnceTheReportCloses) {
+  for (const char* name : {forms::FormOption::kName, forms::FormVersion::kName}) {
+    SCOPED_TRACE(name);
+    const auto onTop = [](HWND h) {
+      return (::GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    };
+    win32::FormWindowW32& report = OpenW32(forms::FormJoho::kName);
+    ASSERT_TRUE(onTop(report.hwnd()));
+    win32::FormWindowW32& w = OpenW32(name);
+    EXPECT_TRUE(onTop(w.hwnd()));
+    report.Unload();
+    tray.ProcessPendingEvents();
+    ASSERT_EQ(tray.Find(forms::FormJoho::kName), nullptr);
+    EXPECT_FALSE(onTop(w.hwnd()));
+    EXPECT_TRUE(::IsWindowVisible(w.hwnd()));
+    // Opened without the report: not on top.
+    w.Unload();
+    tray.ProcessPendingEvents();
+    EXPECT_FALSE(onTop(OpenW32(name).hwnd()));
+    tray.Find(name)->Unload();
+    tray.ProcessPendingEvents();
+  }
+}
+
 TEST(TrayMenu, ThePopUpMenuHasTheItemsOfTheTree) {
   const forms::MenuDescription& tree = forms::TrayMenu();
   HMENU menu = win32::MakePopupMenu(tree);

@@ -628,7 +628,9 @@ TEST_F(ProgramTest, LaterStartsHandTheirCommandsToTheRunningInstance) {
   }
   // A word that names no command is refused before anything is handed over.
   EXPECT_EQ(program.RunAgain({L"--show", L"nothing"}), 2);
+  // Quit returns once the instance has ended (an installer counts on that).
   EXPECT_EQ(program.RunAgain({L"--show", L"quit"}), 0);
+  EXPECT_FALSE(program.Running());
   EXPECT_EQ(program.WaitForExit(), 0);
   ExpectRecorded({}, 1);
   for (const auto& [word, title] : shows)
