@@ -155,6 +155,9 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
   for (const Case& c : cases) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
+    // The program's own settings after every specified control.
+    for (const char* own : {"chekSleep", "chekAway", "combAway"})
+      expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
         expected)

@@ -444,7 +444,10 @@ TEST_F(QtFormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(window->IsChecked("optnStaSute") || window->IsChecked("optnEndSute") ||
                window->IsChecked("optnSubete"));
   window->control("cmndtojiru")->setFocus();
-  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "combTani"}) {
+  // Then the program's own settings; the away minutes are disabled while their check box
+  // is off, and passed over.
+  for (const char* stop :
+       {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway", "combTani"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(HasFocus(*window, stop)) << stop;
   }
