@@ -1,11 +1,14 @@
-// The alive note: a small file beside the logs that holds the last moment the running
-// program was seen alive, so that the next start can end a run that stopped without its
-// END (a power loss, a crash of the system, a kill).
+// The alive note: a small file beside the logs that names the period of use in progress,
+// by the moment of its START, and the last moment the running program was seen alive in
+// it, so that the next start can end a period that stopped without its END (a power loss,
+// a crash of the system, a kill).
 //
-//   .hakarin-alive     2026/01/31 23:55:00 LF
+//   .hakarin-alive     2026/01/31 08:00:00 2026/01/31 23:55:00 LF
+//                      (the period's START)  (the last moment seen)
 //
-// The name begins with a dot and has no "HK", so it is hidden and meets no log and no
-// settings file.
+// The version before wrote the last moment seen alone ("2026/01/31 23:55:00 LF"); such a
+// note is still read. The name begins with a dot and has no "HK", so it is hidden and meets
+// no log and no settings file.
 #pragma once
 
 #include <chrono>
@@ -30,31 +33,47 @@ class AliveNote {
 
   AliveNote(FileSystem& fs, const std::filesystem::path& dir) : fs_(fs), dir_(dir) {}
 
-  // The note's text for an instant: the date and the time as the logs write them, one
-  // blank between them, a line feed after them.
-  static std::string Format(const LocalDateTime& t);
-  // The instant of a note's text. Strict: exactly what Format writes (a CR before the line
-  // feed and a missing line feed are let through); nothing for anything else.
-  static std::optional<LocalDateTime> Parse(std::string_view text);
+  struct Contents {
+    // The moment of the period's START; none in a note of the version before.
+    std::optional<LocalDateTime> start;
+    LocalDateTime seen;  // the last moment the program was seen alive in that period
 
-  // Puts `t` into the note, in place of what it held, in one rename. The note is not
-  // flushed to the disk: it is rewritten every few minutes, and after a power loss an
-  // older moment, or no note, is still a good answer; a note that a power loss left empty
-  // or cut short reads as damaged and is passed over.
-  Status Write(const LocalDateTime& t);
+    friend bool operator==(const Contents&, const Contents&) = default;
+  };
+
+  // The note's text: the two moments as the logs write dates and times, one blank between
+  // each date and its time and between the two moments, a line feed after them.
+  static std::string Format(const LocalDateTime& start, const LocalDateTime& seen);
+  // The moments of a note's text. Strict: exactly what Format writes, or what the version
+  // before wrote (a CR before the line feed and a missing line feed are let through);
+  // nothing for anything else.
+  static std::optional<Contents> Parse(std::string_view text);
+
+  // Puts the two moments into the note, in place of what it held, in one rename; the new
+  // note is a regular file with the permission bits of a new file, whatever the name held
+  // before. The note is not flushed to the disk: it is rewritten every few minutes, and
+  // after a power loss an older moment, or no note, is still a good answer; a note that a
+  // power loss left empty or cut short reads as damaged and is passed over.
+  Status Write(const LocalDateTime& start, const LocalDateTime& seen);
   // Removes the note; a failure is ignored (the next start sees that the run ended).
   void Remove();
+  // The note is the program's own regular file: a symbolic link (never followed), a
+  // directory, a FIFO or anything else in its place is removed. Returns what was found
+  // there, in words for the user, or nothing when the name holds a regular file or
+  // nothing; `removed` tells whether it is gone.
+  std::optional<std::string> RemoveIfNotOwn(bool& removed);
 
   struct Reading {
     enum class Outcome {
       kNone,        // no note: the last run ended cleanly, or none ran
-      kOk,          // `at` holds the moment
+      kOk,          // `note` holds the moments
       kDamaged,     // a file that does not read as a note
-      kUnreadable,  // cannot be read (no access, no regular file); `why` says why
+      kUnreadable,  // cannot be read (no access); `why` says why
     } outcome = Outcome::kNone;
-    LocalDateTime at;
+    Contents note;
     std::string why;
   };
+  // Reads a regular file only: call RemoveIfNotOwn first.
   Reading Read();
 
   std::filesystem::path path() const { return dir_ / kFileName; }

@@ -79,9 +79,9 @@ Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::pat
 }
 
 Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
-                           std::string_view bytes, Flush flush) {
+                           std::string_view bytes, Flush flush, FileOwner owner) {
   TempFile temp;
-  Status st = fs.CreateTemp(target, temp);
+  Status st = fs.CreateTemp(target, temp, owner);
   if (!st)
     return st;
   return CommitTempFile(fs, temp, target, bytes, flush);

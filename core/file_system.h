@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/types.h"
 
@@ -41,6 +42,27 @@ struct ReadResult {
   friend bool operator==(const ReadResult& r, ReadOutcome o) { return r.outcome == o; }
 };
 
+// Whose file a rewrite replaces.
+enum class FileOwner {
+  // A file the user may have placed or linked (a log, HK.ini): a symbolic link in its place
+  // is followed, so the link stays and what it leads to is rewritten, and the file keeps
+  // its permission bits.
+  kUser,
+  // The program's own file (the alive note): the new file takes the place of whatever the
+  // name holds, a link included, and has the bits a new file gets.
+  kProgram,
+};
+
+// What a name of a directory holds, the name itself looked at (a link is not followed).
+struct DirEntry {
+  enum class Kind {
+    kNone,     // nothing of that name
+    kRegular,  // a regular file
+    kOther,    // a symbolic link, a directory, a FIFO, a device, a socket
+  } kind = Kind::kNone;
+  std::string what;  // for kOther: what it is, in words for the user
+};
+
 // No file larger than this is read: a log or settings file that large was not written by
 // the program, and holding it whole could exhaust the memory.
 inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{64} << 20;
@@ -53,11 +75,13 @@ class FileSystem {
   // socket or a directory in its place is unreadable, and so is a file larger than
   // kMaxReadBytes.
   virtual ReadResult ReadAll(const std::filesystem::path& path, std::string& out) = 0;
-  // Creates a new, empty, uniquely named file (TempFileSuffix) beside `target`, or beside
-  // the file a symbolic link at `target` leads to, and sets out.replaces to that file.
-  // Where the file system has permission bits, a new file gets those of the file it
-  // replaces, or those the umask allows for a file that is not there yet.
-  virtual Status CreateTemp(const std::filesystem::path& target, TempFile& out) = 0;
+  // Creates a new, empty, uniquely named file (TempFileSuffix) beside `target`, and sets
+  // out.replaces to the file it will replace. For a file of the user's that is the file a
+  // symbolic link at `target` leads to (the new file lies beside it), and where the file
+  // system has permission bits the new file gets those of the file it replaces. Otherwise
+  // it is `target` itself, and the new file gets the bits the umask allows a new file.
+  virtual Status CreateTemp(const std::filesystem::path& target, TempFile& out,
+                            FileOwner owner) = 0;
   // Writes all of `bytes` at the end of the file, or fails.
   virtual Status Write(TempFile& file, std::string_view bytes) = 0;
   // Flushes the file's contents to the disk.
@@ -67,8 +91,14 @@ class FileSystem {
   virtual Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Flushes a directory's entries (the rename) to the disk.
   virtual Status SyncDirectory(const std::filesystem::path& dir) = 0;
-  // Removes a file; failures are ignored.
+  // Removes a file, a symbolic link (not what it leads to) or an empty directory; failures
+  // are ignored.
   virtual void Remove(const std::filesystem::path& path) = 0;
+  // What `path` holds, without following a symbolic link there.
+  virtual DirEntry Inspect(const std::filesystem::path& path) = 0;
+  // The names in directory `dir` ("." and ".." left out), in no particular order; empty
+  // when it cannot be read.
+  virtual std::vector<std::string> ListNames(const std::filesystem::path& dir) = 0;
 };
 
 // The reason given for a file larger than kMaxReadBytes.
@@ -97,7 +127,8 @@ enum class Flush { kYes, kNo };
 // (unless `flush` is kNo) and renamed over it. On failure the old file is left as it was
 // and the new file is removed.
 Status ReplaceFileContents(FileSystem& fs, const std::filesystem::path& target,
-                           std::string_view bytes, Flush flush = Flush::kYes);
+                           std::string_view bytes, Flush flush = Flush::kYes,
+                           FileOwner owner = FileOwner::kUser);
 
 // Same, on a temp file the caller created already with CreateTemp.
 Status CommitTempFile(FileSystem& fs, TempFile& temp, const std::filesystem::path& target,

@@ -1,7 +1,9 @@
 #include "core/main_module.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/sync_files.h"
 
@@ -30,19 +32,31 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
 }
 
 Status MainModule::RecordInRun(EventKind kind, const LocalDateTime& at) {
+  if (!keepAliveNote_)
+    return RecordAt(kind, at);
+  if (kind == kStart) {
+    // The note of the new period first. A run stopped between the two leaves a note whose
+    // START is in no log, which the next start passes over; the other order would leave a
+    // START that nothing ever ends.
+    WriteAliveNote(at, at);
+  }
   Status st = RecordAt(kind, at);
-  if (!st || !keepAliveNote_)
+  if (!st) {
+    // An END that could not be saved leaves the note, so the next start can still end this
+    // period. A START that could not be saved takes its note away again, unless the log
+    // holds it after all (its rename was done, the flush of the directory failed).
+    std::string why;
+    if (kind == kStart && FindPeriod(at, at, why) == PeriodInLogs::kNotFound)
+      aliveNote_.Remove();
     return st;
+  }
   periodOpen_ = kind == kStart;
   asleep_ = false;
   startAtUnlock_ = false;
-  if (periodOpen_) {
-    WriteAliveNote(at);
-  } else {
-    // Only once END is saved: an END that could not be saved leaves the note, so the next
-    // start can still end this run.
+  if (periodOpen_)
+    periodStart_ = at;
+  else
     aliveNote_.Remove();
-  }
   return st;
 }
 
@@ -67,7 +81,7 @@ Status MainModule::OnScreenLocked() {
   lockedAt_ = clock_.Now();
   // The note stops here: a run that stops during the lock ends at its moment.
   if (keepAliveNote_ && periodOpen_)
-    WriteAliveNote(*lockedAt_);
+    WriteAliveNote(periodStart_, *lockedAt_);
   return Status::Ok();
 }
 
@@ -86,7 +100,7 @@ Status MainModule::OnScreenUnlocked() {
   if (!keepAliveNote_ || !periodOpen_)
     return Status::Ok();
   if (!away) {
-    WriteAliveNote(now);
+    WriteAliveNote(periodStart_, now);
     return Status::Ok();
   }
   Status ended = RecordInRun(kEnd, lockedAt);
@@ -137,7 +151,21 @@ MainModule::RunStart MainModule::BeginRun() {
   return run;
 }
 
+namespace {
+
+std::string Moment(const LocalDateTime& t) {
+  return FormatDate(t) + " " + FormatTime(t);
+}
+
+}  // namespace
+
 Status MainModule::RecoverUncleanEnd() {
+  bool removed = false;
+  if (const std::optional<std::string> what = aliveNote_.RemoveIfNotOwn(removed)) {
+    // Not the program's own file: nothing it holds or leads to is taken for a note.
+    Notice(NotOwnNoteMessage(*what, removed) + "。前回の終了は記録しません");
+    return Status::Ok();
+  }
   const AliveNote::Reading note = aliveNote_.Read();
   switch (note.outcome) {
     case AliveNote::Reading::Outcome::kNone:
@@ -153,9 +181,109 @@ Status MainModule::RecoverUncleanEnd() {
     case AliveNote::Reading::Outcome::kOk:
       break;
   }
+  if (!note.note.start)
+    return RecoverFromMomentOnly(note.note.seen);
+
+  const LocalDateTime start = *note.note.start;
+  const LocalDateTime seen = note.note.seen;
+  std::string why;
+  switch (FindPeriod(start, std::max({start, seen, clock_.Now()}), why)) {
+    case PeriodInLogs::kEnded:
+      // Its END was saved, and the run stopped before it removed the note.
+      aliveNote_.Remove();
+      return Status::Ok();
+    case PeriodInLogs::kNotFound:
+      // Stopped after the note was written and before its START was saved, or a note that
+      // is not of this directory's logs: there is no period to end.
+      aliveNote_.Remove();
+      Notice("稼働メモの期間（開始 " + Moment(start) +
+             "）の記録がないため、前回の終了は記録せず、稼働メモを削除しました");
+      return Status::Ok();
+    case PeriodInLogs::kUnreadable:
+      // The note stays: a later start may read the log again.
+      return Status::Error("前回の終了を記録できません: " + why);
+    case PeriodInLogs::kOpen:
+      break;
+  }
+  // The clock may have gone back during the period (a daylight-saving change, a clock
+  // set by hand or by the network): its END is then its START, never before it.
+  const LocalDateTime end = std::max(start, seen);
+  Status st = RecordAt(kRecoveredEnd, end);
+  if (!st)
+    return Status::Error("前回の終了 (" + Moment(end) + ") を記録できません: " + st.message());
+  if (seen < start) {
+    Notice("前回は正しく終了しませんでした。最後に動作を確認した時刻 " + Moment(seen) + " が開始 " +
+           Moment(start) +
+           " より前のため（時計が戻されました）、開始の時刻を終了として記録しました");
+  } else {
+    Notice("前回は正しく終了しなかったため、最後に動作を確認した " + Moment(end) +
+           " を終了として記録しました");
+  }
+  return st;
+}
+
+MainModule::PeriodInLogs MainModule::FindPeriod(const LocalDateTime& start,
+                                                const LocalDateTime& until, std::string& why) {
+  const std::string startKey = MonthKeyOf(start);
+  if (!logFile.OpenForInput(startKey)) {
+    if (logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+      return PeriodInLogs::kNotFound;
+    why = logFile.UnreadableMessage(startKey);
+    return PeriodInLogs::kUnreadable;
+  }
+  logFile.Load();
+  static_cast<void>(logFile.Close());  // a log open for reading closes without fail
+  // The last START of that moment is the period's: records are appended in the order they
+  // happen, and a START of the same second before it belongs to a period that ended.
+  const std::string date = FormatDate(start);
+  const std::string time = FormatTime(start);
+  const std::int64_t filled = loadedLog.FilledSlots();
+  std::int64_t at = filled;
+  while (at >= 1) {
+    const auto k = static_cast<std::size_t>(at - 1);
+    if (loadedLog.kinds[k] == kStart && loadedLog.dates[k] == date && loadedLog.times[k] == time)
+      break;
+    --at;
+  }
+  if (at < 1)
+    return PeriodInLogs::kNotFound;
+  // The record saved after the START ends the period, unless it is another START.
+  if (at < filled) {
+    return loadedLog.kinds[static_cast<std::size_t>(at)] == kStart ? PeriodInLogs::kOpen
+                                                                   : PeriodInLogs::kEnded;
+  }
+  // The START is the last record of its month: a record saved after it, once the month had
+  // turned, is the first of a later month's log, up to the month of `until`.
+  const std::string untilKey = MonthKeyOf(until);
+  std::vector<std::string> later;
+  for (const std::string& name : fs_.ListNames(programDir_)) {
+    if (name.size() == 12 && name.starts_with("HK") && name.ends_with(".dat")) {
+      const std::string key = name.substr(2, 6);
+      if (IsMonthKey(key) && key > startKey && key <= untilKey)
+        later.push_back(key);
+    }
+  }
+  std::sort(later.begin(), later.end());
+  for (const std::string& key : later) {
+    if (!logFile.OpenForInput(key)) {
+      if (logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+        continue;
+      why = logFile.UnreadableMessage(key);
+      return PeriodInLogs::kUnreadable;
+    }
+    logFile.Load();
+    static_cast<void>(logFile.Close());
+    if (loadedLog.FilledSlots() > 0)
+      return loadedLog.kinds[0] == kStart ? PeriodInLogs::kOpen : PeriodInLogs::kEnded;
+  }
+  return PeriodInLogs::kOpen;
+}
+
+Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen) {
+  // A note of the version before: the last moment seen, without the period's START.
   const LocalDateTime now = clock_.Now();
-  const std::string moment = FormatDate(note.at) + " " + FormatTime(note.at);
-  if (note.at > now) {
+  const std::string moment = Moment(seen);
+  if (seen > now) {
     // The clock has been set back since, or the note is wrong: an END at that moment would
     // lie after the START that follows it.
     Notice("稼働メモの時刻 " + moment + " が現在の時刻より後のため、前回の終了は記録しません");
@@ -165,19 +293,19 @@ Status MainModule::RecoverUncleanEnd() {
   // before it removed the note; or the note is older than a later run's START, whose own
   // note was never written. Either way the last record of that month lies after the note
   // (an END at its very moment counts too), and the run needs no END.
-  if (logFile.OpenForInput(MonthKeyOf(note.at))) {
+  if (logFile.OpenForInput(MonthKeyOf(seen))) {
     logFile.Load();
     static_cast<void>(logFile.Close());  // a log open for reading closes without fail
     if (loadedLog.FilledSlots() > 0) {
       const LogRecord last = loadedLog.Slot(loadedLog.FilledSlots());
       const std::optional<LocalDateTime> at = ParseDateTime(last.date, last.time);
-      if (at && (*at > note.at || (*at == note.at && last.kind != kStart))) {
+      if (at && (*at > seen || (*at == seen && last.kind != kStart))) {
         aliveNote_.Remove();
         return Status::Ok();
       }
     }
   }
-  Status st = RecordAt(kRecoveredEnd, note.at);
+  Status st = RecordAt(kRecoveredEnd, seen);
   if (!st)
     return Status::Error("前回の終了 (" + moment + ") を記録できません: " + st.message());
   Notice("前回は正しく終了しなかったため、最後に動作を確認した " + moment +
@@ -185,14 +313,23 @@ Status MainModule::RecoverUncleanEnd() {
   return st;
 }
 
+std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed) const {
+  return std::string("稼働メモ ") + aliveNote_.path().string() + " は" + what +
+         (removed ? "（プログラムのファイルではないため削除しました）"
+                  : "（プログラムのファイルではありませんが、削除できません）");
+}
+
 void MainModule::TouchAliveNote() {
   // During a followed lock the note keeps the lock's moment.
   if (keepAliveNote_ && periodOpen_ && !lockedAt_)
-    WriteAliveNote(clock_.Now());
+    WriteAliveNote(periodStart_, clock_.Now());
 }
 
-void MainModule::WriteAliveNote(const LocalDateTime& at) {
-  const Status st = aliveNote_.Write(at);
+void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen) {
+  bool removed = false;
+  if (const std::optional<std::string> what = aliveNote_.RemoveIfNotOwn(removed))
+    Notice(NotOwnNoteMessage(*what, removed));
+  const Status st = aliveNote_.Write(start, seen);
   if (st) {
     noteFailureTold_ = false;
   } else if (!noteFailureTold_) {
@@ -250,10 +387,7 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey,
 
 int MainModule::RemoveLeftoverTempFiles() {
   int removed = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(programDir_, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  for (const std::string& name : fs_.ListNames(programDir_)) {
     // A sync engine's temporaries and conflict copies are the engine's to remove.
     if (name.size() < 4 || name[0] != '.' || IsSyncEngineFileName(name))
       continue;
@@ -272,7 +406,7 @@ int MainModule::RemoveLeftoverTempFiles() {
       if (target.empty() || !IsTempFileNameFor(name, target))
         continue;
     }
-    fs_.Remove(it->path());
+    fs_.Remove(programDir_ / name);
     ++removed;
   }
   return removed;

@@ -33,7 +33,7 @@ class MainModule {
   // Appends a record of `kind` with the current date, weekday and time to the log of the
   // current month. Every record the log held is written back first. On failure the log
   // is left exactly as it was and the reason is returned. Once BeginRun has run, a START
-  // saved also writes the alive note and an END saved removes it.
+  // writes the alive note of its period before it is saved, and an END saved removes it.
   Status RecordUsageEvent(EventKind kind);
 
   // --- One run of the program: its START, its END, sleep and the alive note. ---
@@ -43,9 +43,11 @@ class MainModule {
     Status started;    // why START could not be recorded, if so
   };
   // The start of a run, once the program holds the lock. When an alive note is left over
-  // from a run that did not end cleanly, that run's END is recorded first, as kind
-  // kRecoveredEnd at the moment the note holds, into the log of that moment's month.
-  // Then START, and from then on the alive note is kept (RecordUsageEvent).
+  // from a period that a log shows without its END, that END is recorded first, as kind
+  // kRecoveredEnd at the last moment the note holds (or at the period's START, should the
+  // clock have gone back since), into the log of that moment's month. Then START, and
+  // from then on the alive note is kept (RecordUsageEvent): written before each START,
+  // so that no START is ever saved without a note that leads to its END.
   RunStart BeginRun();
   // Rewrites the alive note with the current moment; does nothing unless the run's last
   // record is a START it saved. The program calls it every kAliveNoteInterval. A note
@@ -138,7 +140,19 @@ class MainModule {
   bool AwayAt(const LocalDateTime& now) const;
   // The END of the run before, when its alive note says it did not end cleanly.
   Status RecoverUncleanEnd();
-  void WriteAliveNote(const LocalDateTime& at);
+  // The same for a note of the version before, which holds the last moment seen only.
+  Status RecoverFromMomentOnly(const LocalDateTime& seen);
+  // What the logs say of the period whose START was saved at `start`: whether a record
+  // saved after that START ends it. Later months' logs are looked at up to `until`'s.
+  enum class PeriodInLogs {
+    kNotFound,    // no log holds that START
+    kUnreadable,  // a log that may hold it cannot be read; `why` says which and why
+    kOpen,        // no END follows it
+    kEnded,
+  };
+  PeriodInLogs FindPeriod(const LocalDateTime& start, const LocalDateTime& until, std::string& why);
+  std::string NotOwnNoteMessage(const std::string& what, bool removed) const;
+  void WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen);
   void Notice(const std::string& message) const;
 
   // The file handles above keep a reference to the directory, which is made after them;
@@ -149,6 +163,7 @@ class MainModule {
   AliveNote aliveNote_;
   bool keepAliveNote_ = false;  // set by BeginRun
   bool periodOpen_ = false;     // the run's last record saved is a START
+  LocalDateTime periodStart_;   // the moment of that START
   bool asleep_ = false;         // the run's last record saved is OnSuspend's END
   bool sleepRecords_ = true;
   ProgramSettings programSettings_;

@@ -37,7 +37,7 @@ bool TextFileHandle::OpenForOutput(const std::filesystem::path& path) {
   data_.clear();
   target_ = path;
   temp_ = TempFile{};
-  openError_ = fs_.CreateTemp(path, temp_);
+  openError_ = fs_.CreateTemp(path, temp_, FileOwner::kUser);
   mode_ = openError_ ? Mode::kOutput : Mode::kOutputFailed;
   return openError_.ok();
 }

@@ -33,6 +33,20 @@ inline constexpr std::uint32_t kMbDefButtonMask = 0xF00;
 // and OK in a box with an OK button alone; a Yes/No box can only be answered.
 enum class BoxAnswer : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
+// What a box answers that goes before it is answered (its window destroyed as the program
+// ends): the answer that changes nothing, Cancel where the box has one, No in a Yes/No box,
+// OK in a box with OK alone.
+inline BoxAnswer UnansweredBoxAnswer(std::uint32_t flags) {
+  switch (flags & kMbButtonsMask) {
+    case kMbYesNoCancel:
+      return BoxAnswer::kCancel;
+    case kMbYesNo:
+      return BoxAnswer::kNo;
+    default:
+      return BoxAnswer::kOk;
+  }
+}
+
 struct BoxRequest {
   std::string prompt;  // UTF-8; lines broken by "\n"
   std::uint32_t flags = kMbOk;

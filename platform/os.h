@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/file_system.h"
@@ -66,13 +67,15 @@ class SystemClock final : public Clock {
 class OsFileSystem final : public FileSystem {
  public:
   ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override;
-  Status CreateTemp(const std::filesystem::path& target, TempFile& out) override;
+  Status CreateTemp(const std::filesystem::path& target, TempFile& out, FileOwner owner) override;
   Status Write(TempFile& file, std::string_view bytes) override;
   Status Sync(TempFile& file) override;
   Status Close(TempFile& file) override;
   Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   Status SyncDirectory(const std::filesystem::path& dir) override;
   void Remove(const std::filesystem::path& path) override;
+  DirEntry Inspect(const std::filesystem::path& path) override;
+  std::vector<std::string> ListNames(const std::filesystem::path& dir) override;
 };
 
 // Held for the whole run by the one running instance of a directory of logs, whatever

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -201,12 +202,15 @@ ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string&
   return ReadOutcome::kOk;
 }
 
-Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
-  std::filesystem::path replaces;
-  if (Status st = FollowLinks(target, replaces); !st)
-    return st;
+Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out,
+                                FileOwner owner) {
+  std::filesystem::path replaces = target;
+  if (owner == FileOwner::kUser) {
+    if (Status st = FollowLinks(target, replaces); !st)
+      return st;
+  }
   struct stat old {};
-  const bool exists = ::stat(replaces.c_str(), &old) == 0;
+  const bool exists = owner == FileOwner::kUser && ::stat(replaces.c_str(), &old) == 0;
   // A new file gets what the umask allows; a rewrite keeps the old file's bits.
   const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
   const std::string stem = "." + replaces.filename().string();
@@ -289,8 +293,36 @@ Status OsFileSystem::SyncDirectory(const std::filesystem::path& dir) {
 }
 
 void OsFileSystem::Remove(const std::filesystem::path& path) {
-  if (!path.empty())
-    ::unlink(path.c_str());
+  if (path.empty())
+    return;
+  if (::unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM))
+    ::rmdir(path.c_str());
+}
+
+DirEntry OsFileSystem::Inspect(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0)
+    return {};
+  if (S_ISREG(st.st_mode))
+    return {DirEntry::Kind::kRegular, {}};
+  if (S_ISLNK(st.st_mode))
+    return {DirEntry::Kind::kOther, "シンボリックリンクです"};
+  return {DirEntry::Kind::kOther, KindOfNonRegular(st.st_mode)};
+}
+
+std::vector<std::string> OsFileSystem::ListNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
+  DIR* listing = ::opendir(d.c_str());
+  if (listing == nullptr)
+    return names;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..")
+      names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 namespace {

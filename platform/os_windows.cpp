@@ -185,7 +185,16 @@ ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string&
   return ReadOutcome::kOk;
 }
 
-Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out) {
+Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out,
+                                FileOwner owner) {
+  if (owner == FileOwner::kProgram) {
+    // A read-only file cannot be replaced; the program's own file gets plain attributes.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ::SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+  }
   const std::wstring stem = L"." + target.filename().wstring();
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
@@ -256,8 +265,35 @@ Status OsFileSystem::SyncDirectory(const std::filesystem::path&) {
 }
 
 void OsFileSystem::Remove(const std::filesystem::path& path) {
-  if (!path.empty())
-    ::DeleteFileW(path.c_str());
+  if (!path.empty() && !::DeleteFileW(path.c_str()))
+    ::RemoveDirectoryW(path.c_str());
+}
+
+DirEntry OsFileSystem::Inspect(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return {};
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return {DirEntry::Kind::kOther, "シンボリックリンクです"};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return {DirEntry::Kind::kOther, "フォルダです"};
+  return {DirEntry::Kind::kRegular, {}};
+}
+
+std::vector<std::string> OsFileSystem::ListNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  const std::filesystem::path pattern = (dir.empty() ? std::filesystem::path(L".") : dir) / L"*";
+  WIN32_FIND_DATAW found{};
+  const HANDLE h = ::FindFirstFileW(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE)
+    return names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..")
+      names.push_back(Utf8(name));
+  } while (::FindNextFileW(h, &found));
+  ::FindClose(h);
+  return names;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTranslator>
 #include <QWindow>
@@ -62,12 +63,20 @@ BoxAnswer AnswerOf(QMessageBox::StandardButton button) {
   }
 }
 
-BoxAnswer Run(QMessageBox& box, const forms::BoxRequest& request) {
-  box.exec();
-  QAbstractButton* clicked = box.clickedButton();
+BoxAnswer Run(std::unique_ptr<QMessageBox> box, const forms::BoxRequest& request) {
+  const BoxAnswer escape = AnswerOf(EscapeOf(ButtonsOf(request.flags)));
+  // The box's event loop runs whatever comes meanwhile, the program's end among it: should
+  // the window that owns the box be destroyed, the box goes with it and answers as Esc.
+  const QPointer<QMessageBox> guard(box.get());
+  box->exec();
+  if (guard.isNull()) {
+    static_cast<void>(box.release());  // destroyed with its owner already
+    return escape;
+  }
+  QAbstractButton* clicked = box->clickedButton();
   if (clicked == nullptr)
-    return AnswerOf(EscapeOf(ButtonsOf(request.flags)));
-  return AnswerOf(box.standardButton(clicked));
+    return escape;
+  return AnswerOf(box->standardButton(clicked));
 }
 
 // Marks a window that stays on top only to come above one that does by itself.
@@ -120,13 +129,11 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const forms::BoxRequest& request, Q
 }
 
 BoxAnswer ShowMessageBox(const forms::BoxRequest& request) {
-  auto box = BuildMessageBox(request);
-  return Run(*box, request);
+  return Run(BuildMessageBox(request), request);
 }
 
 BoxAnswer ShowOwnedMessageBox(QWidget& owner, const forms::BoxRequest& request) {
-  auto box = BuildMessageBox(request, &owner);
-  return Run(*box, request);
+  return Run(BuildMessageBox(request, &owner), request);
 }
 
 bool LoadToolkitTranslation() {

@@ -1,5 +1,6 @@
 #include "qt/window_registry.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 
 #include "qt/message_box.h"
@@ -18,6 +19,8 @@ bool WindowsCanBeRaised() {
 
 WindowRegistry::~WindowRegistry() {
   CloseAll();
+  for (QPointer<QWidget>& w : closing_)
+    delete w.data();
 }
 
 QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
@@ -25,10 +28,16 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
   if (w == nullptr) {
     if (!factory || !loading_.insert(name).second)
       return nullptr;
+    const int closings = closings_;
     w = factory();
     loading_.erase(name);
     if (w == nullptr)
       return nullptr;
+    if (closings != closings_) {
+      // Every window was closed while this one loaded (its load step waited in a box).
+      Close(w);
+      return nullptr;
+    }
     // Closing the window unloads it; the next Show loads it afresh.
     w->setAttribute(Qt::WA_DeleteOnClose);
     windows_[name] = w;
@@ -50,10 +59,30 @@ QWidget* WindowRegistry::Find(const QString& name) const {
 }
 
 void WindowRegistry::CloseAll() {
+  ++closings_;
   auto windows = std::move(windows_);
   windows_.clear();
-  for (auto& [name, w] : windows)
-    delete w.data();
+  for (auto& [name, w] : windows) {
+    if (w)
+      Close(w.data());
+  }
+}
+
+void WindowRegistry::Close(QWidget* w) {
+  // A box of the window's own, open: a handler of the window waits in it.
+  bool boxOpen = false;
+  for (QDialog* box : w->findChildren<QDialog*>()) {
+    if (box->isVisible()) {
+      boxOpen = true;
+      box->reject();
+    }
+  }
+  if (!boxOpen) {
+    delete w;
+    return;
+  }
+  w->hide();
+  closing_.emplace_back(w);
 }
 
 }  // namespace hakarin::qt

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace hakarin::qt {
 
@@ -29,11 +30,21 @@ class WindowRegistry {
   QWidget* Show(const QString& name, const Factory& factory);
   // The open window `name`, or nullptr.
   QWidget* Find(const QString& name) const;
-  // Destroys every open window.
+  // Closes every open window. One whose handler waits in a message box of its own (the box
+  // runs an event loop inside that handler, where the program may be ended) is only hidden
+  // and its box ended as Esc ends it; it is destroyed with the registry, once no handler of
+  // it runs any more. The others are destroyed at once. A window whose factory is still
+  // running is closed so when the factory returns.
   void CloseAll();
 
  private:
+  void Close(QWidget* w);
+
   std::map<QString, QPointer<QWidget>> windows_;
+  // Closed while a box of theirs was open: destroyed with the registry.
+  std::vector<QPointer<QWidget>> closing_;
+  // Counts the CloseAll calls: a factory that returns after one made a closed window.
+  int closings_ = 0;
   // Windows whose factory is running: a window's load step may wait in a message box,
   // and a second Show meanwhile must not make a second window.
   std::set<QString> loading_;

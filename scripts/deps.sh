@@ -26,6 +26,7 @@ TEST_PACKAGES=(
   desktop-file-utils
   clang-14 libclang-rt-14-dev
   clang-format
+  syncthing util-linux
 )
 
 # Making the Debian package (scripts/package.sh): dpkg-shlibdeps and dpkg-buildflags.

@@ -275,10 +275,17 @@ void TrayWindowW32::ShowForm(std::string_view name) {
 
 void TrayWindowW32::CloseForms() {
   // Destroyed without their handlers: moved out first, so that their destruction does
-  // not reach back into the list.
+  // not reach back into the list. A handler of a window may still be running: one that
+  // waits in a message box of its window runs the box's loop, where the program may be
+  // ended. The native windows go now (their boxes with them, which then answer as Esc);
+  // the objects are freed once the message being handled is done.
   auto windows = std::move(open_);
   open_.clear();
-  windows.clear();
+  for (auto& [name, w] : windows) {
+    FormWindowW32& form = *w;
+    destroyed_.push_back(std::move(w));
+    form.Unload();
+  }
 }
 
 forms::BoxAnswer TrayWindowW32::ShowBox(const forms::BoxRequest& request) {
@@ -293,6 +300,9 @@ forms::BoxAnswer TrayWindowW32::ShowBox(HWND owner, const forms::BoxRequest& req
   const int answer = ::MessageBoxW(owner, Wide(request.prompt).c_str(),
                                    Wide(forms::kAppTitle).c_str(), request.flags);
   switch (answer) {
+    case 0:
+      // The box went with its owner before it was answered.
+      return forms::UnansweredBoxAnswer(request.flags);
     case IDYES:
       return forms::BoxAnswer::kYes;
     case IDNO:

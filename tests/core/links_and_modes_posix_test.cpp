@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/core/module_fixture.h"
 
 namespace hakarin {
@@ -135,6 +138,86 @@ TEST_F(LinksAndModesTest, LinkIntoAMissingDirectoryFailsAndStays) {
   EXPECT_NE(st.message().find("HK199802.dat"), std::string::npos) << st.message();
   EXPECT_EQ(fs::read_symlink(dir / "HK199802.dat"), "nowhere/real.dat");
   EXPECT_EQ(ListDir(dir.path()), "HK199802.dat\n");
+}
+
+// The alive note is the program's own file: whatever else stands in its place is removed,
+// never followed, and a regular note with the bits of a new file takes its place.
+struct NotOwnNoteCase {
+  const char* name;
+  const char* told;  // part of what the start tells
+};
+
+class NotOwnNoteTest : public LinksAndModesTest,
+                       public ::testing::WithParamInterface<NotOwnNoteCase> {
+ protected:
+  static constexpr const char* kNote = ".hakarin-alive";
+  // Another install's directory, whose note a link might lead to, and a user's file.
+  void SetUp() override {
+    fs::create_directory(dir / "other");
+    WriteBytes(dir / "other" / "HK199802.dat", "1\r\n\"1998/02/03\",3,\"09:00:00\",1\r\n");
+    WriteBytes(dir / "other" / kNote, kOthersNote);
+    WriteBytes(dir / "letter.txt", "a user's file\n");
+  }
+  const std::string kOthersNote = "1998/02/03 09:00:00 1998/02/03 10:00:00\n";
+};
+
+TEST_P(NotOwnNoteTest, IsRemovedToldAndReplacedByARegularNote) {
+  const NotOwnNoteCase& c = GetParam();
+  const std::string name = c.name;
+  const fs::path note = dir / kNote;
+  if (name == "link_to_a_users_file") {
+    fs::create_symlink("letter.txt", note);
+  } else if (name == "link_to_another_installs_note") {
+    fs::create_symlink("other/.hakarin-alive", note);
+  } else if (name == "dangling_link") {
+    fs::create_symlink("nowhere/note", note);
+  } else {
+    ASSERT_EQ(::mkfifo(note.c_str(), 0600), 0);
+  }
+  std::vector<std::string> told;
+  module.setNoticeSink([&told](const std::string& m) { told.push_back(m); });
+  const Umask umask(022);
+  const MainModule::RunStart run = module.BeginRun();
+  EXPECT_TRUE(run.recovered) << run.recovered.message();
+  ASSERT_TRUE(run.started);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("削除しました"), std::string::npos) << told[0];
+  // Nothing was recovered from what the link led to, and what it led to is untouched.
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n\"1998/02/03\",3,\"18:03:40\",1\r\n");
+  EXPECT_EQ(ReadBytes(dir / "letter.txt"), "a user's file\n");
+  EXPECT_EQ(ReadBytes(dir / "other" / kNote), kOthersNote);
+  // A link planted while the program runs is replaced as well, and told.
+  fs::remove(note);
+  fs::create_symlink("letter.txt", note);
+  module.TouchAliveNote();
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(ReadBytes(dir / "letter.txt"), "a user's file\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(note)));
+  EXPECT_EQ(ModeOf(note), 0644u);
+  EXPECT_EQ(ReadBytes(note), "1998/02/03 18:03:40 1998/02/03 18:03:40\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotOwnNoteTest,
+    ::testing::Values(NotOwnNoteCase{"link_to_a_users_file", "シンボリックリンク"},
+                      NotOwnNoteCase{"link_to_another_installs_note", "シンボリックリンク"},
+                      NotOwnNoteCase{"dangling_link", "シンボリックリンク"},
+                      NotOwnNoteCase{"fifo", "名前付きパイプ"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinksAndModesTest, NoteOfABrokenModeGetsTheModeOfANewFile) {
+  const Umask umask(022);
+  const fs::path note = dir / ".hakarin-alive";
+  ASSERT_TRUE(module.BeginRun().started);
+  ASSERT_EQ(::chmod(note.c_str(), 0), 0);
+  module.TouchAliveNote();
+  EXPECT_EQ(ModeOf(note), 0644u);
+  // Left behind by a run that stopped: the next start's note is fixed the same way.
+  ASSERT_EQ(::chmod(note.c_str(), 0), 0);
+  MainModule next(dir.path(), clock, fs);
+  ASSERT_TRUE(next.BeginRun().started);
+  EXPECT_EQ(ModeOf(note), 0644u);
 }
 
 }  // namespace

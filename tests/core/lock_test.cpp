@@ -64,10 +64,20 @@ class LockTable : public test::CoreTest, public ::testing::WithParamInterface<Lo
     }
     return out;
   }
+  // The last moment seen of the alive note, "(none)" for none. The note also names its
+  // period, by the START that is the last one recorded.
   std::string Note() const {
-    return std::filesystem::exists(dir / AliveNote::kFileName)
-               ? ReadBytes(dir / AliveNote::kFileName)
-               : "(none)";
+    if (!std::filesystem::exists(dir / AliveNote::kFileName))
+      return "(none)";
+    const std::string note = ReadBytes(dir / AliveNote::kFileName);
+    const std::vector<std::string> records = Records();
+    const auto start = std::find_if(records.rbegin(), records.rend(),
+                                    [](const std::string& r) { return r.ends_with(" 1"); });
+    EXPECT_TRUE(start != records.rend()) << "a note without a START: " << note;
+    if (start != records.rend()) {
+      EXPECT_EQ(note.substr(0, 20), start->substr(0, 19) + " ") << note;
+    }
+    return note.size() > 20 ? note.substr(20) : note;
   }
 };
 
@@ -265,7 +275,7 @@ TEST_F(LockRun, SwitchedOffDuringALockTheLockCountsForNothing) {
   clock.Set(At(3, 13, 0));
   ASSERT_TRUE(module.OnScreenUnlocked());
   module.TouchAliveNote();
-  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 13:00:00\n");
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 09:00:00 1998/02/03 13:00:00\n");
   EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n\"1998/02/03\",3,\"09:00:00\",1\r\n");
 }
 

@@ -98,8 +98,8 @@ class UnreadableLogFileSystem final : public FileSystem {
       return {ReadOutcome::kUnreadable, "入出力エラー"};
     return real_.ReadAll(path, out);
   }
-  Status CreateTemp(const std::filesystem::path& target, TempFile& out) override {
-    return real_.CreateTemp(target, out);
+  Status CreateTemp(const std::filesystem::path& target, TempFile& out, FileOwner owner) override {
+    return real_.CreateTemp(target, out, owner);
   }
   Status Write(TempFile& file, std::string_view bytes) override { return real_.Write(file, bytes); }
   Status Sync(TempFile& file) override { return real_.Sync(file); }
@@ -111,6 +111,10 @@ class UnreadableLogFileSystem final : public FileSystem {
     return real_.SyncDirectory(dir);
   }
   void Remove(const std::filesystem::path& path) override { real_.Remove(path); }
+  DirEntry Inspect(const std::filesystem::path& path) override { return real_.Inspect(path); }
+  std::vector<std::string> ListNames(const std::filesystem::path& dir) override {
+    return real_.ListNames(dir);
+  }
 
  private:
   platform::OsFileSystem real_;

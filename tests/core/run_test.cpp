@@ -22,22 +22,38 @@ std::string Line(const std::string& date, int weekday, const std::string& time, 
 }
 // The fixture's clock reads 1998/02/03 18:03:40, a Tuesday.
 const std::string kStartNow = Line("1998/02/03", 3, "18:03:40", 1);
-const std::string kNoteNow = "1998/02/03 18:03:40\n";
+const std::string kNoteNow = "1998/02/03 18:03:40 1998/02/03 18:03:40\n";
 
-TEST(AliveNoteText, ReadsOnlyWhatItWrites) {
-  const LocalDateTime t{1998, 2, 3, 8, 5, 9};
-  EXPECT_EQ(AliveNote::Format(t), "1998/02/03 08:05:09\n");
-  EXPECT_EQ(AliveNote::Parse(AliveNote::Format(t)), t);
-  for (const char* good : {"1998/02/03 08:05:09\r\n", "1998/02/03 08:05:09"})
-    EXPECT_EQ(AliveNote::Parse(good), t) << good;
-  EXPECT_EQ(AliveNote::Parse("2024/02/29 23:59:59\n"), (LocalDateTime{2024, 2, 29, 23, 59, 59}));
+TEST(AliveNoteText, ReadsOnlyWhatItWritesAndTheNoteOfTheVersionBefore) {
+  const LocalDateTime start{1998, 2, 3, 8, 5, 9};
+  const LocalDateTime seen{1998, 2, 4, 0, 0, 1};
+  const AliveNote::Contents both{start, seen};
+  EXPECT_EQ(AliveNote::Format(start, seen), "1998/02/03 08:05:09 1998/02/04 00:00:01\n");
+  EXPECT_EQ(AliveNote::Parse(AliveNote::Format(start, seen)), both);
+  for (const char* good :
+       {"1998/02/03 08:05:09 1998/02/04 00:00:01\r\n", "1998/02/03 08:05:09 1998/02/04 00:00:01"}) {
+    EXPECT_EQ(AliveNote::Parse(good), both) << good;
+  }
+  // The one moment of the version before is the last moment seen; its START is unknown.
+  const AliveNote::Contents old{std::nullopt, start};
+  for (const char* good :
+       {"1998/02/03 08:05:09\n", "1998/02/03 08:05:09\r\n", "1998/02/03 08:05:09"}) {
+    EXPECT_EQ(AliveNote::Parse(good), old) << good;
+  }
+  EXPECT_EQ(AliveNote::Parse("2024/02/29 23:59:59\n"),
+            (AliveNote::Contents{std::nullopt, {2024, 2, 29, 23, 59, 59}}));
   for (const char* bad :
        {"", "\n", "1998/02/03 08:05:09\n\n", " 1998/02/03 08:05:09\n", "1998/02/03  08:05:09\n",
         "1998/02/03T08:05:09\n", "1998/2/3 8:05:09\n", "1998/02/03 08:05:09 x\n",
         "1998/02/30 08:05:09\n", "1998/13/03 08:05:09\n", "2023/02/29 08:05:09\n",
         "1998/02/03 24:00:00\n", "1998/02/03 08:60:09\n", "1998/02/03 08:05:60\n",
         "1998/02/03 -8:05:09\n", "1998/02/03 08:05:0a\n", "1998-02-03 08:05:09\n",
-        "\"1998/02/03\",3,\"08:05:09\"\n", "1998/02/03 08:05:09\r"}) {
+        "\"1998/02/03\",3,\"08:05:09\"\n", "1998/02/03 08:05:09\r",
+        // Two moments: both must read, one blank between them.
+        "1998/02/03 08:05:09  1998/02/04 00:00:01\n", "1998/02/03 08:05:09\t1998/02/04 00:00:01\n",
+        "1998/02/03 08:05:09 1998/02/30 00:00:01\n", "1998/02/03 25:05:09 1998/02/04 00:00:01\n",
+        "1998/02/03 08:05:09 1998/02/04 00:00:01 1998/02/04 00:00:02\n",
+        "1998/02/03 08:05:09\n1998/02/04 00:00:01\n"}) {
     EXPECT_EQ(AliveNote::Parse(bad), std::nullopt) << bad;
   }
 }
@@ -169,17 +185,145 @@ TEST_F(RunTest, RecoveredEndThatCannotBeSavedIsReportedAndTheStartGoesOn) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "HK199801.dat"));
 }
 
-TEST_F(RunTest, NoteThatCannotBeReadOrWrittenIsToldOnce) {
+// Notes of the period they end: its START and the last moment seen.
+std::string NoteOf(const std::string& start, const std::string& seen) {
+  return start + " " + seen + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PeriodNotes, RecoveryTable,
+    ::testing::Values(
+        RecoveryCase{"open_period_ends_at_the_last_moment_seen",
+                     {{"HK199802.dat", "1\r\n" + kMorning},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 08:59:12", "1998/02/03 12:00:00")}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 3) + kStartNow}},
+                     "1998/02/03 12:00:00 を終了として記録しました"},
+        // Stopped between its note and its START: no period to end.
+        RecoveryCase{"start_never_saved",
+                     {{"HK199802.dat", "2\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 2)},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 13:00:00", "1998/02/03 13:00:00")}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "12:00:00", 2) + kStartNow}},
+                     "記録がないため"},
+        // A START saved after the period's (an earlier version's run) does not end it.
+        RecoveryCase{"later_start_is_no_end",
+                     {{"HK199802.dat", "2\r\n" + kMorning + Line("1998/02/03", 3, "13:00:00", 1)},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 08:59:12", "1998/02/03 12:00:00")}},
+                     {{"HK199802.dat", "4\r\n" + kMorning + Line("1998/02/03", 3, "13:00:00", 1) +
+                                           Line("1998/02/03", 3, "12:00:00", 3) + kStartNow}},
+                     "12:00:00 を終了として記録しました"},
+        RecoveryCase{"end_saved_before_the_note_was_removed",
+                     {{"HK199802.dat", "2\r\n" + kMorning + Line("1998/02/03", 3, "12:04:00", 2)},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 08:59:12", "1998/02/03 12:00:00")}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "12:04:00", 2) + kStartNow}},
+                     nullptr},
+        // Two periods began in the same second: the note is of the later one, still open.
+        RecoveryCase{
+            "last_start_of_that_second",
+            {{"HK199802.dat", "3\r\n" + kMorning + Line("1998/02/03", 3, "08:59:12", 2) + kMorning},
+             {AliveNote::kFileName, NoteOf("1998/02/03 08:59:12", "1998/02/03 09:30:00")}},
+            {{"HK199802.dat", "5\r\n" + kMorning + Line("1998/02/03", 3, "08:59:12", 2) + kMorning +
+                                  Line("1998/02/03", 3, "09:30:00", 3) + kStartNow}},
+            "09:30:00 を終了として記録しました"},
+        // The clock went back during the period: its END is its START, and it is told.
+        RecoveryCase{"clock_set_back_during_the_period",
+                     {{"HK199802.dat", "1\r\n" + Line("1998/02/03", 3, "12:00:00", 1)},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 12:00:00", "1998/02/03 11:05:00")}},
+                     {{"HK199802.dat", "3\r\n" + Line("1998/02/03", 3, "12:00:00", 1) +
+                                           Line("1998/02/03", 3, "12:00:00", 3) + kStartNow}},
+                     "時計が戻されました"},
+        // The clock went back since the period: its moments lie after this start's clock.
+        RecoveryCase{"period_after_the_clock_of_this_start",
+                     {{"HK199802.dat", "1\r\n" + Line("1998/02/03", 3, "19:00:00", 1)},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 19:00:00", "1998/02/03 20:30:00")}},
+                     {{"HK199802.dat", "3\r\n" + Line("1998/02/03", 3, "19:00:00", 1) +
+                                           Line("1998/02/03", 3, "20:30:00", 3) + kStartNow}},
+                     "20:30:00 を終了として記録しました"},
+        RecoveryCase{"period_over_the_month_end_killed_in_the_new_month",
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {AliveNote::kFileName, NoteOf("1998/01/31 22:00:00", "1998/02/01 00:03:00")}},
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {"HK199802.dat", "2\r\n" + Line("1998/02/01", 1, "00:03:00", 3) + kStartNow}},
+                     "1998/02/01 00:03:00"},
+        // Ended cleanly after midnight into February's log, stopped before the note went.
+        RecoveryCase{"clean_end_in_the_next_months_log",
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {"HK199802.dat", "1\r\n" + Line("1998/02/01", 1, "00:01:00", 2)},
+                      {AliveNote::kFileName, NoteOf("1998/01/31 22:00:00", "1998/02/01 00:00:00")}},
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {"HK199802.dat", "2\r\n" + Line("1998/02/01", 1, "00:01:00", 2) + kStartNow}},
+                     nullptr},
+        // A later month whose log begins with a START: the period had no END there.
+        RecoveryCase{"next_months_log_begins_with_a_start",
+                     {{"HK199712.dat", "1\r\n" + Line("1997/12/31", 4, "22:00:00", 1)},
+                      {"HK199802.dat", "1\r\n" + kMorning},
+                      {AliveNote::kFileName, NoteOf("1997/12/31 22:00:00", "1997/12/31 23:00:00")}},
+                     {{"HK199712.dat", "2\r\n" + Line("1997/12/31", 4, "22:00:00", 1) +
+                                           Line("1997/12/31", 4, "23:00:00", 3)},
+                      {"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+                     "1997/12/31 23:00:00"},
+        // Moments no run of this directory had: nothing recorded, no log made for them.
+        RecoveryCase{"year_one",
+                     {{"HK199802.dat", "1\r\n" + kMorning},
+                      {AliveNote::kFileName, NoteOf("0001/01/01 00:00:00", "0001/01/01 00:00:00")}},
+                     {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+                     "記録がないため"},
+        RecoveryCase{"month_with_a_log_without_that_start",
+                     {{"HK199001.dat", "1\r\n" + Line("1990/01/01", 2, "09:00:00", 2)},
+                      {AliveNote::kFileName, NoteOf("1990/01/01 00:00:00", "1990/01/01 00:05:00")}},
+                     {{"HK199001.dat", "1\r\n" + Line("1990/01/01", 2, "09:00:00", 2)},
+                      {"HK199802.dat", "1\r\n" + kStartNow}},
+                     "記録がないため"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, NoteWhoseRunIsNotInTheLogsLeavesNoLogBehind) {
+  WriteBytes(dir / AliveNote::kFileName, NoteOf("1990/01/01 00:00:00", "1990/01/01 00:00:00"));
+  ASSERT_TRUE(module.BeginRun().started);
+  EXPECT_EQ(test::ListDir(dir.path()), std::string(AliveNote::kFileName) + "\nHK199802.dat\n");
+}
+
+TEST_F(RunTest, PeriodWhoseLogCannotBeReadIsReportedAndTheStartGoesOn) {
+  std::filesystem::create_directory(dir / "HK199801.dat");
+  WriteBytes(dir / AliveNote::kFileName, NoteOf("1998/01/31 22:00:00", "1998/01/31 23:55:00"));
+  const MainModule::RunStart run = module.BeginRun();
+  EXPECT_FALSE(run.recovered);
+  EXPECT_NE(run.recovered.message().find("HK199801.dat"), std::string::npos)
+      << run.recovered.message();
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
+}
+
+TEST_F(RunTest, DirectoryInThePlaceOfTheNoteIsRemovedWhenItCanBe) {
   std::filesystem::create_directory(dir / AliveNote::kFileName);
   const MainModule::RunStart run = module.BeginRun();
   EXPECT_TRUE(run.recovered);
   EXPECT_TRUE(run.started);
-  ASSERT_EQ(notices.size(), 2u);
-  EXPECT_NE(notices[0].find("読み込めません"), std::string::npos) << notices[0];
-  EXPECT_NE(notices[1].find("書き込めません"), std::string::npos) << notices[1];
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("フォルダです（プログラムのファイルではないため削除しました）"),
+            std::string::npos)
+      << notices[0];
+  EXPECT_EQ(Note(), kNoteNow);
+}
+
+TEST_F(RunTest, NoteThatCannotBeWrittenIsToldOnce) {
+  // A directory that holds a file is never removed with what it holds.
+  std::filesystem::create_directory(dir / AliveNote::kFileName);
+  WriteBytes(dir / AliveNote::kFileName / "keep", "x");
+  const MainModule::RunStart run = module.BeginRun();
+  EXPECT_TRUE(run.recovered);
+  EXPECT_TRUE(run.started);
+  ASSERT_GE(notices.size(), 3u);
+  EXPECT_NE(notices[0].find("削除できません"), std::string::npos) << notices[0];
+  EXPECT_NE(notices.back().find("書き込めません"), std::string::npos) << notices.back();
+  const std::size_t told = notices.size();
   module.TouchAliveNote();
   module.TouchAliveNote();
-  EXPECT_EQ(notices.size(), 2u);
+  // What stands in the note's place is told at each attempt; the failure to write once.
+  for (std::size_t i = told; i < notices.size(); ++i)
+    EXPECT_EQ(notices[i].find("書き込めません"), std::string::npos) << notices[i];
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName / "keep"), "x");
   EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
 }
 
@@ -191,7 +335,7 @@ TEST_F(RunTest, NoteFollowsTheRunFromStartToCleanEnd) {
   EXPECT_EQ(Note(), kNoteNow);
   clock.Set({1998, 2, 3, 18, 8, 40});
   module.TouchAliveNote();
-  EXPECT_EQ(Note(), "1998/02/03 18:08:40\n");
+  EXPECT_EQ(Note(), "1998/02/03 18:03:40 1998/02/03 18:08:40\n");
   ASSERT_TRUE(module.RecordUsageEvent(kEnd));
   EXPECT_EQ(Note(), "(none)");
   // No period is open: the timer writes nothing.
@@ -209,10 +353,38 @@ TEST_F(RunWithFaults, EndThatCannotBeSavedKeepsTheNoteAndTheNoteIsNeverFlushed) 
   fs.failSyncDirectory = true;
   clock.Set({1998, 2, 3, 19, 0, 0});
   module.TouchAliveNote();
-  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 19:00:00\n");
+  const std::string note = "1998/02/03 18:03:40 1998/02/03 19:00:00\n";
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), note);
   EXPECT_FALSE(module.RecordUsageEvent(kEnd));
   // The next start can still end this run.
-  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 19:00:00\n");
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), note);
+}
+
+TEST_F(RunWithFaults, NoteOfAPeriodIsInPlaceBeforeItsStart) {
+  // A kill between any two renames leaves no START without the note of its period.
+  ASSERT_TRUE(module.BeginRun().started);
+  clock.Set({1998, 2, 3, 19, 0, 0});
+  ASSERT_TRUE(module.OnSuspend());
+  clock.Set({1998, 2, 3, 20, 0, 0});
+  ASSERT_TRUE(module.OnResume());
+  EXPECT_EQ(fs.renamedNames,
+            (std::vector<std::string>{".hakarin-alive", "HK199802.dat", "HK199802.dat",
+                                      ".hakarin-alive", "HK199802.dat"}));
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 20:00:00 1998/02/03 20:00:00\n");
+}
+
+TEST_F(RunWithFaults, StartNotSavedTakesItsNoteAwayUnlessTheLogHoldsIt) {
+  fs.failRenameNamed = "HK199802.dat";
+  EXPECT_FALSE(module.BeginRun().started);
+  EXPECT_FALSE(std::filesystem::exists(dir / AliveNote::kFileName));
+  // Renamed into place, but the directory's flush failed: the START may well be on the
+  // disk, and its note stays to end it.
+  fs.failRenameNamed.clear();
+  fs.failSyncDirectory = true;
+  MainModule next(dir.path(), clock, fs);
+  EXPECT_FALSE(next.BeginRun().started);
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), kNoteNow);
 }
 
 struct SleepCase {
@@ -235,7 +407,7 @@ TEST_P(SleepTable, EndBeforeSleepAndStartAfterIt) {
     if (event == "suspend") {
       ASSERT_TRUE(module.OnSuspend());
       // On the disk, and the note gone, before the system may sleep.
-      EXPECT_EQ(Note(), c.sleepRecords ? "(none)" : "1998/02/03 18:03:40\n");
+      EXPECT_EQ(Note(), c.sleepRecords ? "(none)" : kNoteNow);
     } else if (event == "resume") {
       ASSERT_TRUE(module.OnResume());
     } else {

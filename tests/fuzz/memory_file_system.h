@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/file_system.h"
 
@@ -25,7 +26,7 @@ class MemoryFileSystem final : public FileSystem {
     out = it->second;
     return ReadOutcome::kOk;
   }
-  Status CreateTemp(const std::filesystem::path& target, TempFile& out) override {
+  Status CreateTemp(const std::filesystem::path& target, TempFile& out, FileOwner) override {
     ++changes;
     out.path = target.parent_path() /
                ("." + target.filename().string() + "." + std::to_string(nextTemp_++));
@@ -56,6 +57,17 @@ class MemoryFileSystem final : public FileSystem {
   void Remove(const std::filesystem::path& path) override {
     ++changes;
     files.erase(path);
+  }
+  DirEntry Inspect(const std::filesystem::path& path) override {
+    return files.contains(path) ? DirEntry{DirEntry::Kind::kRegular, {}} : DirEntry{};
+  }
+  std::vector<std::string> ListNames(const std::filesystem::path& dir) override {
+    std::vector<std::string> names;
+    for (const auto& [path, bytes] : files) {
+      if (path.parent_path() == dir)
+        names.push_back(path.filename().string());
+    }
+    return names;
   }
 
  private:

@@ -343,8 +343,8 @@ TEST_F(WindowsFileSystem, ReadOutcomes) {
 TEST_F(WindowsFileSystem, TempFilesAreNewDistinctAndBesideTheTarget) {
   TempFile a;
   TempFile b;
-  ASSERT_TRUE(fs_.CreateTemp(target_, a));
-  ASSERT_TRUE(fs_.CreateTemp(target_, b));
+  ASSERT_TRUE(fs_.CreateTemp(target_, a, FileOwner::kUser));
+  ASSERT_TRUE(fs_.CreateTemp(target_, b, FileOwner::kUser));
   EXPECT_NE(a.path, b.path);
   EXPECT_EQ(a.path.parent_path(), folder_);
   EXPECT_EQ(b.path.parent_path(), folder_);
@@ -360,7 +360,7 @@ TEST_F(WindowsFileSystem, TempFilesAreNewDistinctAndBesideTheTarget) {
 
   // A directory that does not exist: the reason says which file could not be made.
   TempFile c;
-  const Status st = fs_.CreateTemp(folder_ / "missing" / "HK.ini", c);
+  const Status st = fs_.CreateTemp(folder_ / "missing" / "HK.ini", c, FileOwner::kUser);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.message().rfind("新しいファイルを作成できません (", 0), 0u) << st.message();
   EXPECT_NE(st.message().find("エラー 3"), std::string::npos) << st.message();

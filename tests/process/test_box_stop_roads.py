@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """The real hakarin on an X display (Xvfb) while a message box of its start-up is open:
 every stop road still records END exactly once, and a start that can have no lock says
-why in a box that a stop signal closes.
+why in a box that a stop signal closes. Then the same with a box of the options dialog or
+of the report window open (a box that the window's own handler waits in): every road that
+ends the program (`--show quit`, which the menu's ＨＫＲの終了 runs too, a stop signal,
+sleep followed by a stop signal, the display going away) ends it with status 0 and one END.
 
-Each case has its own display, runtime directory and program directory."""
+Each case of the start-up boxes has its own display, runtime directory and program
+directory; the window boxes share one display and buses per road."""
 import os
 import shutil
 import signal
@@ -14,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import WAIT, Desktop, wait_for  # noqa: E402
+from desktop import WAIT, X11, Desktop, record_kinds, wait_for  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 NOBODY = 65534
@@ -113,6 +117,101 @@ class BoxStopRoads(unittest.TestCase):
         self.assertIn("ロック".encode(), err)
         os.chmod(self.dir, 0o755)
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith("HK")], [])
+
+
+class WindowBoxStopRoads(unittest.TestCase):
+    """A box owned by a window of the program, open while the program is ended."""
+
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        self.desktop.start_xvfb()
+        self.x11 = X11(self.desktop)
+        self.desktop.start_session_bus()  # where `--show` reaches the running program
+        self.logind = self.desktop.start_logind()
+        self.desktop.env["QT_QPA_PLATFORM"] = "xcb"
+        self.exe = self.desktop.install_program(HAKARIN)
+        self.dir = os.path.dirname(self.exe)
+        self.log = os.path.join(self.dir, "HK%s.dat" % time.strftime("%Y%m"))
+
+    def start_program(self, *args):
+        return self.desktop.start_program(self.exe, *args)
+
+    def box(self):
+        return next(iter(self.x11.top_level("HKR")), None)
+
+    def open_options_box(self):
+        """The options dialog with the box that refuses the unit "abc"."""
+        self.start_program("--show", "options")
+        options = wait_for(lambda: self.x11.top_level("オプション"))
+        self.assertTrue(options, "no options dialog")
+        options = options[0]
+        time.sleep(0.3)
+        # The text part of the unit box (1080, 120, 495 x 300 twips), then OK (360, 3240,
+        # 1455 x 375 twips): 15 twips a pixel.
+        self.x11.click(options.x + 72 + 16, options.y + 8 + 10)
+        self.x11.xdotool("key", "ctrl+a", "BackSpace")
+        self.x11.xdotool("type", "abc")
+        self.x11.click(options.x + 24 + 48, options.y + 216 + 12)
+
+    def open_report_box(self):
+        """The report window with the box about a log that cannot be read (a FIFO in its
+        place while the window loads), the log put back once the box is open."""
+        os.rename(self.log, self.log + ".keep")
+        os.mkfifo(self.log)
+        self.start_program("--show", "report")
+        self.assertTrue(wait_for(self.box), "no box about the log")
+        os.remove(self.log)
+        os.rename(self.log + ".keep", self.log)
+
+    def end(self, p, road):
+        if road == "--show quit":
+            self.assertEqual(self.desktop.ended(self.start_program("--show", "quit")), 0)
+        elif road == "SIGTERM":
+            p.send_signal(signal.SIGTERM)
+        elif road == "sleep, then SIGTERM":
+            import dbus
+            self.logind.EmitSignal("org.freedesktop.login1.Manager", "PrepareForSleep", "b",
+                                   [dbus.Boolean(True)], dbus_interface="org.freedesktop.DBus.Mock")
+            self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1, 2]))
+            p.send_signal(signal.SIGTERM)
+        else:  # the display goes away, as at the end of the session
+            self.desktop.stop(self.desktop.procs[0], signal.SIGKILL)
+
+    def assert_ended_cleanly(self, p, road):
+        status = self.desktop.ended(p)
+        said = self.desktop.output(p)
+        self.assertIsNotNone(status, "the program did not end")
+        # Without its display Qt itself ends the program, with status 1; never a crash.
+        self.assertEqual(status, 1 if road == "display gone" else 0, said)
+        self.assertNotIn("Sanitizer", said)
+        self.assertEqual(record_kinds(self.dir), [1, 2])
+
+    def test_every_road_ends_cleanly_with_a_box_of_a_window_open(self):
+        for window, open_box in (("options", self.open_options_box),
+                                 ("report", self.open_report_box)):
+            for road in ("--show quit", "SIGTERM", "sleep, then SIGTERM", "display gone"):
+                if road == "display gone" and window == "options":
+                    continue  # one display per test: the report's case takes it
+                with self.subTest(window=window, road=road):
+                    for name in os.listdir(self.dir):
+                        if name.startswith("HK"):
+                            os.remove(os.path.join(self.dir, name))
+                    p = self.start_program()
+                    self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]),
+                                    self.desktop.output(p))
+                    open_box()
+                    self.assertTrue(wait_for(self.box), "no box open")
+                    self.end(p, road)
+                    self.assert_ended_cleanly(p, road)
+
+    def test_display_gone_with_the_options_box_open(self):
+        p = self.start_program()
+        self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]))
+        self.open_options_box()
+        self.assertTrue(wait_for(self.box), "no box open")
+        self.end(p, "display gone")
+        self.assert_ended_cleanly(p, "display gone")
 
 
 if __name__ == "__main__":

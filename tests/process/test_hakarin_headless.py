@@ -122,7 +122,7 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertTrue(recs[-1].endswith(b",2"), recs[-1])
 
     def started_once(self):
-        """Whether one run has started: its START, then the alive note written after it."""
+        """Whether one run has started: its alive note and the START written after it."""
         return len(self.records()) == 1 and \
             os.path.exists(os.path.join(self.dir, ".hakarin-alive"))
 
@@ -350,6 +350,40 @@ class HeadlessProgram(unittest.TestCase):
         self.assertTrue(os.path.exists(leftovers[0]))
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=10)
+
+    def test_a_sync_engines_files_stay_byte_identical_and_a_conflict_copy_is_told(self):
+        # What Syncthing and other engines keep beside the logs they carry.
+        conflict = "HK199802.sync-conflict-19980203-120000-ABCDEFG.dat"
+        engine = {
+            ".syncthing.HK199802.dat.tmp": b"1\r\n" + START_LINE,
+            conflict: b"1\r\n" + END_LINE,
+            "~syncthing~HK.ini.tmp": b"15,1",
+            ".HK199802.dat.~tmp": b"half",
+            "~HK199802.dat": b"half",
+            ".stignore": b"!/HK??????.dat\n*\n",
+            ".stversions/HK199802~19980203-120000.dat": b"1\r\n" + START_LINE,
+        }
+        os.mkdir(os.path.join(self.dir, ".stfolder"))
+        os.mkdir(os.path.join(self.dir, ".stversions"))
+        for name, data in engine.items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        log = os.path.join(self.dir, "HK199802.dat")
+        p = self.start(fake_time="1998-02-03 08:59:12")
+        self.assertTrue(wait_for(lambda: os.path.exists(log)))
+        time.sleep(0.2)
+        p.send_signal(signal.SIGTERM)
+        p.communicate(timeout=10)
+        self.assertEqual(self.read("HK199802.dat").count(b"\r\n"), 3)  # count, START, END
+        for name, data in engine.items():
+            self.assertEqual(self.read(name), data, name)
+        self.assertTrue(os.path.isdir(os.path.join(self.dir, ".stfolder")))
+        # The copy is not read as the month, and the report names it.
+        r = self.report("--format", "csv", "199802")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.count(b"\r\n"), 2, r.stdout)  # the header and the one row
+        self.assertIn(("HK199802.dat の競合コピーがあります").encode(), r.stderr)
+        self.assertIn(os.path.join(self.dir, conflict).encode(), r.stderr)
 
     def test_unsaved_record_is_reported_and_the_program_keeps_running(self):
         # A directory where the log should be: the log cannot be rewritten.

@@ -13,10 +13,15 @@ things that cut a period of use short of its records:
                (kind 3) at the last moment the run was seen alive, then its own START; a
                run that ended cleanly leaves no note, and the next start no extra END;
                across a month end the recovered END goes into the earlier month's log.
+               The note names its period by its START: a run killed between its note and
+               its START, a clock set back during the run or before the next start, a
+               clean END after midnight whose note stayed, a note of moments no run had,
+               and whatever is not a regular file in the note's place.
 """
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -40,6 +45,11 @@ def line(stamp, kind):
     t = datetime.datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S")
     return b'"%s",%d,"%s",%d' % (t.strftime("%Y/%m/%d").encode(), t.isoweekday() % 7 + 1,
                                  t.strftime("%H:%M:%S").encode(), kind)
+
+
+def note_of(start, seen):
+    """The alive note of a period that began at `start` and was last seen at `seen`."""
+    return ("%s %s\n" % (start, seen)).replace("-", "/").encode()
 
 
 class Program:
@@ -90,8 +100,13 @@ class Program:
             return []
 
     def note(self):
+        """The alive note's bytes; None while there is no regular file of that name (a
+        FIFO there would block the reading)."""
+        path = os.path.join(self.dir, NOTE)
         try:
-            with open(os.path.join(self.dir, NOTE), "rb") as f:
+            if not stat.S_ISREG(os.lstat(path).st_mode):
+                return None
+            with open(path, "rb") as f:
                 return f.read()
         except FileNotFoundError:
             return None
@@ -105,7 +120,7 @@ class UncleanEnd(unittest.TestCase):
         p = prog.start("--alive-interval", "1")
         self.assertTrue(wait_for(lambda: prog.note() is not None), prog.stderr(p))
         prog.set_clock(seen)
-        want = seen.replace("-", "/").encode() + b"\n"
+        want = note_of(start, seen)
         self.assertTrue(wait_for(lambda: prog.note() == want), (prog.note(), prog.stderr(p)))
         p.kill()
         p.wait()
@@ -142,6 +157,132 @@ class UncleanEnd(unittest.TestCase):
                                               line("2026-01-31 23:58:30", 3)])
         self.assertEqual(prog.log("202602"), [line("2026-02-01 07:30:00", 1),
                                               line("2026-02-01 07:30:00", 2)])
+
+
+    def next_start(self, prog, at, records, month="202601"):
+        """Starts the program at `at`, waits for `records` records in `month` (its START
+        the last), stops it; returns what it said."""
+        prog.set_clock(at)
+        p = prog.start()
+        self.assertTrue(wait_for(lambda: len(prog.log(month)) == records), prog.stderr(p))
+        prog.stop(p)
+        return prog.stderr(p)
+
+    def test_clock_set_back(self):
+        # During the run: the last moment seen lies before the START; the END is the START.
+        prog = Program(self)
+        self.run_killed(prog, "2026-01-20 09:00:00", "2026-01-20 08:10:00")
+        said = self.next_start(prog, "2026-01-20 10:00:00", 3)
+        self.assertEqual(prog.log("202601"), [
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 09:00:00", 3),
+            line("2026-01-20 10:00:00", 1), line("2026-01-20 10:00:00", 2)])
+        self.assertIn("時計が戻されました", said)
+        # After the run: the note's moments lie after the next start's clock.
+        prog = Program(self)
+        self.run_killed(prog, "2026-01-20 09:00:00", "2026-01-20 10:30:00")
+        said = self.next_start(prog, "2026-01-20 08:00:00", 3)
+        self.assertEqual(prog.log("202601"), [
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 10:30:00", 3),
+            line("2026-01-20 08:00:00", 1), line("2026-01-20 08:00:00", 2)])
+        self.assertIn("2026/01/20 10:30:00 を終了として記録しました", said)
+
+    def test_killed_between_its_note_and_its_start(self):
+        # The note is renamed into place first, the log second: the kill lands between.
+        prog = Program(self)
+        prog.set_clock("2026-01-20 09:00:00")
+        renames = "rename,renameat,renameat2"
+        p = subprocess.Popen(["strace", "-qq", "-f", "-o", "/dev/null",
+                              "-e", "trace=" + renames,
+                              "-e", "inject=%s:signal=KILL:error=EIO:when=2" % renames, prog.exe],
+                             cwd="/", env=prog.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        p.wait(timeout=30)
+        self.assertEqual(prog.note(), note_of("2026-01-20 09:00:00", "2026-01-20 09:00:00"))
+        self.assertEqual(prog.log("202601"), [])
+        said = self.next_start(prog, "2026-01-20 10:00:00", 1)
+        self.assertEqual(prog.log("202601"), [line("2026-01-20 10:00:00", 1),
+                                              line("2026-01-20 10:00:00", 2)])
+        self.assertIn("記録がないため", said)
+
+    def test_clean_end_after_midnight_with_the_note_left_behind(self):
+        prog = Program(self)
+        prog.set_clock("2026-01-31 23:50:00")
+        p = prog.start("--alive-interval", "1")
+        self.assertTrue(wait_for(lambda: prog.note() is not None), prog.stderr(p))
+        prog.set_clock("2026-02-01 00:00:30")
+        left = note_of("2026-01-31 23:50:00", "2026-02-01 00:00:30")
+        self.assertTrue(wait_for(lambda: prog.note() == left), prog.note())
+        prog.set_clock("2026-02-01 00:01:00")
+        prog.stop(p)
+        # Stopped (a power loss) after its END was saved, before the note was removed.
+        with open(os.path.join(prog.dir, NOTE), "wb") as f:
+            f.write(left)
+        said = self.next_start(prog, "2026-02-01 08:00:00", 2, "202602")
+        self.assertEqual(prog.log("202601"), [line("2026-01-31 23:50:00", 1)])
+        self.assertEqual(prog.log("202602"), [
+            line("2026-02-01 00:01:00", 2), line("2026-02-01 08:00:00", 1),
+            line("2026-02-01 08:00:00", 2)])
+        self.assertNotIn("終了として記録しました", said)
+
+    def test_note_of_moments_no_run_had(self):
+        for start in ("0001/01/01 00:00:00", "1990/01/01 00:00:00"):
+            with self.subTest(start=start):
+                prog = Program(self)
+                with open(os.path.join(prog.dir, NOTE), "wb") as f:
+                    f.write(("%s %s\n" % (start, start)).encode())
+                said = self.next_start(prog, "2026-01-20 10:00:00", 1)
+                self.assertEqual(sorted(n for n in os.listdir(prog.dir) if n.startswith("HK")),
+                                 ["HK202601.dat"])
+                self.assertIn("記録がないため", said)
+                self.assertIsNone(prog.note())
+
+    def test_what_is_not_a_regular_file_in_the_notes_place(self):
+        cases = {
+            "link_to_a_users_file": lambda note: os.symlink("letter.txt", note),
+            "link_to_another_installs_note": lambda note: os.symlink("other/" + NOTE, note),
+            "fifo": lambda note: os.mkfifo(note),
+            "mode_000": None,
+        }
+        umask = os.umask(0)
+        os.umask(umask)
+        for name, make in cases.items():
+            with self.subTest(name):
+                prog = Program(self)
+                note = os.path.join(prog.dir, NOTE)
+                os.mkdir(os.path.join(prog.dir, "other"))
+                others = note_of("2026-01-20 08:00:00", "2026-01-20 09:00:00")
+                with open(os.path.join(prog.dir, "other", NOTE), "wb") as f:
+                    f.write(others)
+                with open(os.path.join(prog.dir, "HK202601.dat"), "wb") as f:
+                    f.write(b"1\r\n" + line("2026-01-20 08:00:00", 1) + b"\r\n")
+                with open(os.path.join(prog.dir, "letter.txt"), "wb") as f:
+                    f.write(b"a user's file\n")
+                if make is None:
+                    self.run_killed(prog, "2026-01-20 09:00:00", "2026-01-20 09:30:00")
+                    os.chmod(note, 0)
+                else:
+                    make(note)
+                prog.set_clock("2026-01-20 10:00:00")
+                p = prog.start()
+                self.assertTrue(wait_for(lambda: prog.note() == note_of(
+                    "2026-01-20 10:00:00", "2026-01-20 10:00:00")), prog.stderr(p))
+                st = os.lstat(note)
+                self.assertTrue(stat.S_ISREG(st.st_mode))
+                self.assertEqual(stat.S_IMODE(st.st_mode), 0o666 & ~umask)
+                prog.stop(p)
+                with open(os.path.join(prog.dir, "letter.txt"), "rb") as f:
+                    self.assertEqual(f.read(), b"a user's file\n")
+                with open(os.path.join(prog.dir, "other", NOTE), "rb") as f:
+                    self.assertEqual(f.read(), others)
+                if make is None:
+                    # Whether that period is ended depends on who may read a file of mode
+                    # 000 (root may); the new note is right either way.
+                    continue
+                self.assertIn("削除しました", prog.stderr(p))
+                # Nothing was taken from what the link led to.
+                self.assertEqual(prog.log("202601"), [
+                    line("2026-01-20 08:00:00", 1), line("2026-01-20 10:00:00", 1),
+                    line("2026-01-20 10:00:00", 2)])
 
 
 class Sleep(unittest.TestCase):
@@ -185,7 +326,8 @@ class Sleep(unittest.TestCase):
         self.prepare_for_sleep(False)
         self.assertTrue(wait_for(lambda: len(prog.log("202601")) == 3), prog.stderr(p))
         self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]))
-        self.assertTrue(wait_for(lambda: prog.note() == b"2026/01/20 13:05:00\n"), prog.note())
+        self.assertTrue(wait_for(lambda: prog.note() == note_of(
+            "2026-01-20 13:05:00", "2026-01-20 13:05:00")), prog.note())
 
         prog.set_clock("2026-01-20 18:00:00")
         prog.stop(p)

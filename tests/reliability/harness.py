@@ -58,21 +58,53 @@ def driver_record(k):
     return record_line(MARCH_2026 + datetime.timedelta(seconds=k), 1 if k % 2 == 0 else 2)
 
 
+def moment_of(line):
+    return datetime.datetime.strptime(line[1:11].decode() + " " + line[16:24].decode(),
+                                      "%Y/%m/%d %H:%M:%S")
+
+
 def recovered_end(directory, on_disk):
     """The END (kind 3) that the next start of the program in `directory` records for the
-    run before, as a list of its record line, or an empty list: the alive note's moment,
-    unless the last record on disk lies after it (or is an end at its very moment)."""
+    run before, as a list of its record line, or an empty list. The alive note names the
+    period by its START and the last moment seen: its END is recorded when the log holds
+    that START with no END saved after it, at the later of the two moments. (A note of the
+    one moment of the version before: at that moment, unless the last record on disk lies
+    after it or is an end at its very moment.)"""
     note = read_bytes(os.path.join(directory, ".hakarin-alive"))
     if note is None:
         return []
-    seen = datetime.datetime.strptime(note.decode().strip(), "%Y/%m/%d %H:%M:%S")
-    if on_disk:
-        last = on_disk[-1]
-        at = datetime.datetime.strptime(last[1:11].decode() + " " + last[16:24].decode(),
-                                        "%Y/%m/%d %H:%M:%S")
-        if at > seen or (at == seen and last[26:27] != b"1"):
-            return []
-    return [record_line(seen, 3)]
+    moments = note.decode().split()
+    if len(moments) == 2:
+        seen = datetime.datetime.strptime(" ".join(moments), "%Y/%m/%d %H:%M:%S")
+        if on_disk:
+            last = on_disk[-1]
+            at = moment_of(last)
+            if at > seen or (at == seen and last[26:27] != b"1"):
+                return []
+        return [record_line(seen, 3)]
+    start = datetime.datetime.strptime(" ".join(moments[:2]), "%Y/%m/%d %H:%M:%S")
+    seen = datetime.datetime.strptime(" ".join(moments[2:]), "%Y/%m/%d %H:%M:%S")
+    starts = [i for i, r in enumerate(on_disk) if r[26:27] == b"1" and moment_of(r) == start]
+    if not starts:
+        return []
+    after = starts[-1] + 1
+    if after < len(on_disk) and on_disk[after][26:27] != b"1":
+        return []
+    return [record_line(max(start, seen), 3)]
+
+
+def assert_every_start_ended(test, records, open_last=False, what=""):
+    """Every START of `records` is followed by exactly one END (kind 2 or 3) before the
+    next START; with `open_last` the last START may still wait for its END."""
+    kinds = [r[26:27] for r in records]
+    for i, k in enumerate(kinds):
+        if k == b"1":
+            ended = i + 1 < len(kinds) and kinds[i + 1] != b"1"
+            test.assertTrue(ended or (open_last and i == len(kinds) - 1),
+                            "%s: START %r has no END" % (what, records[i]))
+        else:
+            test.assertTrue(i > 0 and kinds[i - 1] == b"1",
+                            "%s: END %r ends no START (a second END)" % (what, records[i]))
 
 
 def stray_files(directory):
@@ -199,9 +231,29 @@ class ProgramDir:
         self.exe = os.path.join(self.path, "hakarin")
         shutil.copy2(os.environ["HAKARIN_EXE"], self.exe)
 
-    def start(self, fake_time=None, stderr=subprocess.DEVNULL):
-        return start([self.exe], cwd="/", env=headless_env(fake_time),
+    def start(self, fake_time=None, stderr=subprocess.DEVNULL, args=(), env=None, wrap=()):
+        """Starts the program at the frozen clock `fake_time`; `env` adds to or replaces
+        its environment (None: leaves a variable out), `wrap` is a command line it runs
+        under (strace)."""
+        full = headless_env(fake_time)
+        for k, v in (env or {}).items():
+            if v is None:
+                full.pop(k, None)
+            else:
+                full[k] = v
+        return start([*wrap, self.exe, *args], cwd="/", env=full,
                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def set_clock(self, stamp):
+        """Sets the clock that a run started with clock_env() reads, while it runs."""
+        with open(self.file("clock.new"), "w") as f:
+            f.write(stamp.strftime("%Y-%m-%d %H:%M:%S"))
+        os.replace(self.file("clock.new"), self.file("clock"))
+
+    def clock_env(self, stamp):
+        """The environment of a run whose clock set_clock moves, starting at `stamp`."""
+        self.set_clock(stamp)
+        return {"FAKETIME_TIMESTAMP_FILE": self.file("clock"), "FAKETIME": None}
 
     def file(self, name):
         return os.path.join(self.path, name)

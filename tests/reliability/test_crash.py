@@ -7,8 +7,11 @@ still be there, in order, followed only by the records of the killed run. Tempor
 that a kill leaves beside the log are counted; they must never take the log's place.
 
 DriverCrash runs record_driver (RecordUsageEvent in a loop); ProgramCrash runs the real
-hakarin, headless, killed during start-up, while idle, and while it records END.
-HAKARIN_CRASH_KILLS sets the number of kills of each (default 2000 and 1000)."""
+hakarin, headless, killed during start-up, while idle, and while it records END; some of
+its rounds kill it exactly between its alive note and its START (strace), and some set its
+clock back while it runs, before the kill. After every round every START but the running
+one's has exactly one END. HAKARIN_CRASH_KILLS sets the number of kills of each (default
+2000 and 1000)."""
 import datetime
 import os
 import random
@@ -105,14 +108,55 @@ class ProgramCrash(harness.ProcessCase):
         started = time.monotonic()
         phases = {"start-up": 0, "running": 0, "stopping": 0}
         recoveries = 0
+        windows = {"note before START": 0, "clock set back": 0}
+        renames = "rename,renameat,renameat2"
         for loop.kills in range(1, kills + 1):
             # Each run's clock is frozen at its own second, so its records are its own.
             stamp = harness.MARCH_2026 + datetime.timedelta(seconds=loop.kills)
             start_rec, end_rec = harness.record_line(stamp, 1), harness.record_line(stamp, 2)
             # A run killed after its START leaves its alive note: this run first records
-            # that run's END at the note's moment.
+            # that run's END.
             recovered = harness.recovered_end(prog.path, loop.on_disk)
             before = len(loop.on_disk)
+            window = rng.random()
+            if window < 0.02:
+                # Killed at the rename that would save its START: the one after its note's,
+                # and after the recovered END's.
+                windows["note before START"] += 1
+                when = 2 + len(recovered)
+                p = prog.start(stamp, wrap=[
+                    "strace", "-qq", "-f", "-o", "/dev/null", "-e", "trace=" + renames,
+                    "-e", "inject=%s:signal=KILL:error=EIO:when=%d" % (renames, when)])
+                p.wait(timeout=30)
+                self.assertEqual(p.returncode, -signal.SIGKILL)
+                new = loop.check_after_kill(recovered)
+                self.assertEqual(new, recovered, "kill %d: the START was saved" % loop.kills)
+                note = harness.read_bytes(prog.file(".hakarin-alive")) or b""
+                self.assertTrue(note.startswith(stamp.strftime("%Y/%m/%d %H:%M:%S").encode()),
+                                "kill %d: no note of the START before it: %r" % (loop.kills, note))
+                harness.assert_every_start_ended(self, loop.on_disk, True, "kill %d" % loop.kills)
+                continue
+            if window < 0.04:
+                # The clock goes back an hour while the run is up: its note's last moment
+                # lies before its START, and the next start still ends it (at its START).
+                windows["clock set back"] += 1
+                p = prog.start(stamp, args=["--alive-interval", "1"],
+                               env=prog.clock_env(stamp))
+                self.assertTrue(harness.wait_for(
+                    lambda: loop.records_now() > before + len(recovered)),
+                    "run %d wrote no START" % loop.kills)
+                prog.set_clock(stamp - datetime.timedelta(hours=1))
+                back = (stamp - datetime.timedelta(hours=1)).strftime("%Y/%m/%d %H:%M:%S")
+                self.assertTrue(harness.wait_for(
+                    lambda: (harness.read_bytes(prog.file(".hakarin-alive")) or b"")
+                    .endswith(back.encode() + b"\n")),
+                    "run %d: the note was not rewritten" % loop.kills)
+                p.kill()
+                p.wait()
+                new = loop.check_after_kill(recovered + [start_rec])
+                self.assertEqual(new, recovered + [start_rec])
+                harness.assert_every_start_ended(self, loop.on_disk, True, "kill %d" % loop.kills)
+                continue
             p = prog.start(stamp)
             stopping = rng.random() < 0.5
             if not stopping:
@@ -136,10 +180,24 @@ class ProgramCrash(harness.ProcessCase):
             if stopping:
                 self.assertGreaterEqual(len(new), 1 + len(recovered))
             phases["stopping" if stopping else ("running" if new else "start-up")] += 1
-        print("hakarin: %d kills in %.0f s (%s), %d records on disk, %d ends recovered, "
-              "%d stray temporary files"
+            harness.assert_every_start_ended(self, loop.on_disk, True, "kill %d" % loop.kills)
+        # The last run's END, if it needs one, from one more start; then every START has
+        # its one END.
+        recovered = harness.recovered_end(prog.path, loop.on_disk)
+        stamp = harness.MARCH_2026 + datetime.timedelta(seconds=kills + 1)
+        p = prog.start(stamp)
+        self.assertTrue(harness.wait_for(
+            lambda: loop.records_now() == len(loop.on_disk) + len(recovered) + 1))
+        p.send_signal(signal.SIGTERM)
+        self.assertEqual(p.wait(timeout=30), 0)
+        loop.check_after_kill(recovered + [harness.record_line(stamp, 1),
+                                           harness.record_line(stamp, 2)])
+        harness.assert_every_start_ended(self, loop.on_disk, False, "at the end")
+        print("hakarin: %d kills in %.0f s (%s; killed between note and START %d, clock "
+              "set back %d), %d records on disk, %d ends recovered, %d stray temporary files"
               % (kills, time.monotonic() - started,
-                 ", ".join("%s %d" % kv for kv in phases.items()), len(loop.on_disk),
+                 ", ".join("%s %d" % kv for kv in phases.items()),
+                 windows["note before START"], windows["clock set back"], len(loop.on_disk),
                  recoveries, len(loop.strays_seen)))
         self.assertGreater(recoveries, 0, "no run was killed late enough to leave its note")
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "platform/os.h"
@@ -18,16 +20,18 @@ class FaultyFileSystem final : public FileSystem {
   bool failSync = false;
   bool failClose = false;
   bool failRename = false;
+  std::string failRenameNamed;  // fails only the renames over a file of this name
   bool failSyncDirectory = false;
   int renames = 0;
+  std::vector<std::string> renamedNames;  // the names renamed over, in order
 
   ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override {
     return real_.ReadAll(path, out);
   }
-  Status CreateTemp(const std::filesystem::path& target, TempFile& out) override {
+  Status CreateTemp(const std::filesystem::path& target, TempFile& out, FileOwner owner) override {
     if (failCreate)
       return Status::Error("injected: create");
-    return real_.CreateTemp(target, out);
+    return real_.CreateTemp(target, out, owner);
   }
   Status Write(TempFile& file, std::string_view bytes) override {
     if (failWriteAfterBytes) {
@@ -53,9 +57,10 @@ class FaultyFileSystem final : public FileSystem {
     return st;
   }
   Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    if (failRename)
+    if (failRename || (!failRenameNamed.empty() && to.filename() == failRenameNamed))
       return Status::Error("injected: rename");
     ++renames;
+    renamedNames.push_back(to.filename().string());
     return real_.Rename(from, to);
   }
   Status SyncDirectory(const std::filesystem::path& dir) override {
@@ -64,6 +69,10 @@ class FaultyFileSystem final : public FileSystem {
     return real_.SyncDirectory(dir);
   }
   void Remove(const std::filesystem::path& path) override { real_.Remove(path); }
+  DirEntry Inspect(const std::filesystem::path& path) override { return real_.Inspect(path); }
+  std::vector<std::string> ListNames(const std::filesystem::path& dir) override {
+    return real_.ListNames(dir);
+  }
 
  private:
   platform::OsFileSystem real_;

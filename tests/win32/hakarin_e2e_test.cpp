@@ -168,11 +168,24 @@ TEST_F(ProgramTest, AStartThatCannotSaveSaysSoAndStillEndsWhileTheBoxIsOpen) {
                                             ("HK" + test::MonthKeyOf(test::Now()) + ".dat")));
 }
 
+// Sends the hidden window a power broadcast as Windows does; the answer.
+LRESULT PowerBroadcast(const Program& p, WPARAM event) {
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
+                                  test::kWaitMs, &answer),
+            0);
+  return static_cast<LRESULT>(answer);
+}
+
 // Each way the program can be stopped records END once and ends it.
 struct StopRoad {
   const char* name;
   std::function<void(Program&)> stop;
 };
+
+void PrintTo(const StopRoad& road, std::ostream* os) {
+  *os << road.name;
+}
 
 class StopRoadTest : public ProgramTest, public ::testing::WithParamInterface<StopRoad> {};
 
@@ -183,65 +196,121 @@ TEST_P(StopRoadTest, RecordsEndOnceAndEnds) {
   ExpectRecorded({}, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, StopRoadTest,
-    ::testing::Values(
-        StopRoad{"end_command", [](Program& p) { p.Choose(kMenuEnd); }},
-        StopRoad{"closed_from_outside",
-                 [](Program& p) { ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0); }},
-        StopRoad{"end_of_the_session",
-                 [](Program& p) {
-                   HWND tray = p.Tray();
-                   DWORD_PTR answer = 0;
-                   ASSERT_NE(::SendMessageTimeoutW(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                                   SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
-                             0);
-                   EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));  // the session may end
-                   ASSERT_NE(::SendMessageTimeoutW(tray, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                                   SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
-                             0);
-                   // Windows may end the process now: END is on the disk already.
-                   const std::vector<std::string> lines =
-                       Lines(p.LogBytes(test::MonthKeyOf(test::Now())));
-                   ASSERT_EQ(lines.size(), 3u);
-                   EXPECT_EQ(lines[0], "2\r\n");
-                 }},
-        StopRoad{"show_quit_from_a_later_start",
-                 [](Program& p) {
-                   EXPECT_EQ(p.RunAgain({L"--show", L"quit"}), 0);
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+const StopRoad kStopRoads[] = {
+    StopRoad{"end_command", [](Program& p) { p.Choose(kMenuEnd); }},
+    StopRoad{"closed_from_outside", [](Program& p) { ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0); }},
+    StopRoad{"end_of_the_session",
+             [](Program& p) {
+               HWND tray = p.Tray();
+               DWORD_PTR answer = 0;
+               ASSERT_NE(::SendMessageTimeoutW(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                               SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
+                         0);
+               EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));  // the session may end
+               ASSERT_NE(::SendMessageTimeoutW(tray, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                               SMTO_ABORTIFHUNG, test::kWaitMs, &answer),
+                         0);
+               // Windows may end the process now: END is on the disk already.
+               const std::vector<std::string> lines =
+                   Lines(p.LogBytes(test::MonthKeyOf(test::Now())));
+               ASSERT_EQ(lines.size(), 3u);
+               EXPECT_EQ(lines[0], "2\r\n");
+             }},
+    // Asleep with no wake seen, then ended: the sleep's END is the only one.
+    StopRoad{"closed_from_outside_asleep",
+             [](Program& p) {
+               EXPECT_EQ(PowerBroadcast(p, PBT_APMSUSPEND), TRUE);
+               ::PostMessageW(p.Tray(), WM_CLOSE, 0, 0);
+             }},
+    StopRoad{"show_quit_from_a_later_start", [](Program& p) {
+               EXPECT_EQ(p.RunAgain({L"--show", L"quit"}), 0);
+             }}};
 
-// The alive note beside the logs: the last moment the running program was seen alive, as
-// "YYYY/MM/DD HH:MM:SS" and a line feed; empty when there is none.
+INSTANTIATE_TEST_SUITE_P(Roads, StopRoadTest, ::testing::ValuesIn(kStopRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A box that a handler of a window waits in: the options dialog refusing the unit "abc",
+// the report window without a log for the month asked for.
+struct OpenBox {
+  const char* name;
+  std::function<void(Program&)> open;
+};
+
+const OpenBox kWindowBoxes[] = {
+    {"options_refusing_the_unit",
+     [](Program& p) {
+       p.Choose(kMenuOptions);
+       HWND options = WaitForWindow(kOptionsTitle);
+       ASSERT_NE(options, nullptr) << "no options dialog";
+       const forms::FormDescription& d = forms::FormOptionDescription();
+       ::SendMessageW(test::ControlOf(options, d, "combTani"), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(L"abc"));
+       test::Press(test::ControlOf(options, d, "comdok"));
+     }},
+    {"report_without_data",
+     [](Program& p) {
+       p.Choose(kMenuReport);
+       HWND report = WaitForWindow(kReportTitle);
+       ASSERT_NE(report, nullptr) << "no report window";
+       const forms::FormDescription& d = forms::FormJohoDescription();
+       ::SendMessageW(test::ControlOf(report, d, "combnen"), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(L"1999"));
+       test::Press(test::ControlOf(report, d, "comdHyoji"));
+     }},
+};
+
+void PrintTo(const OpenBox& box, std::ostream* os) {
+  *os << box.name;
+}
+
+// Every stop road while such a box is open: the box goes with its window, END is recorded
+// once and the program ends with status 0.
+class WindowBoxStopRoadTest : public ProgramTest,
+                              public ::testing::WithParamInterface<std::tuple<OpenBox, StopRoad>> {
+};
+
+TEST_P(WindowBoxStopRoadTest, RecordsEndOnceAndEnds) {
+  StartRecording();
+  std::get<0>(GetParam()).open(program);
+  ASSERT_NE(WaitForBox().hwnd, nullptr) << "no box";
+  std::get<1>(GetParam()).stop(program);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ExpectRecorded({}, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WindowBoxStopRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowBoxes),
+                                            ::testing::ValuesIn(kStopRoads)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// The alive note beside the logs: the moment of its period's START and the last moment the
+// running program was seen alive, each "YYYY/MM/DD HH:MM:SS", a blank between them and a
+// line feed after them; empty when there is none.
 std::string AliveNote(const Program& p) {
   return test::ReadBytes(p.dir() / AliveNote::kFileName);
 }
 
-// The note's text for the moment of a record line ("YYYY/MM/DD",w,"HH:MM:SS",k CR LF).
+// The note of a period that a record line ("YYYY/MM/DD",w,"HH:MM:SS",k CR LF) starts, as
+// it is written with that START.
 std::string NoteOfRecord(const std::string& line) {
-  return line.substr(1, 10) + " " + line.substr(line.find(",\"") + 2, 8) + "\n";
+  const std::string moment = line.substr(1, 10) + " " + line.substr(line.find(",\"") + 2, 8);
+  return moment + " " + moment + "\n";
 }
 
-// The moment a note holds, with its weekday.
+// The last moment seen that a note holds, with its weekday.
 SYSTEMTIME MomentOfNote(const std::string& note) {
+  const std::string seen = note.substr(20);
   SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(std::stoi(note.substr(0, 4)));
-  t.wMonth = static_cast<WORD>(std::stoi(note.substr(5, 2)));
-  t.wDay = static_cast<WORD>(std::stoi(note.substr(8, 2)));
-  t.wHour = static_cast<WORD>(std::stoi(note.substr(11, 2)));
-  t.wMinute = static_cast<WORD>(std::stoi(note.substr(14, 2)));
-  t.wSecond = static_cast<WORD>(std::stoi(note.substr(17, 2)));
+  t.wYear = static_cast<WORD>(std::stoi(seen.substr(0, 4)));
+  t.wMonth = static_cast<WORD>(std::stoi(seen.substr(5, 2)));
+  t.wDay = static_cast<WORD>(std::stoi(seen.substr(8, 2)));
+  t.wHour = static_cast<WORD>(std::stoi(seen.substr(11, 2)));
+  t.wMinute = static_cast<WORD>(std::stoi(seen.substr(14, 2)));
+  t.wSecond = static_cast<WORD>(std::stoi(seen.substr(17, 2)));
   return Plus(t, 0);
-}
-
-// Sends the hidden window a power broadcast as Windows does; the answer.
-LRESULT PowerBroadcast(const Program& p, WPARAM event) {
-  DWORD_PTR answer = 0;
-  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
-                                  test::kWaitMs, &answer),
-            0);
-  return static_cast<LRESULT>(answer);
 }
 
 // The computer sleeps and wakes while the program runs: with sleep records (the default) END
