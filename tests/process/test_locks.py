@@ -18,7 +18,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop, debian_python, wait_for  # noqa: E402
-from test_periods import Program, line  # noqa: E402
+from test_periods import Program, line, note_of  # noqa: E402
 
 MOCK = "org.freedesktop.DBus.Mock"
 SESSION = "org.freedesktop.login1.Session"
@@ -59,11 +59,12 @@ class Locks(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.prog.note() is not None), self.prog.stderr(p))
         return p
 
-    def lock(self, p, stamp, how):
-        """Locks at `stamp`; the alive note showing the lock's moment says it was seen."""
+    def lock(self, p, stamp, how, start="2026-01-20 09:00:00"):
+        """Locks at `stamp` in the period that began at `start`; the alive note showing the
+        lock's moment says it was seen."""
         self.prog.set_clock(stamp)
         how(True)
-        want = stamp.replace("-", "/").encode() + b"\n"
+        want = note_of(start, stamp)
         self.assertTrue(wait_for(lambda: self.prog.note() == want),
                         (self.prog.note(), self.prog.stderr(p)))
 
@@ -86,7 +87,8 @@ class Locks(unittest.TestCase):
         self.prog.set_clock("2026-01-20 12:05:00")
         self.hint(False)
         # The note goes on from the unlock.
-        self.assertTrue(wait_for(lambda: self.prog.note() == b"2026/01/20 12:05:00\n"),
+        self.assertTrue(wait_for(lambda: self.prog.note() == note_of("2026-01-20 09:00:00",
+                                                                 "2026-01-20 12:05:00")),
                         self.prog.stderr(p))
         self.prog.set_clock("2026-01-20 18:00:00")
         self.prog.stop(p)
@@ -131,10 +133,11 @@ class Locks(unittest.TestCase):
         self.prog.set_clock("2026-01-20 15:00:00")
         self.active(False)
         # Seen once the note moves on at the next lock through logind.
-        self.lock(p, "2026-01-20 16:00:00", self.hint)
+        self.lock(p, "2026-01-20 16:00:00", self.hint, start="2026-01-20 13:00:00")
         self.prog.set_clock("2026-01-20 16:10:00")
         self.hint(False)
-        self.assertTrue(wait_for(lambda: self.prog.note() == b"2026/01/20 16:10:00\n"))
+        self.assertTrue(wait_for(lambda: self.prog.note() == note_of("2026-01-20 13:00:00",
+                                                                 "2026-01-20 16:10:00")))
         self.prog.set_clock("2026-01-20 18:00:00")
         self.prog.stop(p)
         self.assertEqual(self.prog.log("202601"), [

@@ -407,7 +407,7 @@ TEST_F(SleepTest, ALockLongEnoughToCountAsAwayEndsThePeriodAtTheLock) {
   ::Sleep(3000);  // longer than the two seconds
   SessionChange(program, WTS_SESSION_UNLOCK);
   ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1}));
-  EXPECT_EQ(NoteOfRecord(Lines(Log())[2]), note);  // END at the lock
+  EXPECT_EQ(Lines(Log())[2], test::RecordLine(MomentOfNote(note), 2));  // END at the lock
   EXPECT_FALSE(RecordedBetween(Lines(Log())[3], beforeLock, afterLock, 1)) << Lines(Log())[3];
 
   ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
