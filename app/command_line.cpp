@@ -12,7 +12,7 @@ constexpr std::string_view kShow = "--show";
 constexpr int kMaxIntervalSeconds = 24 * 60 * 60;
 
 std::string WordsAllowed() {
-  return "report、options、about、quit";
+  return "report、days、options、about、quit";
 }
 
 }  // namespace
@@ -70,13 +70,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 }
 
 std::string UsageText() {
-  return "使い方: hakarin [--show report|options|about|quit] [--no-sleep-records]\n"
+  return "使い方: hakarin [--show report|days|options|about|quit] [--no-sleep-records]\n"
          "\n"
          "通知領域にアイコンを置き、起動で START を、終了で END を記録します。\n"
          "すでに起動しているときは、次のコマンドをそちらに渡して終わります。\n"
          "起動していないときは、普通に起動してからそのコマンドを実行します。\n"
          "\n"
          "  --show report   時間情報表示を開く\n"
+         "  --show days     日ごとの使用時間を開く\n"
          "  --show options  オプションを開く\n"
          "  --show about    ＨＫＲについてを開く\n"
          "  --show quit     起動しているＨＫＲを終了する（起動していなければ何もしない）\n"

@@ -1,4 +1,4 @@
-// The program's command line (hakarin [--show report|options|about|quit] ...), read with
+// The program's command line (hakarin [--show report|days|options|about|quit] ...), read with
 // CLI11. The commands it names are the forms' (forms/instance_command.h).
 #pragma once
 

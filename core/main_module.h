@@ -29,6 +29,9 @@ class MainModule {
 
   const std::filesystem::path& programDir() const { return programDir_; }
   const Clock& clock() const { return clock_; }
+  // The file system the module reads and writes through; the windows write the files a
+  // user saves through it as well.
+  FileSystem& fileSystem() { return fs_; }
 
   // Appends a record of `kind` with the current date, weekday and time to the log of the
   // current month. Every record the log held is written back first. On failure the log

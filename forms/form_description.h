@@ -35,6 +35,7 @@ enum class ControlKind {
   kFrame,      // a frame without caption around option buttons
   kOption,     // an option button; those of one frame exclude one another
   kImage,      // the program icon at its natural size
+  kPicture,    // a drawing of shapes (the month's picture), scaled to fit
   kCheck,      // a check box with its caption on the right
 };
 

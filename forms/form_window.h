@@ -4,13 +4,25 @@
 // window's description; texts are UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "forms/boxes.h"
+#include "report/month_picture.h"
 
 namespace hakarin::forms {
+
+// What the save dialog of a window asks: its title, the file name it proposes, and the
+// kind of file with its extension ("CSV ファイル", "csv").
+struct SaveFileRequest {
+  std::string title;
+  std::string proposedName;
+  std::string kindName;
+  std::string extension;
+  friend bool operator==(const SaveFileRequest&, const SaveFileRequest&) = default;
+};
 
 class FormWindow {
  public:
@@ -27,6 +39,14 @@ class FormWindow {
   // Appends an item to a combo box's list.
   virtual void AddItem(std::string_view combo, std::string_view item) = 0;
   virtual void SetFocus(std::string_view control) = 0;
+
+  // Draws `picture` in the picture control `control`, scaled to fit it; replaces what it
+  // drew before. An empty list of shapes leaves the control blank.
+  virtual void SetPicture(std::string_view control, const MonthPicture& picture) = 0;
+  virtual void ClearPicture(std::string_view control) = 0;
+  // Shows the toolkit's own modal save dialog owned by this window; the path chosen (UTF-8),
+  // or nothing when it was cancelled.
+  virtual std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) = 0;
 
   // Shows a modal message box owned by this window and answers the button pressed.
   virtual BoxAnswer ShowBox(const BoxRequest& request) = 0;

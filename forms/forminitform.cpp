@@ -6,6 +6,7 @@
 
 #include "core/utf8.h"
 #include "forms/form_window.h"
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/formversion.h"
@@ -23,6 +24,7 @@ MenuDescription DescribeMenu() {
           "メニュー",
           {
               {"menujoho", "情報表示"},
+              {"menudays", "日ごとの使用時間"},
               {"menuline1", "-"},
               {"menuoption", "オプション"},
               {"menuline2", "-"},
@@ -122,6 +124,7 @@ void FormInitForm::PopUpMenu() {
 void FormInitForm::MenuClick(std::string_view item) {
   static constexpr std::pair<std::string_view, void (FormInitForm::*)()> kCommands[] = {
       {"menujoho", &FormInitForm::MenujohoClick},
+      {"menudays", &FormInitForm::MenudaysClick},
       {"menuoption", &FormInitForm::MenuoptionClick},
       {"menuend", &FormInitForm::MenuendClick},
       {"menuWinend", &FormInitForm::MenuWinendClick},
@@ -132,6 +135,10 @@ void FormInitForm::MenuClick(std::string_view item) {
 
 void FormInitForm::MenujohoClick() {
   shell_.ShowForm(FormJoho::kName);
+}
+
+void FormInitForm::MenudaysClick() {
+  shell_.ShowForm(FormDays::kName);
 }
 
 void FormInitForm::MenuoptionClick() {
@@ -198,6 +205,7 @@ void FormInitForm::RunCommand(InstanceCommand command) {
                                   [this] { MenuoptionClick(); },
                                   [this] { MenuversionClick(); },
                                   [this] { MenuendClick(); },
+                                  [this] { MenudaysClick(); },
                               });
 }
 

@@ -122,6 +122,7 @@ class FormInitForm {
   // A command of the pop-up menu, by the item's name.
   void MenuClick(std::string_view item);
   void MenujohoClick();
+  void MenudaysClick();
   void MenuoptionClick();
   void MenuendClick();
   void MenuWinendClick();

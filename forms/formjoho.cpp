@@ -1,5 +1,6 @@
 #include "forms/formjoho.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/clock.h"
@@ -28,9 +29,9 @@ constexpr std::array<const char*, kPageColumns> kHeadingNames = {
 // The page buttons, all in one line.
 constexpr int kButtonTop = 3960;
 
-constexpr const char* kMonths[] = {"01", "02", "03", "04", "05", "06",
-                                   "07", "08", "09", "10", "11", "12"};
-constexpr const char* kYears[] = {"1998", "1999", "2000", "2001", "2002", "2003"};
+// The year list: the years 1998 to 2003 always, then every later year up to today's.
+constexpr int kFirstYear = 1998;
+constexpr int kLastListedYear = 2003;
 
 constexpr const char* kYearBox = "combnen";
 constexpr const char* kMonthBox = "combtuki";
@@ -115,6 +116,20 @@ const FormDescription& FormJohoDescription() {
   return description;
 }
 
+std::vector<std::string> ReportMonths() {
+  std::vector<std::string> months;
+  for (int m = 1; m <= 12; ++m)
+    months.push_back((m < 10 ? "0" : "") + std::to_string(m));
+  return months;
+}
+
+std::vector<std::string> ReportYears(int currentYear) {
+  std::vector<std::string> years;
+  for (int y = kFirstYear; y <= std::max(currentYear, kLastListedYear); ++y)
+    years.push_back(std::to_string(y));
+  return years;
+}
+
 BoxRequest NoDataMessage() {
   return {"該当データがありません。", kMbOk | kMbIconQuestion | kMbDefButton3};
 }
@@ -128,13 +143,14 @@ void FormJoho::FormLoad() {
   // Topmost and shown without taking the focus.
   window_.ShowTopmostWithoutActivating();
 
-  for (const char* m : kMonths)
+  for (const std::string& m : ReportMonths())
     window_.AddItem(kMonthBox, m);
-  for (const char* y : kYears)
+  const LocalDateTime now = module_.clock().Now();
+  for (const std::string& y : ReportYears(now.year))
     window_.AddItem(kYearBox, y);
 
   // Today's year and month as text, also when the year is not in the list.
-  const std::string today = FormatDate(module_.clock().Now());
+  const std::string today = FormatDate(now);
   window_.SetText(kYearBox, TextCut(today, 1, 4));
   window_.SetText(kMonthBox, TextCut(today, 6, 2));
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/main_module.h"
 #include "forms/form_description.h"
@@ -56,6 +57,12 @@ class FormJoho final : public Form {
 };
 
 const FormDescription& FormJohoDescription();
+
+// The items of the month list: "01" to "12".
+std::vector<std::string> ReportMonths();
+// The items of the year list: "1998" to "2003", then every later year up to
+// `currentYear`.
+std::vector<std::string> ReportYears(int currentYear);
 
 // The box shown for a month without a log: "該当データがありません。", OK alone, the
 // question icon and the third button as the default (0x220).

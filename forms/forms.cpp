@@ -1,5 +1,6 @@
 #include "forms/forms.h"
 
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/formversion.h"
@@ -9,6 +10,8 @@ namespace hakarin::forms {
 const FormDescription* Describe(std::string_view name) {
   if (name == FormJoho::kName)
     return &FormJohoDescription();
+  if (name == FormDays::kName)
+    return &FormDaysDescription();
   if (name == FormOption::kName)
     return &FormOptionDescription();
   if (name == FormVersion::kName)
@@ -19,6 +22,8 @@ const FormDescription* Describe(std::string_view name) {
 std::unique_ptr<Form> MakeForm(std::string_view name, MainModule& module, FormWindow& window) {
   if (name == FormJoho::kName)
     return std::make_unique<FormJoho>(module, window);
+  if (name == FormDays::kName)
+    return std::make_unique<FormDays>(module, window);
   if (name == FormOption::kName)
     return std::make_unique<FormOption>(module, window);
   if (name == FormVersion::kName)

@@ -10,7 +10,7 @@
 
 namespace hakarin::forms {
 
-// The description of the window `name` (formjoho, formoption, formversion), or nullptr.
+// The description of the window `name` (formjoho, formdays, formoption, formversion), or nullptr.
 const FormDescription* Describe(std::string_view name);
 // The event handlers of the window `name` on `window`, or nullptr for another name.
 std::unique_ptr<Form> MakeForm(std::string_view name, MainModule& module, FormWindow& window);

@@ -7,8 +7,9 @@
 namespace hakarin {
 namespace {
 
-constexpr std::array<std::pair<InstanceCommand, std::string_view>, 4> kWords = {{
+constexpr std::array<std::pair<InstanceCommand, std::string_view>, 5> kWords = {{
     {InstanceCommand::kReport, "report"},
+    {InstanceCommand::kDays, "days"},
     {InstanceCommand::kOptions, "options"},
     {InstanceCommand::kAbout, "about"},
     {InstanceCommand::kQuit, "quit"},
@@ -36,7 +37,8 @@ void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& 
   // In the order of InstanceCommand.
   static constexpr std::array kHandlers = {
       &InstanceCommandHandlers::report, &InstanceCommandHandlers::options,
-      &InstanceCommandHandlers::about, &InstanceCommandHandlers::quit};
+      &InstanceCommandHandlers::about, &InstanceCommandHandlers::quit,
+      &InstanceCommandHandlers::days};
   const std::function<void()>& handler = handlers.*kHandlers[static_cast<std::size_t>(command)];
   if (handler)
     handler();

@@ -4,6 +4,7 @@
 // one. The rule for the directory of the files is the same everywhere (data_directory.cpp).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,25 +65,12 @@ class SystemClock final : public Clock {
   LocalDateTime Now() const override;
 };
 
-class OsFileSystem final : public FileSystem {
- public:
-  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override;
-  Status CreateTemp(const std::filesystem::path& target, TempFile& out, FileOwner owner) override;
-  Status Write(TempFile& file, std::string_view bytes) override;
-  Status Sync(TempFile& file) override;
-  Status Close(TempFile& file) override;
-  Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-  Status SyncDirectory(const std::filesystem::path& dir) override;
-  void Remove(const std::filesystem::path& path) override;
-  DirEntry Inspect(const std::filesystem::path& path) override;
-  std::vector<std::string> ListNames(const std::filesystem::path& dir) override;
-};
-
 // Held for the whole run by the one running instance of a directory of logs, whatever
 // becomes of the files in it, and released by the system when the process ends in any
 // way, so a killed instance never blocks the next start. On POSIX systems it is a lock on
-// the directory itself; on Windows the tray window's title and a named mutex keyed on the
-// directory's identity.
+// the directory itself, opened once; on Windows the tray window's title and a named mutex
+// keyed on the directory's identity, and a handle on the directory that keeps it from
+// being moved, renamed or deleted while the program runs.
 class InstanceLock {
  public:
   enum class Outcome {
@@ -99,6 +87,42 @@ class InstanceLock {
   virtual ~InstanceLock() = default;
   // Tries to become the one instance keyed on `key` (the tray window's title).
   static Result TryAcquire(const std::filesystem::path& dir, std::string_view key);
+
+  // The open directory the lock is held on (POSIX: its descriptor); -1 where the lock
+  // holds none that files can be opened relative to.
+  virtual std::intptr_t directoryHandle() const = 0;
+};
+
+class OsFileSystem final : public FileSystem {
+ public:
+  OsFileSystem() = default;
+  ~OsFileSystem() override;
+  OsFileSystem(const OsFileSystem&) = delete;
+  OsFileSystem& operator=(const OsFileSystem&) = delete;
+
+  // From now on every path in `dir` (spelt as `dir` here, then the names below it) names
+  // a file of the directory that `lock` holds open, wherever that directory is moved or
+  // whatever takes its name meanwhile: the logs, HK.ini, hakarin.ini and the alive note
+  // stay with the directory that was locked. Other paths are opened as they are spelt.
+  // Where the lock holds no open directory (Windows, whose lock keeps the directory in its
+  // place instead), nothing changes.
+  void HoldDirectory(const std::filesystem::path& dir, const InstanceLock& lock);
+
+  ReadResult ReadAll(const std::filesystem::path& path, std::string& out) override;
+  Status CreateTemp(const std::filesystem::path& target, TempFile& out, FileOwner owner) override;
+  Status Write(TempFile& file, std::string_view bytes) override;
+  Status Sync(TempFile& file) override;
+  Status Close(TempFile& file) override;
+  Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  Status SyncDirectory(const std::filesystem::path& dir) override;
+  void Remove(const std::filesystem::path& path) override;
+  DirEntry Inspect(const std::filesystem::path& path) override;
+  std::vector<std::string> ListNames(const std::filesystem::path& dir) override;
+
+ private:
+  // The held directory's path as given, and its own handle on it (-1: none).
+  std::filesystem::path heldPath_;
+  std::intptr_t held_ = -1;
 };
 
 }  // namespace hakarin::platform

@@ -53,13 +53,47 @@ std::string KindOfNonRegular(mode_t mode) {
   return "通常のファイルではありません";
 }
 
+// Where a path lies: a directory descriptor (AT_FDCWD: the current directory) and the path
+// relative to it, for the *at calls.
+struct Place {
+  int dir = AT_FDCWD;
+  std::string rel;
+  const char* name() const { return rel.c_str(); }
+};
+
+// A path in the held directory is taken relative to its descriptor, whatever path names
+// that directory now; any other path as it is spelt.
+Place At(const std::filesystem::path& heldPath, std::intptr_t held,
+         const std::filesystem::path& p) {
+  if (held >= 0) {
+    auto h = heldPath.begin();
+    auto q = p.begin();
+    while (h != heldPath.end() && q != p.end() && *h == *q) {
+      ++h;
+      ++q;
+    }
+    // A trailing separator of the held path spells an empty last part.
+    if (h != heldPath.end() && h->empty())
+      ++h;
+    if (h == heldPath.end()) {
+      std::filesystem::path rest;
+      for (; q != p.end(); ++q)
+        rest /= *q;
+      return {static_cast<int>(held), rest.empty() ? std::string(".") : rest.string()};
+    }
+  }
+  return {AT_FDCWD, p.empty() ? std::string(".") : p.string()};
+}
+
 // The file a path leads to: the path itself, or where the symbolic links there lead, one
 // after the other (a link that leads nowhere yet gives the path it names).
-Status FollowLinks(const std::filesystem::path& path, std::filesystem::path& out) {
+Status FollowLinks(const std::filesystem::path& heldPath, std::intptr_t held,
+                   const std::filesystem::path& path, std::filesystem::path& out) {
   std::filesystem::path p = path;
   for (int hops = 0; hops <= 40; ++hops) {
+    const Place place = At(heldPath, held, p);
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) {
+    if (::fstatat(place.dir, place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) {
         out = p;
         return Status::Ok();
@@ -70,10 +104,15 @@ Status FollowLinks(const std::filesystem::path& path, std::filesystem::path& out
       out = p;
       return Status::Ok();
     }
-    std::error_code ec;
-    const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
-    if (ec)
-      return Status::Error(Describe("新しいファイルを作成できません", path, ec.value()));
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlinkat(place.dir, place.name(), buf.data(), buf.size());
+    if (n < 0)
+      return Status::Error(Describe("新しいファイルを作成できません", path, errno));
+    if (static_cast<std::size_t>(n) >= buf.size()) {  // it grew meanwhile: try again
+      --hops;
+      continue;
+    }
+    const std::filesystem::path next(std::string(buf.data(), static_cast<std::size_t>(n)));
     p = next.is_absolute() ? next : p.parent_path() / next;
   }
   return Status::Error(Describe("新しいファイルを作成できません", path, ELOOP));
@@ -154,10 +193,29 @@ LocalDateTime SystemClock::Now() const {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+OsFileSystem::~OsFileSystem() {
+  if (held_ >= 0)
+    ::close(static_cast<int>(held_));
+}
+
+void OsFileSystem::HoldDirectory(const std::filesystem::path& dir, const InstanceLock& lock) {
+  if (lock.directoryHandle() < 0)
+    return;
+  // A descriptor of its own on the same open directory, so that the lock may go first.
+  const int fd = ::fcntl(static_cast<int>(lock.directoryHandle()), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0)
+    return;
+  if (held_ >= 0)
+    ::close(static_cast<int>(held_));
+  heldPath_ = dir.empty() ? std::filesystem::path(".") : dir;
+  held_ = fd;
+}
+
 ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
   // Without blocking: a FIFO or a device in the file's place must not stop the program.
   // For a regular file the flag changes nothing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const Place place = At(heldPath_, held_, path);
+  const int fd = ::openat(place.dir, place.name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT)
@@ -206,11 +264,13 @@ Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& o
                                 FileOwner owner) {
   std::filesystem::path replaces = target;
   if (owner == FileOwner::kUser) {
-    if (Status st = FollowLinks(target, replaces); !st)
+    if (Status st = FollowLinks(heldPath_, held_, target, replaces); !st)
       return st;
   }
   struct stat old {};
-  const bool exists = owner == FileOwner::kUser && ::stat(replaces.c_str(), &old) == 0;
+  const Place replaced = At(heldPath_, held_, replaces);
+  const bool exists =
+      owner == FileOwner::kUser && ::fstatat(replaced.dir, replaced.name(), &old, 0) == 0;
   // A new file gets what the umask allows; a rewrite keeps the old file's bits.
   const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
   const std::string stem = "." + replaces.filename().string();
@@ -221,8 +281,9 @@ Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& o
         replaces.parent_path() / (stem + TempFileSuffix(unique));
     // O_EXCL: a file of that name is never opened, let alone emptied; O_NOFOLLOW: nor a
     // link planted there.
-    const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const Place place = At(heldPath_, held_, candidate);
+    const int fd = ::openat(place.dir, place.name(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST)
         continue;
@@ -271,7 +332,9 @@ Status OsFileSystem::Close(TempFile& file) {
 }
 
 Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  const Place a = At(heldPath_, held_, from);
+  const Place b = At(heldPath_, held_, to);
+  if (::renameat(a.dir, a.name(), b.dir, b.name()) != 0) {
     return Status::Error(Describe("ファイルを置き換えられません", to, errno));
   }
   return Status::Ok();
@@ -279,7 +342,8 @@ Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesy
 
 Status OsFileSystem::SyncDirectory(const std::filesystem::path& dir) {
   const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
-  const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const Place place = At(heldPath_, held_, d);
+  const int fd = ::openat(place.dir, place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return Status::Error(Describe("フォルダを開けません", d, errno));
   const int rc = ::fsync(fd);
@@ -295,13 +359,15 @@ Status OsFileSystem::SyncDirectory(const std::filesystem::path& dir) {
 void OsFileSystem::Remove(const std::filesystem::path& path) {
   if (path.empty())
     return;
-  if (::unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM))
-    ::rmdir(path.c_str());
+  const Place place = At(heldPath_, held_, path);
+  if (::unlinkat(place.dir, place.name(), 0) != 0 && (errno == EISDIR || errno == EPERM))
+    ::unlinkat(place.dir, place.name(), AT_REMOVEDIR);
 }
 
 DirEntry OsFileSystem::Inspect(const std::filesystem::path& path) {
+  const Place place = At(heldPath_, held_, path);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0)
+  if (::fstatat(place.dir, place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return {};
   if (S_ISREG(st.st_mode))
     return {DirEntry::Kind::kRegular, {}};
@@ -312,10 +378,15 @@ DirEntry OsFileSystem::Inspect(const std::filesystem::path& path) {
 
 std::vector<std::string> OsFileSystem::ListNames(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  const std::filesystem::path d = dir.empty() ? std::filesystem::path(".") : dir;
-  DIR* listing = ::opendir(d.c_str());
-  if (listing == nullptr)
+  const Place place = At(heldPath_, held_, dir);
+  const int fd = ::openat(place.dir, place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
     return names;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return names;
+  }
   while (const struct dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..")
@@ -331,6 +402,7 @@ class FlockInstanceLock final : public InstanceLock {
  public:
   explicit FlockInstanceLock(int fd) : fd_(fd) {}
   ~FlockInstanceLock() override { ::close(fd_); }
+  std::intptr_t directoryHandle() const override { return fd_; }
 
  private:
   int fd_;

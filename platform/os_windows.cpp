@@ -132,6 +132,12 @@ LocalDateTime SystemClock::Now() const {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
+OsFileSystem::~OsFileSystem() = default;
+
+void OsFileSystem::HoldDirectory(const std::filesystem::path&, const InstanceLock&) {
+  // The lock's handle keeps the directory where it is: its paths always name it.
+}
+
 ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string& out) {
   // Others may read, write, rename or delete the file meanwhile: a reader never blocks the
   // rename of a rewrite. Opening never waits: a file another program holds without
@@ -251,12 +257,21 @@ Status OsFileSystem::Close(TempFile& file) {
 }
 
 Status OsFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk.
-  if (!::MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Status::Error(Describe("ファイルを置き換えられません", to, ::GetLastError()));
+  // A program that has the old file open without FILE_SHARE_DELETE (a virus scanner, a search
+  // indexer, a backup or a viewer reading the log) keeps it from being replaced only while it
+  // reads: the replacement is tried again for about a second before it is given up.
+  constexpr int kTries = 20;
+  constexpr DWORD kPauseMs = 50;
+  for (int attempt = 1;; ++attempt) {
+    // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk.
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return Status::Ok();
+    const DWORD err = ::GetLastError();
+    const bool held = err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION;
+    if (!held || attempt == kTries)
+      return Status::Error(Describe("ファイルを置き換えられません", to, err));
+    ::Sleep(kPauseMs);
   }
-  return Status::Ok();
 }
 
 Status OsFileSystem::SyncDirectory(const std::filesystem::path&) {
@@ -300,31 +315,50 @@ namespace {
 
 class MutexInstanceLock final : public InstanceLock {
  public:
-  explicit MutexInstanceLock(HANDLE mutex) : mutex_(mutex) {}
-  ~MutexInstanceLock() override { ::CloseHandle(mutex_); }
+  MutexInstanceLock(HANDLE mutex, HANDLE directory) : mutex_(mutex), directory_(directory) {}
+  ~MutexInstanceLock() override {
+    ::CloseHandle(directory_);
+    ::CloseHandle(mutex_);
+  }
+  std::intptr_t directoryHandle() const override { return -1; }
 
  private:
   HANDLE mutex_;
+  HANDLE directory_;
 };
+
+// Opens the directory for the lock: without FILE_SHARE_DELETE, so that while the handle is
+// open nobody can move, rename or delete the directory (a move needs that sharing), and the
+// logs, HK.ini and the alive note stay in the directory that was locked. Null, with the
+// error, when it cannot be opened.
+HANDLE OpenDirectoryInPlace(const std::filesystem::path& dir, DWORD& err) {
+  const std::filesystem::path d = dir.empty() ? std::filesystem::path(L".") : dir;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a directory. The right to list it is asked for: the
+  // sharing of a handle that holds only the right to read attributes counts for nothing.
+  const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+  HANDLE h = ::CreateFileW(d.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+    // Another program has it open to move or delete it: the lock is still taken, only the
+    // directory is not kept in its place.
+    h = ::CreateFileW(d.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    err = ::GetLastError();
+    return nullptr;
+  }
+  return h;
+}
 
 // The directory's identity as a text: the serial number of its volume and its file index,
 // the same for every name of the directory (another spelling, a short name, a link or a
 // junction to it), and distinct from every other directory. False, with the error, when
-// the directory cannot be opened.
-bool DirectoryIdentity(const std::filesystem::path& dir, std::wstring& out, DWORD& err) {
-  const std::filesystem::path d = dir.empty() ? std::filesystem::path(L".") : dir;
-  // FILE_FLAG_BACKUP_SEMANTICS opens a directory; no right to read its entries is asked.
-  const HANDLE h = ::CreateFileW(d.c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    err = ::GetLastError();
-    return false;
-  }
+// it cannot be read or names no directory.
+bool DirectoryIdentity(HANDLE h, std::wstring& out, DWORD& err) {
   BY_HANDLE_FILE_INFORMATION info{};
   const BOOL ok = ::GetFileInformationByHandle(h, &info);
   err = ok ? ERROR_SUCCESS : ::GetLastError();
-  ::CloseHandle(h);
   if (!ok)
     return false;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -353,7 +387,10 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
   // nothing done to the files in it changes. The system closes it when the process ends.
   std::wstring identity;
   DWORD identityError = ERROR_SUCCESS;
-  if (!DirectoryIdentity(dir, identity, identityError)) {
+  const HANDLE directory = OpenDirectoryInPlace(dir, identityError);
+  if (directory == nullptr || !DirectoryIdentity(directory, identity, identityError)) {
+    if (directory != nullptr)
+      ::CloseHandle(directory);
     return {Outcome::kUnavailable, nullptr,
             Describe("ロックするフォルダを開けません", dir, identityError)};
   }
@@ -364,6 +401,7 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
   const DWORD err = ::GetLastError();
   if (mutex == nullptr) {
     // A mutex of that name made by another user or at another privilege level.
+    ::CloseHandle(directory);
     if (err == ERROR_ACCESS_DENIED)
       return {Outcome::kHeldByOther, nullptr, {}};
     return {Outcome::kUnavailable, nullptr,
@@ -371,9 +409,10 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::filesystem::path& dir,
   }
   if (err == ERROR_ALREADY_EXISTS) {
     ::CloseHandle(mutex);
+    ::CloseHandle(directory);
     return {Outcome::kHeldByOther, nullptr, {}};
   }
-  return {Outcome::kAcquired, std::make_unique<MutexInstanceLock>(mutex), {}};
+  return {Outcome::kAcquired, std::make_unique<MutexInstanceLock>(mutex, directory), {}};
 }
 
 }  // namespace hakarin::platform

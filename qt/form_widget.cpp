@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "forms/geometry.h"
 #include "qt/form_geometry.h"
 #include "qt/form_label.h"
+#include "qt/picture_widget.h"
 #include "qt/program_icon.h"
 
 namespace hakarin::qt {
@@ -76,10 +79,12 @@ QComboBox* MakeTextCombo(QWidget* parent) {
 
 }  // namespace
 
-FormWidget::FormWidget(const forms::FormDescription& description, QWidget* owner, BoxFunction boxes)
+FormWidget::FormWidget(const forms::FormDescription& description, QWidget* owner, BoxFunction boxes,
+                       SaveDialogFunction saveDialog)
     : QWidget(description.style.taskBar ? nullptr : owner, FlagsOf(description.style)),
       description_(description),
-      boxes_(std::move(boxes)) {
+      boxes_(std::move(boxes)),
+      saveDialog_(std::move(saveDialog)) {
   setObjectName(QText(description.name));
   setWindowTitle(QText(description.caption));
   // Its own icon, at every size: a window without an owner inherits none.
@@ -234,6 +239,8 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
       picture->setPixmap(ProgramIconPixmap());
       return picture;
     }
+    case forms::ControlKind::kPicture:
+      return new PictureWidget(parent);
   }
   return new QWidget(parent);
 }
@@ -322,6 +329,34 @@ void FormWidget::SetFocus(std::string_view name) {
   Control(name).setFocus();
 }
 
+void FormWidget::SetPicture(std::string_view name, const MonthPicture& picture) {
+  if (auto* p = qobject_cast<PictureWidget*>(&Control(name)))
+    p->SetPicture(picture);
+}
+
+void FormWidget::ClearPicture(std::string_view name) {
+  if (auto* p = qobject_cast<PictureWidget*>(&Control(name)))
+    p->Clear();
+}
+
+std::optional<std::string> FormWidget::AskSaveFileName(const forms::SaveFileRequest& request) {
+  if (saveDialog_)
+    return saveDialog_(request);
+  QFileDialog dialog(this, QText(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QText(request.kindName) + QStringLiteral(" (*.") + QText(request.extension) +
+                       QStringLiteral(")"));
+  dialog.setDefaultSuffix(QText(request.extension));
+  dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  dialog.selectFile(QText(request.proposedName));
+  // It comes above the report window when that stays on top.
+  KeepAboveTopmostWindows(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
 forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
   return boxes_ ? boxes_(request) : ShowOwnedMessageBox(*this, request);
 }
@@ -350,11 +385,12 @@ void FormWidget::Unload() {
   close();
 }
 
-FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner, BoxFunction boxes) {
+FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner, BoxFunction boxes,
+                     SaveDialogFunction saveDialog) {
   const forms::FormDescription* description = forms::Describe(name);
   if (description == nullptr)
     return nullptr;
-  auto* w = new FormWidget(*description, owner, std::move(boxes));
+  auto* w = new FormWidget(*description, owner, std::move(boxes), std::move(saveDialog));
   w->Load(forms::MakeForm(name, module, *w));
   return w;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,19 @@
 
 namespace hakarin::qt {
 
+// Shows the save dialog for `request` and answers the path chosen, or nothing.
+using SaveDialogFunction =
+    std::function<std::optional<std::string>(const forms::SaveFileRequest& request)>;
+
 class FormWidget : public QWidget, public forms::FormWindow {
   Q_OBJECT
  public:
   // Makes the window and its controls; it is not loaded or shown yet. A window without a
   // button of its own in the task bar is owned by `owner`. Message boxes go through `boxes`
   // when one is given (tests answer them so); otherwise they are shown owned by the window.
-  FormWidget(const forms::FormDescription& description, QWidget* owner, BoxFunction boxes = {});
+  // The save dialog goes through `saveDialog` when one is given (a test answers it so).
+  FormWidget(const forms::FormDescription& description, QWidget* owner, BoxFunction boxes = {},
+             SaveDialogFunction saveDialog = {});
   ~FormWidget() override;
 
   // Gives the window its event handlers and runs their FormLoad.
@@ -41,6 +48,9 @@ class FormWidget : public QWidget, public forms::FormWindow {
   bool IsChecked(std::string_view option) const override;
   void AddItem(std::string_view combo, std::string_view item) override;
   void SetFocus(std::string_view control) override;
+  void SetPicture(std::string_view control, const MonthPicture& picture) override;
+  void ClearPicture(std::string_view control) override;
+  std::optional<std::string> AskSaveFileName(const forms::SaveFileRequest& request) override;
   forms::BoxAnswer ShowBox(const forms::BoxRequest& request) override;
   void Centre() override;
   void ShowTopmostWithoutActivating() override;
@@ -63,13 +73,14 @@ class FormWidget : public QWidget, public forms::FormWindow {
 
   const forms::FormDescription& description_;
   BoxFunction boxes_;
+  SaveDialogFunction saveDialog_;
   std::map<std::string, QWidget*, std::less<>> controls_;
   std::unique_ptr<forms::Form> form_;
 };
 
-// Makes the window `name` (formjoho, formoption, formversion) with its handlers working on
-// `module`, and loads it; nullptr for another name. See FormWidget for `owner` and `boxes`.
+// Makes the window `name` (formjoho, formdays, formoption, formversion) with its handlers working
+// on `module`, and loads it; nullptr for another name. See FormWidget for `owner` and `boxes`.
 FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner,
-                     BoxFunction boxes = {});
+                     BoxFunction boxes = {}, SaveDialogFunction saveDialog = {});
 
 }  // namespace hakarin::qt

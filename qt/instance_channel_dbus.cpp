@@ -9,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+#include <optional>
+#include <string>
 
+#include "platform/instance_identity.h"
 #include "qt/instance_channel.h"
 
 namespace hakarin::platform {
@@ -20,11 +23,15 @@ const QString kInterface = QStringLiteral("org.hakarin.Hakarin.Instance");
 constexpr int kReplyTimeoutMs = 5000;
 constexpr unsigned long kPollMs = 50;
 
-// The bus name of the instance of `dir`: a digest of the directory, since a path holds
-// characters that a bus name may not.
+// The bus name of the instance of `dir`: a digest of the directory's identity, so that
+// every name of the directory reaches the same instance (and since a path holds characters
+// that a bus name may not).
 QString BusName(const std::filesystem::path& dir) {
-  const QByteArray digest = QCryptographicHash::hash(
-      QByteArray::fromStdString(dir.lexically_normal().string()), QCryptographicHash::Sha256);
+  std::string identity = DirectoryIdentity(dir);
+  if (identity.empty())
+    identity = dir.lexically_normal().string();
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha256);
   return QStringLiteral("org.hakarin.Hakarin.D") + QString::fromLatin1(digest.left(16).toHex());
 }
 
@@ -89,8 +96,21 @@ InstanceChannel::Opened InstanceChannel::Listen(const std::filesystem::path& dir
                                        QDBusConnectionInterface::DontAllowReplacement);
   if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
     bus.unregisterObject(kPath);
-    return {nullptr, "セッションバスの名前 " + Text(name) +
-                         " を取れません: " + Text(reply.error().message())};
+    std::string why = Text(reply.error().message());
+    if (reply.isValid()) {
+      // Not an error of the bus: another connection holds the name.
+      const auto pid = bus.interface()->servicePid(name);
+      const auto uid = bus.interface()->serviceUid(name);
+      why = "ほかのプロセスが持っています";
+      if (pid.isValid())
+        why += " (pid " + std::to_string(pid.value());
+      if (uid.isValid())
+        why += std::string(pid.isValid() ? "、" : " (") + "uid " + std::to_string(uid.value());
+      if (pid.isValid() || uid.isValid())
+        why += ")";
+      why += "。後から起動した hakarin --show のコマンドはこのＨＫＲに届きません";
+    }
+    return {nullptr, "セッションバスの名前 " + Text(name) + " を取れません: " + why};
   }
   return {std::make_unique<DBusInstanceChannel>(name, std::move(object)), {}};
 }
@@ -112,8 +132,33 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
     }
     QThread::msleep(kPollMs);
   }
+  // Whoever holds the name gets the command: it must be this user's instance that records
+  // in `dir`, the one holding the directory's lock. Asked of the connection that holds the
+  // name now, and the command sent to that very connection.
+  const QString owner = bus.interface()->serviceOwner(name).value();
+  const auto uid = bus.interface()->serviceUid(owner);
+  if (owner.isEmpty() || !uid.isValid()) {
+    return Status::Error(
+        "起動中のＨＫＲがセッションバスからいなくなったため、コマンドを渡せません");
+  }
+  if (uid.value() != ::getuid()) {
+    return Status::Error("セッションバスの名前 " + Text(name) + " を持つのは別の利用者 (uid " +
+                         std::to_string(uid.value()) +
+                         ") のプロセスです。起動中のＨＫＲではないため、コマンドを渡しません");
+  }
+  const auto pid = bus.interface()->servicePid(owner);
+  const std::optional<bool> holdsLock =
+      pid.isValid() ? HoldsInstanceLock(static_cast<long>(pid.value()), dir) : false;
+  if (holdsLock == false) {
+    return Status::Error(
+        "セッションバスの名前 " + Text(name) + " を持つプロセス" +
+        (pid.isValid() ? " (pid " + std::to_string(pid.value()) + ")" : std::string()) + " は、" +
+        dir.string() +
+        " で記録しているＨＫＲではありません。コマンドを渡しません（そのプロセスが名前を"
+        "横取りしています）");
+  }
   QDBusMessage call =
-      QDBusMessage::createMethodCall(name, kPath, kInterface, QStringLiteral("Command"));
+      QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Command"));
   call << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {

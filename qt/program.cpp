@@ -125,6 +125,8 @@ int RunProgram(int argc, char** argv) {
   const std::filesystem::path& dir = start.dir;
   platform::SystemClock clock;
   platform::OsFileSystem fs;
+  // Every file of the run in the directory that was locked, even should it be moved away.
+  fs.HoldDirectory(dir, *start.lock);
   MainModule module(dir, clock, fs);
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, commandLine);
@@ -142,6 +144,13 @@ int RunProgram(int argc, char** argv) {
     Notice("Qt の日本語訳 (qtbase_ja.qm) が見つからないため、ボタンは英語で表示されます");
 
   qt::TrayWindow window(module);
+  // For the tests of the whole program, which cannot type into a file dialog reliably:
+  // HAKARIN_TEST_SAVE_AS answers every save dialog with the path it names.
+  if (const QString answer = qEnvironmentVariable("HAKARIN_TEST_SAVE_AS"); !answer.isEmpty()) {
+    window.setSaveDialog([answer](const forms::SaveFileRequest&) -> std::optional<std::string> {
+      return answer.toStdString();
+    });
+  }
   FormInitForm& tray = window.form();
   tray.SetInteractive(!headless);
   // Told on stderr at once; the box waits for the event loop, where every stop road still

@@ -41,7 +41,7 @@ TrayWindow::TrayWindow(MainModule& module, QWidget* parent)
   powerOff_ = &platform::RequestPowerOff;
   popUp_ = &qt::PopUpMenu;
   windowFactory_ = [this](std::string_view name, QWidget* owner) -> QWidget* {
-    return OpenForm(name, module_, owner, messageBox_);
+    return OpenForm(name, module_, owner, messageBox_, saveDialog_);
   };
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/main_module.h"
 #include "forms/forminitform.h"
+#include "qt/form_widget.h"
 #include "qt/message_box.h"
 #include "qt/tray_icon.h"
 #include "qt/window_registry.h"
@@ -34,6 +35,8 @@ class TrayWindow : public QWidget, public forms::TrayShell {
 
   // The message boxes of this window and of the windows it opens.
   void setMessageBox(BoxFunction f) { messageBox_ = std::move(f); }
+  // The save dialogs of the windows it opens.
+  void setSaveDialog(SaveDialogFunction f) { saveDialog_ = std::move(f); }
   // Asks the system to power off; ok when the request was accepted.
   using PowerOffFunction = std::function<Status()>;
   void setPowerOff(PowerOffFunction f) { powerOff_ = std::move(f); }
@@ -76,6 +79,7 @@ class TrayWindow : public QWidget, public forms::TrayShell {
   QMenu* menu_ = nullptr;
   WindowRegistry windows_;
   BoxFunction messageBox_;
+  SaveDialogFunction saveDialog_;
   PowerOffFunction powerOff_;
   PopUpFunction popUp_;
   WindowFactory windowFactory_;

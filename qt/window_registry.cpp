@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include "qt/message_box.h"
 
@@ -41,8 +42,13 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
     // Closing the window unloads it; the next Show loads it afresh.
     w->setAttribute(Qt::WA_DeleteOnClose);
     windows_[name] = w;
+    QObject::connect(w, &QObject::destroyed, &signals_,
+                     [this](QObject* gone) { GiveBackTopmost(gone); });
   }
+  const bool onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
   KeepAboveTopmostWindows(*w);
+  if (!onTop && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    lent_.insert(w);
   if (w->isMinimized())
     w->showNormal();
   w->show();
@@ -58,10 +64,35 @@ QWidget* WindowRegistry::Find(const QString& name) const {
   return it == windows_.end() ? nullptr : it->second.data();
 }
 
+void WindowRegistry::GiveBackTopmost(const QObject* gone) {
+  lent_.erase(static_cast<const QWidget*>(gone));
+  if (lent_.empty())
+    return;
+  for (const auto& [name, w] : windows_) {
+    QWidget* other = w.data();
+    if (other != nullptr && other != gone && lent_.count(other) == 0 && other->isVisible() &&
+        other->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      return;  // still one to stay above
+    }
+  }
+  for (const auto& [name, w] : windows_) {
+    QWidget* other = w.data();
+    if (other == nullptr || other == gone || lent_.count(other) == 0)
+      continue;
+    // As the flag was set: on the window the window system has, without making it anew.
+    const Qt::WindowFlags flags = other->windowFlags() & ~Qt::WindowStaysOnTopHint;
+    other->overrideWindowFlags(flags);
+    if (QWindow* handle = other->windowHandle())
+      handle->setFlags(flags);
+  }
+  lent_.clear();
+}
+
 void WindowRegistry::CloseAll() {
   ++closings_;
   auto windows = std::move(windows_);
   windows_.clear();
+  lent_.clear();
   for (auto& [name, w] : windows) {
     if (w)
       Close(w.data());

@@ -39,6 +39,9 @@ class WindowRegistry {
 
  private:
   void Close(QWidget* w);
+  // A window that stayed on top of the others by its own description is gone: the windows
+  // that were lent that flag to come above it give it up unless another such window stays.
+  void GiveBackTopmost(const QObject* gone);
 
   std::map<QString, QPointer<QWidget>> windows_;
   // Closed while a box of theirs was open: destroyed with the registry.
@@ -48,6 +51,10 @@ class WindowRegistry {
   // Windows whose factory is running: a window's load step may wait in a message box,
   // and a second Show meanwhile must not make a second window.
   std::set<QString> loading_;
+  // The windows that stay on top only to come above a window that does by itself.
+  std::set<const QWidget*> lent_;
+  // The receiver of the windows' destroyed signals: they reach no registry that is gone.
+  QObject signals_;
 };
 
 }  // namespace hakarin::qt

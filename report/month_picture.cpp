@@ -235,10 +235,13 @@ void MonthPicture::AddRow(const ReportRow& row, bool recovered, std::int32_t pc)
     if (hasStart && startDay && startAt) {
       shapes_.push_back(
           Circle(ShapeStyle::kOpenStart, XOf(*startAt), LineTop(*startDay) + kLineHeight / 2));
+      shapes_.back().pc = pc;
     }
-    if (hasEnd && endDay && endAt)
+    if (hasEnd && endDay && endAt) {
       shapes_.push_back(
           Circle(ShapeStyle::kOpenEnd, XOf(*endAt), LineTop(*endDay) + kLineHeight / 2));
+      shapes_.back().pc = pc;
+    }
     return;
   }
   if (!startDay || !startAt || !endAt)

@@ -62,8 +62,9 @@ struct PictureShape {
   double height = 0;
   double radius = 0;
   std::string text;  // well-formed UTF-8 without control characters
-  // In a picture of several PCs: the PC of a period's group and bars, and of a legend's
-  // swatch (an index into their names); -1 otherwise.
+  // In a picture of several PCs: the PC of a period's group and bars, of the mark of a
+  // row with only a start or only an end, and of a legend's swatch (an index into their
+  // names); -1 otherwise.
   std::int32_t pc = -1;
   friend bool operator==(const PictureShape&, const PictureShape&) = default;
 };

@@ -36,7 +36,8 @@ std::string HexColour(const Rgb& c) {
 // picture of several PCs, the group and the legend's swatch name the PC too.
 std::string ClassOf(const PictureShape& s) {
   std::string cls = StyleClassOf(s);
-  if (s.pc >= 0 && (s.kind == ShapeKind::kPeriodBegin || s.style == ShapeStyle::kLegendPeriod))
+  if (s.pc >= 0 && (s.kind == ShapeKind::kPeriodBegin || s.kind == ShapeKind::kCircle ||
+                    s.style == ShapeStyle::kLegendPeriod))
     cls += " pc-" + std::to_string(s.pc);
   return cls;
 }
@@ -177,16 +178,10 @@ void AppendShape(std::string& t, const PictureShape& s) {
   }
 }
 
-}  // namespace
-
-SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs,
-                     const Settings& settings)
-    : out_(out),
-      severalPcs_(!pcs.empty()),
-      picture_(severalPcs_ ? MonthPicture(month, pcs, settings) : MonthPicture(month)) {
-  const std::string width = Num(picture_.width());
-  const std::string height = Num(picture_.height());
-  std::string& t = text_;
+// The XML declaration, the root element and the style sheet `style`.
+void AppendHead(std::string& t, double pictureWidth, double pictureHeight, std::string_view style) {
+  const std::string width = Num(pictureWidth);
+  const std::string height = Num(pictureHeight);
   t.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   Element(t, "svg",
           {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -195,17 +190,37 @@ SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std:
            {"height", height},
            {"viewBox", "0 0 " + width + " " + height}},
           std::nullopt, /*open=*/true);
+  Element(t, "style", {}, style);
+}
+
+}  // namespace
+
+std::string SvgDocument(double width, double height, const std::vector<PictureShape>& shapes) {
+  std::string t;
+  AppendHead(t, width, height, kStyle);
+  for (const PictureShape& shape : shapes)
+    AppendShape(t, shape);
+  t.append("</svg>\n");
+  return t;
+}
+
+SvgWriter::SvgWriter(std::ostream& out, std::string_view month, std::vector<std::string> pcs,
+                     const Settings& settings)
+    : out_(out),
+      severalPcs_(!pcs.empty()),
+      picture_(severalPcs_ ? MonthPicture(month, pcs, settings) : MonthPicture(month)) {
   std::string style(kStyle);
   if (severalPcs_) {
     // Each PC's bars and its legend's swatch in its colour; a recovered end lighter.
     for (std::size_t i = 0; i < pcs.size(); ++i) {
       const std::string pc = ".pc-" + std::to_string(i);
-      style += pc + " rect," + ".legend-period" + pc +
-               "{fill:" + HexColour(PcColour(static_cast<std::int32_t>(i))) + "}";
+      const std::string colour = HexColour(PcColour(static_cast<std::int32_t>(i)));
+      style += pc + " rect," + ".legend-period" + pc + "{fill:" + colour + "}";
+      style += ".open-start" + pc + ",.open-end" + pc + "{stroke:" + colour + "}";
     }
     style += ".recovered rect{fill-opacity:.6}";
   }
-  Element(t, "style", {}, style);
+  AppendHead(text_, picture_.width(), picture_.height(), style);
   WriteShapes();
 }
 

@@ -19,6 +19,10 @@ namespace hakarin::report_tool {
 // each date it covers and a <title> with its cells; a row with only a start or only an
 // end is a <circle class="open-start"> or <circle class="open-end">. The total of date d
 // is the <text class="day-total"> of that line.
+// The whole document of a picture `width` x `height` pixels made of `shapes`: the same
+// bytes as SvgWriter writes for the pages they were made from.
+std::string SvgDocument(double width, double height, const std::vector<PictureShape>& shapes);
+
 class SvgWriter final : public OutputWriter {
  public:
   // `month` is the six digits YYYYMM.

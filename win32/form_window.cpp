@@ -65,6 +65,9 @@ DWORD ControlStyle(const forms::Control& c) {
     case forms::ControlKind::kImage:
       style |= SS_ICON;
       break;
+    case forms::ControlKind::kPicture:
+      style |= SS_OWNERDRAW;  // drawn by the window from its shapes (DrawPicture)
+      break;
   }
   return style;
 }
@@ -80,6 +83,7 @@ const wchar_t* ControlClass(forms::ControlKind kind) {
       return L"COMBOBOX";
     case forms::ControlKind::kLabel:
     case forms::ControlKind::kImage:
+    case forms::ControlKind::kPicture:
       break;
   }
   return L"STATIC";
@@ -147,6 +151,98 @@ void DrawLines(const DRAWITEMSTRUCT& item, const forms::Control& c, COLORREF tex
     begin = end + 2;
   }
   ::SelectObject(dc, old);
+}
+
+COLORREF GdiColour(const Rgb& c) {
+  return RGB(c.red, c.green, c.blue);
+}
+
+// Draws the shapes of a picture `width` x `height` pixels into the control's area, scaled
+// to fit it with its proportions kept, as they are: the same shapes the SVG document and
+// the Qt window draw.
+void DrawPicture(const DRAWITEMSTRUCT& item, const std::vector<PictureShape>& shapes, double width,
+                 double height) {
+  HDC dc = item.hDC;
+  const RECT area = item.rcItem;
+  ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (shapes.empty() || width <= 0 || height <= 0)
+    return;
+  const double scale =
+      std::min((area.right - area.left) / width, (area.bottom - area.top) / height);
+  const auto X = [&](double v) { return area.left + static_cast<int>(v * scale + 0.5); };
+  const auto Y = [&](double v) { return area.top + static_cast<int>(v * scale + 0.5); };
+  const int saved = ::SaveDC(dc);
+  ::SetBkMode(dc, TRANSPARENT);
+  for (const PictureShape& s : shapes) {
+    const ShapePaint paint = PaintOf(s.style);
+    HBRUSH brush = paint.fill ? ::CreateSolidBrush(GdiColour(*paint.fill))
+                              : static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    HPEN pen =
+        paint.stroke
+            ? ::CreatePen(PS_SOLID, std::max(1, static_cast<int>(paint.strokeWidth * scale + 0.5)),
+                          GdiColour(*paint.stroke))
+            : static_cast<HPEN>(::GetStockObject(NULL_PEN));
+    switch (s.kind) {
+      case ShapeKind::kBackground: {
+        const RECT r{area.left, area.top, X(width), Y(height)};
+        ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        break;
+      }
+      case ShapeKind::kRect: {
+        // At least a pixel wide, so a period of no length still shows.
+        const RECT r{X(s.x), Y(s.y), std::max(X(s.x + s.width), X(s.x) + 1), Y(s.y + s.height)};
+        ::FillRect(dc, &r, brush);
+        break;
+      }
+      case ShapeKind::kLine:
+        ::SelectObject(dc, pen);
+        ::MoveToEx(dc, X(s.x), Y(s.y), nullptr);
+        ::LineTo(dc, X(s.x2), Y(s.y2));
+        break;
+      case ShapeKind::kCircle:
+        ::SelectObject(dc, pen);
+        ::SelectObject(dc, brush);
+        ::Ellipse(dc, X(s.x - s.radius), Y(s.y - s.radius), X(s.x + s.radius) + 1,
+                  Y(s.y + s.radius) + 1);
+        break;
+      case ShapeKind::kMark: {
+        const POINT points[] = {
+            {X(s.x), Y(s.y)}, {X(s.x - 5), Y(s.y - 5)}, {X(s.x + 5), Y(s.y - 5)}};
+        ::SelectObject(dc, static_cast<HPEN>(::GetStockObject(NULL_PEN)));
+        ::SelectObject(dc, brush);
+        ::Polygon(dc, points, 3);
+        break;
+      }
+      case ShapeKind::kText: {
+        HFONT font =
+            ::CreateFontW(-std::max(1, static_cast<int>(paint.fontPixels * scale + 0.5)), 0, 0, 0,
+                          paint.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
+        const HGDIOBJ old = ::SelectObject(dc, font);
+        const UINT anchor = paint.anchor == TextAnchor::kMiddle ? TA_CENTER
+                            : paint.anchor == TextAnchor::kEnd  ? TA_RIGHT
+                                                                : TA_LEFT;
+        ::SetTextAlign(dc, TA_BASELINE | anchor);
+        ::SetTextColor(dc, GdiColour(paint.fill.value_or(Rgb{})));
+        const std::wstring text = Wide(s.text);
+        ::TextOutW(dc, X(s.x), Y(s.y), text.c_str(), static_cast<int>(text.size()));
+        ::SelectObject(dc, old);
+        ::DeleteObject(font);
+        break;
+      }
+      case ShapeKind::kPeriodBegin:  // the row's cells: a tooltip in SVG, nothing drawn
+      case ShapeKind::kPeriodEnd:
+        break;
+    }
+    ::RestoreDC(dc, saved);
+    ::SaveDC(dc);
+    if (paint.fill)
+      ::DeleteObject(brush);
+    if (paint.stroke)
+      ::DeleteObject(pen);
+  }
+  ::RestoreDC(dc, saved);
 }
 
 }  // namespace
@@ -364,6 +460,22 @@ void FormWindowW32::SetFocus(std::string_view name) {
     ::SetFocus(focus_);
 }
 
+void FormWindowW32::SetPicture(std::string_view name, const MonthPicture& picture) {
+  const ControlWindow& c = At(name);
+  pictures_[std::string(name)] = {picture.shapes(), picture.width(), picture.height()};
+  ::InvalidateRect(c.hwnd, nullptr, TRUE);
+}
+
+void FormWindowW32::ClearPicture(std::string_view name) {
+  const ControlWindow& c = At(name);
+  pictures_.erase(std::string(name));
+  ::InvalidateRect(c.hwnd, nullptr, TRUE);
+}
+
+std::optional<std::string> FormWindowW32::AskSaveFileName(const forms::SaveFileRequest& request) {
+  return host_.AskSaveFileName(hwnd_, request);
+}
+
 forms::BoxAnswer FormWindowW32::ShowBox(const forms::BoxRequest& request) {
   return host_.ShowBox(hwnd_, request);
 }
@@ -435,6 +547,14 @@ LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (c == nullptr || item == nullptr)
         break;
       const forms::Control& d = *c->description;
+      if (d.kind == forms::ControlKind::kPicture) {
+        const auto it = pictures_.find(d.name);
+        if (it == pictures_.end())
+          DrawPicture(*item, {}, 0, 0);
+        else
+          DrawPicture(*item, it->second.shapes, it->second.width, it->second.height);
+        return TRUE;
+      }
       DrawLines(*item, d, ColourOf(d.text),
                 d.fill ? host_.Brush(ColourOf(*d.fill)) : ::GetSysColorBrush(COLOR_BTNFACE));
       return TRUE;

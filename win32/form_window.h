@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class FormHost {
   virtual HWND Owner() const = 0;
   // Shows a modal message box owned by `owner` and answers the button pressed.
   virtual forms::BoxAnswer ShowBox(HWND owner, const forms::BoxRequest& request) = 0;
+  // Shows the system's save dialog owned by `owner`; the path chosen, or nothing.
+  virtual std::optional<std::string> AskSaveFileName(HWND owner,
+                                                     const forms::SaveFileRequest& request) = 0;
   // The window `w` is destroyed; the host frees it once the event being handled is done.
   virtual void Destroyed(class FormWindowW32& w) = 0;
 };
@@ -68,6 +72,9 @@ class FormWindowW32 final : public forms::FormWindow {
   bool IsChecked(std::string_view option) const override;
   void AddItem(std::string_view combo, std::string_view item) override;
   void SetFocus(std::string_view control) override;
+  void SetPicture(std::string_view control, const MonthPicture& picture) override;
+  void ClearPicture(std::string_view control) override;
+  std::optional<std::string> AskSaveFileName(const forms::SaveFileRequest& request) override;
   forms::BoxAnswer ShowBox(const forms::BoxRequest& request) override;
   void Centre() override;
   void ShowTopmostWithoutActivating() override;
@@ -80,6 +87,12 @@ class FormWindowW32 final : public forms::FormWindow {
   struct ControlWindow {
     const forms::Control* description = nullptr;
     HWND hwnd = nullptr;
+  };
+  // What a picture control draws.
+  struct Picture {
+    std::vector<PictureShape> shapes;
+    double width = 0;
+    double height = 0;
   };
 
   template <typename T>
@@ -101,6 +114,7 @@ class FormWindowW32 final : public forms::FormWindow {
   std::vector<ControlWindow> controls_;  // in the order of the description
   std::map<std::string, std::size_t, std::less<>> byName_;
   std::unique_ptr<forms::Form> form_;
+  std::map<std::string, Picture, std::less<>> pictures_;
   HWND focus_ = nullptr;  // the control that has the focus while the window is active
   bool withoutActivating_ = false;
 };

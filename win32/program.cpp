@@ -77,11 +77,22 @@ int RunProgram(int argc, char** argv) {
 
   platform::SystemClock clock;
   platform::OsFileSystem fs;
+  // Every file of the run in the directory that was locked, even should it be moved away.
+  fs.HoldDirectory(start.dir, *start.lock);
   MainModule module(start.dir, clock, fs);
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, start.commandLine);
 
   win32::TrayWindowW32 window(module, ::GetModuleHandleW(nullptr));
+  // For the tests of the whole program, which cannot type into a file dialog reliably:
+  // HAKARIN_TEST_SAVE_AS answers every save dialog with the path it names.
+  if (const DWORD n = ::GetEnvironmentVariableW(L"HAKARIN_TEST_SAVE_AS", nullptr, 0); n > 1) {
+    std::wstring answer(n, L'\0');
+    answer.resize(::GetEnvironmentVariableW(L"HAKARIN_TEST_SAVE_AS", answer.data(), n));
+    window.setSaveDialog([path = win32::Utf8(answer)](HWND, const forms::SaveFileRequest&) {
+      return std::optional<std::string>(path);
+    });
+  }
   forms::FormInitForm& tray = window.form();
   // Told on stderr at once; the box waits for the message loop, where every stop road
   // still records END while it is open.

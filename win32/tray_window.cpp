@@ -1,5 +1,7 @@
 #include "win32/tray_window.h"
 
+#include <commdlg.h>
+
 #include <shellapi.h>
 #include <wtsapi32.h>
 
@@ -369,6 +371,34 @@ void TrayWindowW32::Destroyed(FormWindowW32& w) {
       return;
     }
   }
+}
+
+std::optional<std::string> TrayWindowW32::AskSaveFileName(HWND owner,
+                                                          const forms::SaveFileRequest& request) {
+  if (saveDialog_)
+    return saveDialog_(owner, request);
+  // The kind of file and its pattern, each ended by a NUL, the list by a second one.
+  std::wstring filter = Wide(request.kindName) + L" (*." + Wide(request.extension) + L")";
+  filter.push_back(L'\0');
+  filter += L"*." + Wide(request.extension);
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  std::wstring file = Wide(request.proposedName);
+  file.resize(std::max<std::size_t>(file.size() + 1, 32768), L'\0');
+  const std::wstring title = Wide(request.title);
+  const std::wstring extension = Wide(request.extension);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = extension.c_str();
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  if (!::GetSaveFileNameW(&ofn))
+    return std::nullopt;
+  return Utf8(std::wstring(file.c_str()));
 }
 
 LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -64,6 +64,9 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   void setMessageBox(BoxFunction f) { messageBox_ = std::move(f); }
   using PowerOffFunction = std::function<Status()>;
   void setPowerOff(PowerOffFunction f) { powerOff_ = std::move(f); }
+  using SaveDialogFunction =
+      std::function<std::optional<std::string>(HWND owner, const forms::SaveFileRequest&)>;
+  void setSaveDialog(SaveDialogFunction f) { saveDialog_ = std::move(f); }
 
   // forms::TrayShell
   std::uintptr_t WindowHandle() override;
@@ -87,6 +90,8 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   HICON ProgramIcon() const override { return icon_; }
   HWND Owner() const override { return hwnd_; }
   forms::BoxAnswer ShowBox(HWND owner, const forms::BoxRequest& request) override;
+  std::optional<std::string> AskSaveFileName(HWND owner,
+                                             const forms::SaveFileRequest& request) override;
   void Destroyed(FormWindowW32& w) override;
 
  private:
@@ -123,6 +128,7 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   std::map<COLORREF, HBRUSH> brushes_;
   BoxFunction messageBox_;
   PowerOffFunction powerOff_;
+  SaveDialogFunction saveDialog_;
 };
 
 }  // namespace hakarin::win32

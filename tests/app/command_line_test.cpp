@@ -116,9 +116,11 @@ TEST(InstanceCommand, EveryCommandHasItsWordAndRunsItsOwnHandler) {
       [&] { ran.push_back("options"); },
       [&] { ran.push_back("about"); },
       [&] { ran.push_back("quit"); },
+      [&] { ran.push_back("days"); },
   };
   for (const auto command : {InstanceCommand::kReport, InstanceCommand::kOptions,
-                             InstanceCommand::kAbout, InstanceCommand::kQuit}) {
+                             InstanceCommand::kAbout, InstanceCommand::kQuit,
+                             InstanceCommand::kDays}) {
     const std::string_view word = InstanceCommandWord(command);
     EXPECT_EQ(ParseInstanceCommand(word), command) << word;
     ran.clear();

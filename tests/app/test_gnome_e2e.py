@@ -9,6 +9,9 @@ as a screen reader reads them).
   double-click opens the report, the menu's commands open the other windows, ＨＫＲの終了
   records END once and the icon goes, on Wayland and on X11. Screenshots go to
   HAKARIN_SCREENSHOT_DIR as gnome-wayland.png and gnome-x11.png.
+- On X11 the real pointer and keys (xdotool): a single click on the icon opens the
+  extension's menu (its first command opens the report; ＨＫＲの終了 ends the program), a
+  double-click opens the report. A screenshot of the menu goes there as gnome-menu.png.
 - Without the extension GNOME has no notification area: the program says so once and
   `hakarin --show` opens its windows and ends it.
 
@@ -21,14 +24,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop, StatusNotifierItems, record_kinds, run, wait_for  # noqa: E402
+from desktop import (X11, Desktop, StatusNotifierItems, record_kinds, run,  # noqa: E402
+                     wait_for)
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
-MENU = ["情報表示", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
+MENU = ["情報表示", "日ごとの使用時間", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
         "ＨＫＲについて"]
 WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
+ICON_RING = "#0000FF"  # the blue ring of the clock face, found where the top bar draws it
 WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
 
 
@@ -86,8 +91,9 @@ class GnomeShellCases:
     def tearDownClass(cls):
         cls.desktop.close()
 
-    def start_program(self, *args):
-        self.exe = self.desktop.install_program(HAKARIN, name=self.id().rsplit(".", 1)[-1])
+    def start_program(self, *args, name=""):
+        self.exe = self.desktop.install_program(
+            HAKARIN, name=self.id().rsplit(".", 1)[-1] + name)
         self.dir = os.path.dirname(self.exe)
         p = self.desktop.start_program(self.exe, *args, env=self.desktop.accessible_env())
         self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
@@ -146,6 +152,57 @@ class WithAppIndicatorTest(GnomeShellCases, unittest.TestCase):
 class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
     x11 = True
     shot = "gnome-x11.png"
+
+    def test_real_clicks_a_single_one_opens_the_menu_a_double_one_the_report(self):
+        """The pointer and the keys of the X display, on the icon the top bar draws."""
+        x11 = X11(self.desktop)
+        p = self.start_program()
+        icon = self.icon_in_the_top_bar(x11)
+
+        x11.click(*icon)  # the extension's menu, nothing of the program's
+        time.sleep(1)
+        self.assertEqual(self.desktop.shown_windows(), [])
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            x11.screenshot(os.path.join(SHOTS, "gnome-menu.png"), crop=(360, 300, 920, 0))
+        x11.click(*self.menu_entry(icon, 0))  # its first command, 情報表示
+        self.assertTrue(self.shown("時間情報表示"), "情報表示 in the menu opened no report")
+        later = self.show("quit")
+        self.assertEqual(self.desktop.ended(later), 0)
+        self.end(p)
+
+        p = self.start_program(name="-again")
+        icon = self.icon_in_the_top_bar(x11)
+        x11.click(*icon, repeat=2)
+        self.assertTrue(self.shown("時間情報表示"), "a double-click opened no report")
+        x11.xdotool("key", "Escape")  # what the first click of the two opened, if anything
+        time.sleep(0.5)
+        x11.click(*icon)
+        time.sleep(1)
+        x11.click(*self.menu_entry(icon, 2))  # ＨＫＲの終了
+        self.end(p)
+
+    def icon_in_the_top_bar(self, x11):
+        """The centre of the program's icon, once the top bar shows it in one place (it
+        fades in)."""
+        self.assertIsNotNone(wait_for(self.items.find), "the icon did not register")
+        last = [None]
+
+        def settled():
+            box = x11.find_colour(ICON_RING)
+            same = box is not None and box == last[0]
+            last[0] = box
+            return box if same else None
+        box = wait_for(settled, interval=0.3)
+        self.assertIsNotNone(box, "the top bar does not show the icon")
+        x, y, w, h = box
+        return x + w // 2, y + h // 2
+
+    @staticmethod
+    def menu_entry(icon, n):
+        """Where GNOME 43 draws the n-th command of the icon's menu, below the icon: 46 px
+        down and 90 px to the left, the commands 49 px apart."""
+        return icon[0] - 90, icon[1] + 46 + 49 * n
 
 
 class WithoutExtensionTest(GnomeShellCases, unittest.TestCase):

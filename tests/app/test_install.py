@@ -78,8 +78,9 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stdout.decode())
         # The menu entry's actions: each window and the end, handed to the running program.
         menu = self.read_entry(self.entries()[0])
-        self.assertEqual(menu["Desktop Entry"]["Actions"], "report;options;about;quit;")
-        for action, name in (("report", "情報表示"), ("options", "オプション"),
+        self.assertEqual(menu["Desktop Entry"]["Actions"], "report;days;options;about;quit;")
+        for action, name in (("report", "情報表示"), ("days", "日ごとの使用時間"),
+                             ("options", "オプション"),
                              ("about", "ＨＫＲについて"), ("quit", "ＨＫＲの終了")):
             self.assertEqual(menu[f"Desktop Action {action}"],
                              {"Name": name, "Exec": f'"{prefix}/hakarin" --show {action}'})

@@ -20,9 +20,10 @@ import test_tray_e2e as e2e  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 # Positions of the pop-up menu's commands, counted as the harness's choose() counts them.
-MENU_OPTIONS = 2
-MENU_END = 3
-MENU_ABOUT = 5
+MENU_DAYS = 2
+MENU_OPTIONS = 3
+MENU_END = 4
+MENU_ABOUT = 6
 
 
 def twips(v):

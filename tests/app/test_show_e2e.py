@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""`hakarin --show report|options|about|quit` on a real X display with a session bus, on
+"""`hakarin --show report|days|options|about|quit` on a real X display with a session bus, on
 the harness of test_tray_e2e.py (Xvfb, trayer, xdotool, a logind stand-in).
 
 A later start given a command hands it to the instance running from the same directory
@@ -17,7 +17,8 @@ sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import test_tray_e2e as e2e  # noqa: E402
 from desktop import file_bytes, record_kinds, wait_for  # noqa: E402
 
-WINDOWS = (("report", "時間情報表示"), ("options", "オプション"), ("about", "ＨＫＲについて"))
+WINDOWS = (("report", "時間情報表示"), ("days", "日ごとの使用時間"), ("options", "オプション"),
+           ("about", "ＨＫＲについて"))
 
 
 class ShowCommandTest(e2e.TrayProgramTest):

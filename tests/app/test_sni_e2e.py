@@ -23,7 +23,7 @@ HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
 
 # The exported menu's entries in order; None stands for a separator.
-MENU = ["情報表示", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
+MENU = ["情報表示", "日ごとの使用時間", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
         "ＨＫＲについて"]
 ICON_RING = "#0000FF"  # the blue ring of the clock face, found where the panel draws it
 

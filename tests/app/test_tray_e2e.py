@@ -144,7 +144,7 @@ class TrayProgramTest(unittest.TestCase):
         right = max(menu.x + menu.width, panel.x + panel.width) + 8
         bottom = max(menu.y + menu.height, panel.y + panel.height) + 8
         self.screenshot("menu.png", crop=(right - left, bottom, left, 0))
-        self.xdotool("key", "Down", "Down", "Down", "Return")  # ＨＫＲの終了
+        self.xdotool("key", "Down", "Down", "Down", "Down", "Return")  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
         self.assertEqual(self.kinds(), [1, 2])
         self.assertTrue(wait_for(lambda: self.icon() is None), "the icon stayed")
@@ -159,7 +159,7 @@ class TrayProgramTest(unittest.TestCase):
         self.assertTrue(report, "no report window")
         self.assertEqual(len(report), 1, [w.name for w in report])
 
-        self.choose(icon, 5)  # ＨＫＲについて
+        self.choose(icon, 6)  # ＨＫＲについて
         about = wait_for(lambda: self.top_level("ＨＫＲについて"))
         self.assertTrue(about, "no about window")
         about = about[0]
@@ -170,7 +170,7 @@ class TrayProgramTest(unittest.TestCase):
         self.screenshot("about.png", window=about.id)
 
         # About again while it is open: the same window, where it was.
-        self.choose(icon, 5)
+        self.choose(icon, 6)
         again = self.windows_named("ＨＫＲについて")
         self.assertEqual([(w.id, w.x, w.y) for w in again], [(about.id, 340, 280)])
 
@@ -228,7 +228,7 @@ class TrayProgramTest(unittest.TestCase):
         self.start_tray()
         icon = self.x11.settled(self.icon)
         self.assertIsNotNone(icon, "the icon did not come when the tray did")
-        self.choose(icon, 3)  # ＨＫＲの終了
+        self.choose(icon, 4)  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
         self.assertEqual(self.kinds(), [1, 2])
 
@@ -249,7 +249,7 @@ class TrayProgramTest(unittest.TestCase):
                     if opened == "menu":
                         self.right_click_menu(icon)
                     else:
-                        self.choose(icon, 4)  # Windowsの終了
+                        self.choose(icon, 5)  # Windowsの終了
                         self.assertIsNotNone(wait_for(self.question))
                 finally:
                     # Stopped also when a step above failed, so the next case starts alone.
@@ -270,7 +270,7 @@ class TrayProgramTest(unittest.TestCase):
         # Enter (on the default button, Cancel), Esc and No: nothing happens.
         for i, key in enumerate(("Return", "Escape", "n")):
             with self.subTest(key=key):
-                self.choose(icon, 4)  # Windowsの終了
+                self.choose(icon, 5)  # Windowsの終了
                 box = wait_for(question)
                 self.assertIsNotNone(box, "no question")
                 time.sleep(0.2)
@@ -283,7 +283,7 @@ class TrayProgramTest(unittest.TestCase):
                 self.assertEqual(self.kinds(), [1])
 
         # Yes: END, one PowerOff call (not interactive), and the program is gone.
-        self.choose(icon, 4)
+        self.choose(icon, 5)
         self.assertIsNotNone(wait_for(question))
         time.sleep(0.2)
         self.xdotool("key", "y")

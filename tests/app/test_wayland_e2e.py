@@ -106,7 +106,7 @@ class WaylandTest(unittest.TestCase):
             run(self.desktop.command(["grim", shot]), self.desktop.env)
             os.makedirs(SHOTS, exist_ok=True)
             shutil.copyfile(shot, os.path.join(SHOTS, "wayland-bar.png"))
-        self.type_keys("Down", "Down", "Down", "Return")  # ＨＫＲの終了
+        self.type_keys("Down", "Down", "Down", "Down", "Return")  # ＨＫＲの終了
         self.end(p)
         self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
 
@@ -128,8 +128,9 @@ class WaylandTest(unittest.TestCase):
         self.desktop.start_waybar()
         item = wait_for(self.items.find)
         self.assertIsNotNone(item, "the icon did not come back with the bar")
-        self.assertEqual([label for _, label in item.menu_entries()][0::2],
-                         ["情報表示", "オプション", "ＨＫＲの終了", "Windowsの終了", "ＨＫＲについて"])
+        self.assertEqual([label for _, label in item.menu_entries() if label is not None],
+                         ["情報表示", "日ごとの使用時間", "オプション", "ＨＫＲの終了",
+                          "Windowsの終了", "ＨＫＲについて"])
         item.activate()
         self.assertTrue(wait_for(lambda: "時間情報表示" in self.sway_windows()), "no report")
         item.click("ＨＫＲの終了")

@@ -16,7 +16,7 @@ sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import test_tray_e2e as e2e  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
-MENU_OPTIONS, MENU_SHUT_DOWN, MENU_ABOUT = 2, 4, 5
+MENU_OPTIONS, MENU_SHUT_DOWN, MENU_ABOUT = 3, 5, 6
 SCREEN = (1024, 768)
 ICONS = os.path.join(HERE, "..", "..", "resources", "icons")
 ICON_SIZES = sorted((int(n[8:-4]),) * 2 for n in os.listdir(ICONS)
@@ -98,7 +98,7 @@ class WindowManagerTest(e2e.TrayProgramTest):
                 self.assertEqual(self.x11.icon_sizes(window.id), ICON_SIZES)
                 size = (window.width, window.height)
                 self.assertEqual(self.x11.size_hints(window.id), (size, size))
-        self.choose(icon, 3)  # ＨＫＲの終了
+        self.choose(icon, 4)  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
 
     def test_about_and_the_shut_down_question_come_above_the_report(self):
@@ -114,7 +114,7 @@ class WindowManagerTest(e2e.TrayProgramTest):
         self.assertTrue(wait_for(lambda: self.question() is None), "the question stayed")
         self.assertTrue(wait_for(lambda: self.x11.active_window() != question.id))
         self.assertEqual(self.power_off_calls(), [])
-        self.choose(icon, 3)  # ＨＫＲの終了
+        self.choose(icon, 4)  # ＨＫＲの終了
         self.assertEqual(self.ended(p), 0)
         self.assertEqual(self.kinds(), [1, 2])
 

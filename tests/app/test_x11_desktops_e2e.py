@@ -45,10 +45,19 @@ class WindowManagerCases:
             cls.desktop.env["QT_QPA_PLATFORM"] = "xcb"
             cls.desktop.start_session_bus()
             cls.desktop.start_logind()
-            cls.wm = cls.start_window_manager(cls.desktop)
-            if not wait_for(cls.x11.window_manager_running):
-                raise RuntimeError("the window manager did not come up: " +
-                                   cls.desktop.output(cls.wm))
+            # On a loaded machine a window manager now and then never takes the display;
+            # one that did not come up says nothing of the program, so it is tried again.
+            for _ in range(3):
+                cls.wm = cls.start_window_manager(cls.desktop)
+                if wait_for(lambda: cls.x11.window_manager_running() or
+                            cls.wm.poll() is not None, timeout=20) and \
+                        cls.x11.window_manager_running():
+                    break
+                said = cls.desktop.output(cls.wm)
+                cls.wm.kill()
+                cls.wm.wait()
+            else:
+                raise RuntimeError("the window manager did not come up: " + said)
         except BaseException:
             cls.desktop.close()
             raise

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
@@ -17,7 +18,8 @@
 namespace hakarin::forms {
 namespace {
 
-const char* const kForms[] = {FormJoho::kName, FormOption::kName, FormVersion::kName};
+const char* const kForms[] = {FormJoho::kName, FormDays::kName, FormOption::kName,
+                              FormVersion::kName};
 
 class EachForm : public ::testing::TestWithParam<const char*> {
  protected:

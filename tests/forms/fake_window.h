@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,23 @@ class FakeWindow : public forms::FormWindow {
   void SetFocus(std::string_view name) override {
     At(name);
     focus = name;
+  }
+  void SetPicture(std::string_view name, const MonthPicture& p) override {
+    At(name);
+    pictures[std::string(name)] = {p.shapes(), p.width(), p.height()};
+  }
+  void ClearPicture(std::string_view name) override {
+    At(name);
+    pictures[std::string(name)] = {};
+  }
+  // Answers the save dialog with `saveAnswers` in order; cancelled once they are used up.
+  std::optional<std::string> AskSaveFileName(const forms::SaveFileRequest& request) override {
+    saveRequests.push_back(request);
+    if (saveAnswers.empty())
+      return std::nullopt;
+    std::optional<std::string> answer = saveAnswers.front();
+    saveAnswers.erase(saveAnswers.begin());
+    return answer;
   }
   forms::BoxAnswer ShowBox(const forms::BoxRequest& request) override {
     return boxes_.Ask(request);
@@ -95,6 +113,15 @@ class FakeWindow : public forms::FormWindow {
   const forms::FormDescription& description() const { return description_; }
 
   forms::Form* form = nullptr;
+  // What each picture control shows.
+  struct Picture {
+    std::vector<PictureShape> shapes;
+    double width = 0;
+    double height = 0;
+  };
+  std::map<std::string, Picture> pictures;
+  std::vector<forms::SaveFileRequest> saveRequests;
+  std::vector<std::optional<std::string>> saveAnswers;
   std::string focus;
   int centred = 0;
   bool shownTopmost = false;

@@ -68,23 +68,23 @@ TEST(NotifyIconRecord, TipIsNulTerminatedAndCutToTheField) {
   EXPECT_EQ(r.Tip(), "");
 }
 
-TEST(TrayMenu, NineItemsInOrderUnderTheTopLevelItem) {
+TEST(TrayMenu, TenItemsInOrderUnderTheTopLevelItem) {
   struct Item {
     const char* name;
     const char* caption;  // nullptr: a separator
   };
   const Item expected[] = {
-      {"menujoho", "情報表示"},          {"menuline1", nullptr},
-      {"menuoption", "オプション"},      {"menuline2", nullptr},
-      {"menuend", "ＨＫＲの終了"},       {"menuline3", nullptr},
-      {"menuWinend", "Windowsの終了"},   {"menuline4", nullptr},
-      {"menuversion", "ＨＫＲについて"},
+      {"menujoho", "情報表示"}, {"menudays", "日ごとの使用時間"},
+      {"menuline1", nullptr},   {"menuoption", "オプション"},
+      {"menuline2", nullptr},   {"menuend", "ＨＫＲの終了"},
+      {"menuline3", nullptr},   {"menuWinend", "Windowsの終了"},
+      {"menuline4", nullptr},   {"menuversion", "ＨＫＲについて"},
   };
   const forms::MenuDescription& menu = forms::TrayMenu();
   EXPECT_EQ(menu.name, "menu");
   EXPECT_EQ(menu.caption, "メニュー");
-  ASSERT_EQ(menu.items.size(), 9u);
-  for (std::size_t i = 0; i < 9; ++i) {
+  ASSERT_EQ(menu.items.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(menu.items[i].name, expected[i].name);
     EXPECT_EQ(menu.items[i].separator(), expected[i].caption == nullptr);

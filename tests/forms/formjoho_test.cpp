@@ -43,6 +43,7 @@ struct TodayCase {
   LocalDateTime now;
   const char* year;
   const char* month;
+  int lastListedYear;  // the year list runs from 1998 to this one
 };
 
 class LoadTodayTest : public ReportTest, public ::testing::WithParamInterface<TodayCase> {};
@@ -56,8 +57,11 @@ TEST_P(LoadTodayTest, ListsAndTodaysYearAndMonthAsText) {
   FakeWindow& w = OpenReport();
   EXPECT_EQ(w.Items("combtuki"), (std::vector<std::string>{"01", "02", "03", "04", "05", "06", "07",
                                                            "08", "09", "10", "11", "12"}));
-  EXPECT_EQ(w.Items("combnen"),
-            (std::vector<std::string>{"1998", "1999", "2000", "2001", "2002", "2003"}));
+  // 1998 to 2003 always, then every later year up to today's.
+  std::vector<std::string> years;
+  for (int y = 1998; y <= c.lastListedYear; ++y)
+    years.push_back(std::to_string(y));
+  EXPECT_EQ(w.Items("combnen"), years);
   // The text is set also when the year is not in the list.
   EXPECT_EQ(w.Text("combnen"), c.year);
   EXPECT_EQ(w.Text("combtuki"), c.month);
@@ -70,9 +74,11 @@ TEST_P(LoadTodayTest, ListsAndTodaysYearAndMonthAsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Today, LoadTodayTest,
-    ::testing::Values(TodayCase{"year_after_the_list", {2026, 1, 20, 12, 0, 0}, "2026", "01"},
-                      TodayCase{"year_in_the_list", {2001, 3, 9, 8, 0, 0}, "2001", "03"},
-                      TodayCase{"december", {1998, 12, 31, 23, 59, 0}, "1998", "12"}),
+    ::testing::Values(
+        TodayCase{"year_after_the_first_items", {2026, 1, 20, 12, 0, 0}, "2026", "01", 2026},
+        TodayCase{"year_among_the_first_items", {2001, 3, 9, 8, 0, 0}, "2001", "03", 2003},
+        TodayCase{"december", {1998, 12, 31, 23, 59, 0}, "1998", "12", 2003},
+        TodayCase{"year_after_2003", {2004, 6, 1, 8, 0, 0}, "2004", "06", 2004}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, ElevenPairsPageByPage) {

@@ -274,7 +274,7 @@ class PackageTest(unittest.TestCase):
                          ("hakarin", "hakarin", "hakarin"))
         self.assertNotIn("Path", main)
         actions = [a for a in main["Actions"].split(";") if a]
-        self.assertEqual(actions, ["report", "options", "about", "quit"])
+        self.assertEqual(actions, ["report", "days", "options", "about", "quit"])
         for action in actions:
             self.assertEqual(entry[f"Desktop Action {action}"]["Exec"],
                              f"hakarin --show {action}")

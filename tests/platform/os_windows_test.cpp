@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "core/file_system.h"
 #include "platform/os.h"
@@ -181,6 +182,22 @@ TEST(WindowsInstanceLock, SecondInstanceEndsAtOnceWhileTheFirstHoldsTheLock) {
   EXPECT_EQ(third.ExitCode(), 0);
 }
 
+TEST(WindowsInstanceLock, KeepsTheDirectoryFromBeingMovedWhileItIsHeld) {
+  TempDir parent;
+  const std::filesystem::path dir = parent / "data";
+  const std::filesystem::path moved = parent / "moved";
+  std::filesystem::create_directory(dir);
+  auto held = InstanceLock::TryAcquire(dir, kKey);
+  ASSERT_EQ(held.outcome, Outcome::kAcquired) << held.error;
+  EXPECT_FALSE(::MoveFileExW(dir.c_str(), moved.c_str(), 0));
+  EXPECT_FALSE(::RemoveDirectoryW(dir.c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  // A second start is turned away, but opening the directory does not fail it.
+  EXPECT_EQ(InstanceLock::TryAcquire(dir, kKey).outcome, Outcome::kHeldByOther);
+  held.lock.reset();
+  EXPECT_TRUE(::MoveFileExW(dir.c_str(), moved.c_str(), 0)) << ::GetLastError();
+}
+
 TEST(WindowsInstanceLock, KilledHolderLeavesTheLockFree) {
   TempDir dir;
   Probe holder(dir.path(), true);
@@ -276,6 +293,24 @@ TEST_F(WindowsFileSystem, FileHeldOpenByAnotherProgramIsKeptWhenItCannotBeReplac
       << st.message();
   EXPECT_NE(st.message().find("(エラー "), std::string::npos) << st.message();
   EXPECT_EQ(ReadBytes(target_), old);
+  EXPECT_EQ(ListDir(folder_), "HK199802.dat\n");
+}
+
+TEST_F(WindowsFileSystem, FileReadForAMomentByAnotherProgramIsReplacedOnceItLetsGo) {
+  WriteBytes(target_, "1\r\n\"1998/02/03\",3,\"08:59:12\",1\r\n");
+  const HANDLE reader =
+      ::CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  // The reader lets go while the rewrite waits for it, as a scanner does after its look.
+  std::thread done([reader] {
+    ::Sleep(200);
+    ::CloseHandle(reader);
+  });
+  const Status st = ReplaceFileContents(fs_, target_, "2\r\n");
+  done.join();
+  ASSERT_TRUE(st) << st.message();
+  EXPECT_EQ(ReadBytes(target_), "2\r\n");
   EXPECT_EQ(ListDir(folder_), "HK199802.dat\n");
 }
 

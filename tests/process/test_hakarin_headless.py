@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import end_all  # noqa: E402
+from desktop import Desktop, end_all  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 START_LINE = b'"1998/02/03",3,"08:59:12",1\r\n'
@@ -418,6 +418,93 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertTrue(self.read("HK199802.dat") == content)
                 self.assertEqual(self.report("--format", "csv", "199802").returncode, 0)
                 self.assertFalse(os.path.exists(os.path.join(self.dir, ".hakarin-alive")))
+
+
+# Takes a bus name on the bus given and keeps it until it is ended.
+HOLD_NAME = """
+import sys, time
+import dbus
+bus = dbus.bus.BusConnection(sys.argv[1])
+bus.request_name(sys.argv[2], dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+print("held", flush=True)
+time.sleep(600)
+"""
+
+
+class CommandChannel(unittest.TestCase):
+    """`hakarin --show` on a session bus of the test's own: the instance is named after its
+    directory's identity, and a process that holds that name is not taken for it."""
+
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        self.desktop.start_session_bus()
+        self.env = env_without_display()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.env["DBUS_SESSION_BUS_ADDRESS"]
+        self.dir = tempfile.mkdtemp(prefix="hakarin-channel-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.exe = os.path.join(self.dir, "hakarin")
+        shutil.copy2(HAKARIN, self.exe)
+        self.procs = []
+        self.addCleanup(end_all, self.procs)
+
+    def start(self, *args, exe=None):
+        p = subprocess.Popen([exe or self.exe, *args], cwd="/", env=self.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.procs.append(p)
+        return p
+
+    def kinds(self):
+        out = []
+        for name in sorted(os.listdir(self.dir)):
+            if name.startswith("HK") and name.endswith(".dat"):
+                with open(os.path.join(self.dir, name), "rb") as f:
+                    out += [l[-1:] for l in f.read().split(b"\r\n")[1:] if l]
+        return out
+
+    def test_a_process_holding_the_instance_name_gets_no_command(self):
+        import hashlib
+        st = os.stat(self.dir)
+        name = "org.hakarin.Hakarin.D" + hashlib.sha256(
+            b"%d:%d" % (st.st_dev, st.st_ino)).hexdigest()[:32]
+        impostor = subprocess.Popen(
+            [sys.executable, "-c", HOLD_NAME, self.env["DBUS_SESSION_BUS_ADDRESS"], name],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.procs.append(impostor)
+        self.assertEqual(impostor.stdout.readline(), b"held\n")
+
+        p = self.start()
+        self.assertTrue(wait_for(lambda: self.kinds() == [b"1"]))
+        later = self.start("--show", "quit")
+        _, said = later.communicate(timeout=30)
+        self.assertNotEqual(later.returncode, 0)
+        self.assertIn(("セッションバスの名前 %s を持つプロセス (pid %d)" % (name, impostor.pid)).encode(),
+                      said)
+        self.assertIn("で記録しているＨＫＲではありません".encode(), said)
+        self.assertIsNone(p.poll())
+        self.assertEqual(self.kinds(), [b"1"])
+        p.send_signal(signal.SIGTERM)
+        _, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0)
+        self.assertEqual(self.kinds(), [b"1", b"2"])
+        # The instance said who holds its name, in full.
+        self.assertIn(("%s を取れません: ほかのプロセスが持っています (pid %d、uid %d)"
+                       % (name, impostor.pid, os.getuid())).encode(), err)
+
+    def test_another_name_of_the_directory_reaches_the_instance(self):
+        other = tempfile.mkdtemp(prefix="hakarin-channel-bind-")
+        self.addCleanup(os.rmdir, other)
+        if subprocess.run(["mount", "--bind", self.dir, other], stderr=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no bind mount here (needs root)")
+        self.addCleanup(subprocess.run, ["umount", other])
+        p = self.start()
+        self.assertTrue(wait_for(lambda: self.kinds() == [b"1"]))
+        later = self.start("--show", "quit", exe=os.path.join(other, "hakarin"))
+        _, said = later.communicate(timeout=30)
+        self.assertEqual(later.returncode, 0, said)
+        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(self.kinds(), [b"1", b"2"])
 
 
 if __name__ == "__main__":

@@ -8,7 +8,9 @@ things that cut a period of use short of its records:
                the lock is let go; PrepareForSleep(false) gives START and a new lock.
                Ended while asleep with no wake seen: no END besides the sleep's. A
                restarted logind is asked for a new lock at once.
-               With --no-sleep-records there is no lock and neither record.
+               With --no-sleep-records there is no lock and neither record. A folder
+               moved away while the program runs keeps that run's records through the
+               sleeps, and a new copy in its place records its own.
   Unclean end  a run killed with SIGKILL; the clock moved on; the next start records END
                (kind 3) at the last moment the run was seen alive, then its own START; a
                run that ended cleanly leaves no note, and the next start no extra END;
@@ -385,6 +387,47 @@ class Sleep(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]))
         prog.stop(p)
         self.assertEqual([l[-1:] for l in prog.log("202601")], [b"1", b"2", b"1", b"2"])
+
+    def test_directory_moved_away_while_running_keeps_each_runs_records(self):
+        # A portable copy updated by moving the old folder away and putting a new one in
+        # its place while the program runs: the old run keeps its lock and every record in
+        # the folder it locked, and the new copy is an instance of its own.
+        prog = self.prog
+        prog.set_clock("2026-01-20 09:00:00")
+        p = prog.start()
+        self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 1), prog.stderr(p))
+        old = prog.dir + ".old"
+        os.rename(prog.dir, old)
+        self.addCleanup(shutil.rmtree, old, True)
+        os.mkdir(prog.dir)
+        shutil.copy2(HAKARIN, prog.exe)
+        prog.set_clock("2026-01-20 09:30:00")  # the clock file moved with the folder
+        q = prog.start()
+        self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 2), prog.stderr(q))
+        self.assertEqual(prog.log("202601"), [line("2026-01-20 09:30:00", 1)])
+        for sleep, wake in (("12:00:00", "13:00:00"), ("15:00:00", "16:00:00")):
+            records = len(prog.log("202601"))
+            prog.set_clock("2026-01-20 " + sleep)
+            self.prepare_for_sleep(True)
+            self.assertTrue(wait_for(lambda: self.inhibitors() == []),
+                            prog.stderr(p) + prog.stderr(q))
+            prog.set_clock("2026-01-20 " + wake)
+            self.prepare_for_sleep(False)
+            self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 2),
+                            prog.stderr(p) + prog.stderr(q))
+            self.assertTrue(wait_for(lambda: len(prog.log("202601")) == records + 2))
+        prog.set_clock("2026-01-20 18:00:00")
+        prog.stop(p)
+        prog.stop(q)
+        periods = [line("2026-01-20 12:00:00", 2), line("2026-01-20 13:00:00", 1),
+                   line("2026-01-20 15:00:00", 2), line("2026-01-20 16:00:00", 1),
+                   line("2026-01-20 18:00:00", 2)]
+        with open(os.path.join(old, "HK202601.dat"), "rb") as f:
+            self.assertEqual([l for l in f.read().split(b"\r\n")[1:] if l],
+                             [line("2026-01-20 09:00:00", 1)] + periods)
+        self.assertEqual(prog.log("202601"), [line("2026-01-20 09:30:00", 1)] + periods)
+        for d in (old, prog.dir):
+            self.assertFalse(os.path.lexists(os.path.join(d, NOTE)), d)
 
     def test_switched_off_takes_no_lock_and_records_neither(self):
         prog = self.prog

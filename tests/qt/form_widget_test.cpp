@@ -3,6 +3,7 @@
 // the tab order; captions that fit their controls with the fonts installed here; the
 // centring by the outer size; and what a user does with the real widgets.
 #include "qt/form_widget.h"
+#include "qt/picture_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
@@ -186,6 +188,9 @@ TEST_P(EachQtForm, EachControlIsTheWidgetItsDescriptionSays) {
         EXPECT_EQ(picture->pixmap().toImage(), qt::ProgramIconPixmap().toImage());
         break;
       }
+      case ControlKind::kPicture:
+        EXPECT_NE(qobject_cast<qt::PictureWidget*>(w), nullptr);
+        break;
     }
   }
   if (form().background) {
@@ -258,8 +263,8 @@ TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachQtForm,
-                         ::testing::Values(forms::FormJoho::kName, forms::FormOption::kName,
-                                           forms::FormVersion::kName));
+                         ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
+                                           forms::FormOption::kName, forms::FormVersion::kName));
 
 struct CentringCase {
   const char* form;
@@ -344,6 +349,21 @@ TEST_F(QtFormTest, WhatIsTypedIntoTheReportsBoxesNamesTheMonth) {
   Widget<QPushButton>("comdHyoji")->click();
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0], forms::NoDataMessage());
+}
+
+TEST_F(QtFormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
+  WriteLog("202601", JanuaryPairs(1));
+  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+    SCOPED_TRACE(name);
+    OpenQt(name);
+    QComboBox* years = Widget<QComboBox>("combnen");
+    ASSERT_EQ(years->count(), 2026 - 1998 + 1);
+    for (int i = 0; i < years->count(); ++i)
+      EXPECT_EQ(years->itemText(i).toInt(), 1998 + i);
+    EXPECT_EQ(years->currentText(), "2026");
+    delete window.data();
+    Settle();
+  }
 }
 
 TEST_F(QtFormTest, TypingIntoTheUnitBoxAddsNothingToItsList) {

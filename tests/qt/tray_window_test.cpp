@@ -56,9 +56,31 @@ TEST_F(TrayFixture, TheMenuIsMadeFromTheMenuTree) {
   }
   // Choosing an item runs its command.
   form.FormLoad();
-  actions[4]->trigger();  // ＨＫＲの終了
+  actions[5]->trigger();  // ＨＫＲの終了
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(Kinds(), std::vector<int>{2});
+}
+
+TEST_F(TrayFixture, AWindowOpenedAboveTheReportGivesUpStayingOnTopWhenTheReportCloses) {
+  form.FormLoad();
+  form.MenuClick("menujoho");
+  QWidget* report = window.windows().Find("formjoho");
+  ASSERT_NE(report, nullptr);
+  form.MenuClick("menudays");
+  QWidget* days = window.windows().Find("formdays");
+  ASSERT_NE(days, nullptr);
+  EXPECT_TRUE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  report->close();
+  Settle();
+  EXPECT_EQ(window.windows().Find("formjoho"), nullptr);
+  EXPECT_FALSE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Opened with no report on top, it never stays on top.
+  days->close();
+  Settle();
+  form.MenuClick("menudays");
+  days = window.windows().Find("formdays");
+  ASSERT_NE(days, nullptr);
+  EXPECT_FALSE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(TrayFixture, IconNotificationsReachTheDecisionTable) {
@@ -110,8 +132,10 @@ TEST_F(TrayFixture, WindowsOpenModelessOnceAndComeToTheFrontWhereTheyAre) {
     ++made[std::string(name)];
     return qt::OpenForm(name, module, owner, boxes.Function());
   });
-  const std::pair<const char*, const char*> commands[] = {
-      {"menujoho", "formjoho"}, {"menuoption", "formoption"}, {"menuversion", "formversion"}};
+  const std::pair<const char*, const char*> commands[] = {{"menujoho", "formjoho"},
+                                                          {"menudays", "formdays"},
+                                                          {"menuoption", "formoption"},
+                                                          {"menuversion", "formversion"}};
   for (const auto& [item, name] : commands) {
     SCOPED_TRACE(name);
     form.MenuClick(item);
@@ -230,7 +254,7 @@ TEST_F(TrayFixture, PopUpReturnsAfterTheChosenCommandHasRun) {
     if (popup == nullptr || chosen)
       return;
     chosen = true;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
       QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
   });

@@ -514,8 +514,8 @@ TEST_F(ReportToolTest, HelpIsJapaneseAndListsEveryOption) {
     const ProgramRun run = Report(dir_, {flag});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* part : {"使い方", "--dir", "--page", "--all", "--format", "--bom", "YYYYMM",
-                             "時間情報表示の画面と同じページ"}) {
+    for (const char* part : {"使い方", "--dir", "--dirs", "NAME=DIR", "--page", "--all", "--format",
+                             "--bom", "YYYYMM", "時間情報表示の画面と同じページ"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     }
   }

@@ -271,6 +271,14 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
       EXPECT_NE(svg.out.find("." + pc + " rect,.legend-period." + pc + "{fill:#"),
                 std::string::npos);
       EXPECT_NE(svg.out.find("<rect class=\"legend-period " + pc + "\""), std::string::npos);
+      // A row with a start and no end is a mark in the PC's colour.
+      std::size_t open = 0;
+      for (const std::string& row : c.rows)
+        open += row.find(",,,,,") != std::string::npos &&
+                row.ends_with("," + std::string(c.pcs[i].name));
+      EXPECT_EQ(svg.out.find("<circle class=\"open-start " + pc + "\"") != std::string::npos,
+                open > 0)
+          << pc;
       EXPECT_NE(svg.out.find(">" + std::string(c.pcs[i].name) + "</text>"), std::string::npos);
     }
     EXPECT_NE(svg.out.find(">合計 " + TotalText(c.totalMinutes) + "</text>"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
@@ -93,6 +94,10 @@ TEST_P(EachW32Form, EachControlIsTheChildItsDescriptionSays) {
       case ControlKind::kImage:
         EXPECT_EQ(lstrcmpiW(cls, L"Static"), 0);
         break;
+      case ControlKind::kPicture:
+        EXPECT_EQ(lstrcmpiW(cls, L"Static"), 0);
+        EXPECT_EQ(style & SS_TYPEMASK, SS_OWNERDRAW);  // drawn from the picture's shapes
+        break;
       case ControlKind::kTextCombo:
         EXPECT_EQ(lstrcmpiW(cls, L"ComboBox"), 0);
         EXPECT_EQ(style & 0x3, CBS_DROPDOWN);  // its text typed or picked
@@ -117,7 +122,7 @@ TEST_P(EachW32Form, EachControlIsTheChildItsDescriptionSays) {
     EXPECT_EQ(r.top, Px(c.rect.top + (frame ? frame->rect.top : 0)));
     EXPECT_EQ(r.right - r.left, Px(c.rect.width));
     EXPECT_EQ(r.bottom - r.top, Px(c.rect.height));
-    if (c.kind == ControlKind::kImage)
+    if (c.kind == ControlKind::kImage || c.kind == ControlKind::kPicture)
       continue;  // a picture has no text
     // The font: the windows' face, Japanese, at the size and weight described.
     const forms::Font font = c.font.value_or(form().font);
@@ -260,8 +265,8 @@ TEST_P(EachW32Form, CentredOnTheScreenByTheOuterSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
-                         ::testing::Values(forms::FormJoho::kName, forms::FormOption::kName,
-                                           forms::FormVersion::kName));
+                         ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
+                                           forms::FormOption::kName, forms::FormVersion::kName));
 
 TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
   win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
@@ -288,6 +293,21 @@ TEST_F(Win32FormTest, ComboBoxesTakeTheirTextAndPickTheItemOfIt) {
   // A text that is no item: the text as it is.
   w.SetText("combTani", "5");
   EXPECT_EQ(w.Text("combTani"), "5");
+}
+
+TEST_F(Win32FormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
+  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+    SCOPED_TRACE(name);
+    win32::FormWindowW32& w = OpenW32(name);
+    HWND years = w.control("combnen");
+    ASSERT_EQ(::SendMessageW(years, CB_GETCOUNT, 0, 0), 2026 - 1998 + 1);
+    for (int i = 0; i <= 2026 - 1998; ++i) {
+      wchar_t item[16] = {};
+      ::SendMessageW(years, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+      EXPECT_EQ(win32::Utf8(item), std::to_string(1998 + i));
+    }
+    EXPECT_EQ(w.Text("combnen"), "2026");
+  }
 }
 
 TEST_F(Win32FormTest, AButtonThatUnloadsItsWindowIsFreedOnceItsClickIsHandled) {

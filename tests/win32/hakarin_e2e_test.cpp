@@ -16,10 +16,12 @@
 
 #include "app/command_line.h"
 #include "core/alive_note.h"
+#include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/formversion.h"
 #include "forms/geometry.h"
+#include "report/month.h"
 #include "tests/support/run_program.h"
 #include "tests/win32/driver.h"
 #include "win32/text.h"
@@ -36,12 +38,14 @@ using test::WaitUntil;
 
 // The positions of the menu's commands, separators not counted.
 constexpr int kMenuReport = 0;
-constexpr int kMenuOptions = 1;
-constexpr int kMenuEnd = 2;
-constexpr int kMenuShutDown = 3;
-constexpr int kMenuAbout = 4;
+constexpr int kMenuDays = 1;
+constexpr int kMenuOptions = 2;
+constexpr int kMenuEnd = 3;
+constexpr int kMenuShutDown = 4;
+constexpr int kMenuAbout = 5;
 
 const std::wstring kReportTitle = win32::Wide(forms::FormJohoDescription().caption);
+const std::wstring kDaysTitle = win32::Wide(forms::FormDaysDescription().caption);
 const std::wstring kOptionsTitle = win32::Wide(forms::FormOptionDescription().caption);
 const std::wstring kAboutTitle = win32::Wide(forms::FormVersionDescription().caption);
 
@@ -461,6 +465,50 @@ TEST_F(ProgramTest, AKilledRunIsEndedAtTheLastMomentItWasSeenByTheNextStart) {
   EXPECT_TRUE(RecordedBetween(Lines(Log())[5], again, test::Now(), 1)) << Lines(Log())[5];
 }
 
+TEST_F(ProgramTest, TheDirectoryCannotBeMovedAwayWhileTheProgramRuns) {
+  StartRecording();
+  const std::filesystem::path moved = program.dir().parent_path() / L"hakarin-moved-away";
+  EXPECT_FALSE(::MoveFileExW(program.dir().c_str(), moved.c_str(), 0));
+  EXPECT_TRUE(std::filesystem::exists(program.dir() / "hakarin.exe"));
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecorded({}, 1));
+  // Once the program has ended, the directory is the user's to move again.
+  ASSERT_TRUE(::MoveFileExW(program.dir().c_str(), moved.c_str(), 0));
+  ASSERT_TRUE(::MoveFileExW(moved.c_str(), program.dir().c_str(), 0));
+}
+
+TEST_F(ProgramTest, TheNoteNamesItsPeriodAndIsTheProgramsOwnFile) {
+  const std::filesystem::path note = program.dir() / AliveNote::kFileName;
+  // A folder in the note's place is removed; a note of moments no run had is dropped and
+  // makes no log of its own.
+  std::filesystem::create_directory(note);
+  StartRecording({L"--alive-interval", L"1"});
+  const std::string first = Lines(Log())[1];
+  EXPECT_TRUE(std::filesystem::is_regular_file(note));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(first));
+  program.Kill();
+  // A read-only note is replaced all the same, and its period ended at its last moment.
+  test::WriteBytes(note, "0001/01/01 00:00:00 0001/01/01 00:00:00\n");
+  ASSERT_TRUE(::SetFileAttributesW(note.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 3; })) << Log();
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "HK000101.dat"));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(Lines(Log())[2]));
+  EXPECT_EQ(::GetFileAttributesW(note.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  const std::string note2 = AliveNote(program);
+  program.Kill();
+  ASSERT_TRUE(::SetFileAttributesW(note.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 5; })) << Log();
+  const std::vector<std::string> lines = Lines(Log());
+  EXPECT_EQ(lines[3], test::RecordLine(MomentOfNote(note2), 3));
+  EXPECT_EQ(AliveNote(program), NoteOfRecord(lines[4]));
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(note));
+}
+
 // The ten rows of the report window as the JSON of hakarin-report gives a page's rows.
 nlohmann::json RowsOf(HWND report) {
   nlohmann::json rows = nlohmann::json::array();
@@ -685,10 +733,106 @@ TEST_F(ProgramTest, TheShutDownQuestionsNoAndCancelDoNothing) {
   }
 }
 
+// Twelve periods of use this month, days 1 to 12, as the recorder writes them, and their
+// lines.
+std::vector<std::string> SeedTwelveDays(const Program& program) {
+  const SYSTEMTIME now = test::Now();
+  std::vector<std::string> seeded;
+  for (int day = 1; day <= 12; ++day) {
+    SYSTEMTIME t = now;
+    t.wDay = static_cast<WORD>(day);
+    for (const auto& [hour, minute, kind] :
+         {std::tuple{8, day * 4, 1}, std::tuple{17, day * 3, 2}}) {
+      t.wHour = static_cast<WORD>(hour);
+      t.wMinute = static_cast<WORD>(minute);
+      t.wSecond = 0;
+      seeded.push_back(test::RecordLine(Plus(t, 0), kind));
+    }
+  }
+  std::string log = std::to_string(seeded.size()) + "\r\n";
+  for (const std::string& line : seeded)
+    log += line;
+  test::WriteBytes(program.dir() / ("HK" + test::MonthKeyOf(now) + ".dat"), log);
+  return seeded;
+}
+
+TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesItsCsv) {
+  const std::vector<std::string> seeded = SeedTwelveDays(program);
+  test::WriteBytes(program.dir() / "HK.ini", "10,2,3,1\r\n");
+  // The save dialog answered by the program's test hook.
+  const std::filesystem::path saved = program.dir() / "saved.csv";
+  ::SetEnvironmentVariableW(L"HAKARIN_TEST_SAVE_AS", saved.wstring().c_str());
+  StartRecording();
+  ::SetEnvironmentVariableW(L"HAKARIN_TEST_SAVE_AS", nullptr);
+
+  program.Choose(kMenuDays);
+  HWND days = WaitForWindow(kDaysTitle);
+  ASSERT_NE(days, nullptr) << "no window " << win32::Utf8(kDaysTitle);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(days) != FALSE; }));
+  // An ordinary window with its own task-bar button.
+  EXPECT_EQ(::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_NE(::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  const forms::FormDescription& d = forms::FormDaysDescription();
+  const auto text = [&](const std::string& name) { return TextOf(test::ControlOf(days, d, name)); };
+  EXPECT_EQ(text("combnen"), month.substr(0, 4));
+  EXPECT_EQ(text("combtuki"), month.substr(4, 2));
+
+  const auto report = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--dir", program.dir().string()});
+    args.push_back(month);
+    const test::ProgramRun run = test::RunProgram(program.dir() / "hakarin-report.exe", args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
+  };
+  // This run's START is in the log as well: the rows are read once the window shows it.
+  const nlohmann::json expected = nlohmann::json::parse(report({"--days", "--format", "json"}));
+  const nlohmann::json& dates = expected.at("days");
+  for (std::size_t r = 0; r < dates.size(); ++r) {
+    SCOPED_TRACE(r);
+    const int row = static_cast<int>(r);
+    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kDateColumn, row)),
+              dates[r].at("date").get<std::string>());
+    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kWeekdayColumn, row)),
+              dates[r].at("weekday").get<std::string>());
+    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kTotalColumn, row)),
+              TotalText(dates[r].at("minutes").get<std::int64_t>()));
+  }
+  EXPECT_EQ(text(forms::FormDays::kMonthTotal),
+            TotalText(expected.at("totalMinutes").get<std::int64_t>()));
+  test::Screenshot(days, "win32-days");
+
+  test::Press(test::ControlOf(days, d, forms::FormDays::kSaveButton));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(saved); })) << "nothing saved";
+  const std::string rows = report({"--all", "--format", "csv", "--bom"});
+  const std::string totals = report({"--days", "--format", "csv"});
+  EXPECT_EQ(test::ReadBytes(saved), rows + "\r\n" + totals);
+
+  // Opened again while the report stays on top, it comes above the report, and gives that
+  // up when the report closes.
+  test::Press(test::ControlOf(days, d, "comdtojiru"));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(days); }));
+  program.IconCallback(WM_LBUTTONDBLCLK);
+  HWND joho = WaitForWindow(kReportTitle);
+  ASSERT_NE(joho, nullptr);
+  EXPECT_EQ(program.RunAgain({L"--show", L"days"}), 0);
+  days = WaitForWindow(kDaysTitle);
+  ASSERT_NE(days, nullptr);
+  EXPECT_TRUE(
+      WaitUntil([&] { return (::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
+  test::Press(test::ControlOf(joho, forms::FormJohoDescription(), "comdtojiru"));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(joho); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return (::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; }));
+  EXPECT_TRUE(program.Running());
+  ExpectRecorded(seeded, 0);
+}
+
 TEST_F(ProgramTest, LaterStartsHandTheirCommandsToTheRunningInstance) {
   StartRecording();
-  const std::pair<const wchar_t*, const std::wstring*> shows[] = {
-      {L"report", &kReportTitle}, {L"options", &kOptionsTitle}, {L"about", &kAboutTitle}};
+  const std::pair<const wchar_t*, const std::wstring*> shows[] = {{L"report", &kReportTitle},
+                                                                  {L"days", &kDaysTitle},
+                                                                  {L"options", &kOptionsTitle},
+                                                                  {L"about", &kAboutTitle}};
   for (const auto& [word, title] : shows) {
     SCOPED_TRACE(win32::Utf8(word));
     EXPECT_EQ(program.RunAgain({L"--show", word}), 0);

@@ -36,7 +36,7 @@ int ShutDown(const std::filesystem::path& dir) {
   const std::string month = hakarin::test::MonthKeyOf(hakarin::test::Now());
   if (!hakarin::test::WaitUntil([&] { return !program.LogBytes(month).empty(); }))
     return Fail("no START");
-  program.Choose(3);  // Windowsの終了
+  program.Choose(4);  // Windowsの終了
   const hakarin::test::Box box = hakarin::test::WaitForBox();
   if (box.hwnd == nullptr)
     return Fail("no question");

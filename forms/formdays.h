@@ -1,0 +1,72 @@
+// The month's use by date: for the month the year and month boxes name, each date's total
+// (its rows' rounded minutes, counted on the date their start shows), the month's total
+// and the month as a picture; and the month saved as CSV for a spreadsheet program.
+//
+// Like the report window it keeps no copy of the log: 再表示 and CSVで保存 load the month
+// afresh into the main module and walk it from there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/main_module.h"
+#include "forms/form_description.h"
+#include "forms/form_window.h"
+
+namespace hakarin::forms {
+
+class FormDays final : public Form {
+ public:
+  static constexpr const char* kName = "formdays";
+  // Rows of the list: one per date, as many as the longest month has.
+  static constexpr int kRows = 31;
+
+  // The cells of the list, one array per column: date, weekday, the date's total.
+  static constexpr const char* kDateColumn = "labldate";
+  static constexpr const char* kWeekdayColumn = "lablyobi";
+  static constexpr const char* kTotalColumn = "labltotal";
+  // The cell of `row` (0 to 30) in the column `column` (one of the three above), e.g.
+  // "labltotal_4".
+  static std::string CellName(std::string_view column, int row);
+  static constexpr const char* kMonthTotal = "lablmonthtotal";
+  // What the rows of a damaged log add up to whose start names no date of the month;
+  // empty when there are none.
+  static constexpr const char* kOtherTotal = "lablother";
+  static constexpr const char* kPicture = "picmonth";
+  static constexpr const char* kSaveButton = "comdcsv";
+
+  FormDays(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
+
+  // Centres the window, fills the year and month lists, puts today's year and month into
+  // the boxes and shows that month.
+  void FormLoad() override;
+  void Click(std::string_view name) override;
+
+  // Shows the month the boxes name.
+  void ComdHyojiClick();
+  // Asks where to save the month shown and saves it there as CSV.
+  void ComdcsvClick();
+  void ComdtojiruClick();
+
+  // The month (YYYYMM) the window shows; empty while it shows none.
+  const std::string& shownMonth() const { return shownMonth_; }
+
+ private:
+  void ShowMonth();
+  void ClearMonth();
+
+  MainModule& module_;
+  FormWindow& window_;
+  std::string shownMonth_;
+};
+
+const FormDescription& FormDaysDescription();
+
+// The save dialog for the month `month` (YYYYMM): its title, the name it proposes
+// ("hakarin-202612.csv") and the kind of file.
+SaveFileRequest CsvSaveRequest(std::string_view month);
+
+// The box shown when the CSV could not be saved: `why` names the file and the reason.
+BoxRequest CsvNotSavedMessage(const std::string& why);
+
+}  // namespace hakarin::forms

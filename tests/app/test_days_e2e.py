@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""日ごとの使用時間 in the real program on a real X display (the harness of
+test_tray_e2e.py: Xvfb, trayer, xdotool), read as a screen reader reads it (AT-SPI on the
+program's session bus).
+
+The menu item and `hakarin --show days` open the window; its labels show each date's
+total and the month's total as `hakarin-report --days` computes them; CSVで保存 writes the
+rows as `hakarin-report --all --format csv --bom` writes them, an empty line, then the
+totals of `--days --format csv`. The save dialog is answered by the program's test hook
+HAKARIN_TEST_SAVE_AS.
+"""
+import datetime
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
+import test_report_options_e2e as report_e2e  # noqa: E402
+import test_tray_e2e as e2e  # noqa: E402
+from desktop import debian_python, wait_for  # noqa: E402
+
+TITLE = "日ごとの使用時間"
+REPORT = os.path.join(os.path.dirname(e2e.HAKARIN), "hakarin-report")
+
+# The labels of the window `sys.argv[2]` of the application `sys.argv[1]`, with their
+# places, and its push buttons; with `sys.argv[3]`, that button pressed.
+LABELS = r"""
+import json, sys
+import pyatspi
+out = {"labels": [], "buttons": []}
+def walk(node):
+    for child in node:
+        if child is None:
+            continue
+        role = child.getRoleName()
+        if role == "label":
+            e = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            out["labels"].append([child.name, e.x, e.y])
+        elif role == "push button":
+            out["buttons"].append(child.name)
+            if len(sys.argv) > 3 and child.name == sys.argv[3]:
+                child.queryAction().doAction(0)
+        walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.name != sys.argv[1]:
+        continue
+    for window in app:
+        if window is not None and window.name == sys.argv[2]:
+            walk(window)
+print(json.dumps(out))
+"""
+
+
+def total_text(minutes):
+    sign = "-" if minutes < 0 else ""
+    hours, rest = divmod(abs(minutes), 60)
+    return f"{sign}{hours:02d}:{rest:02d}"
+
+
+class DaysWindowTest(e2e.TrayProgramTest):
+    seed_current_month = report_e2e.ReportAndOptionsTest.seed_current_month
+
+    def setUp(self):
+        super().setUp()
+        self.desktop.start_session_bus()
+        self.desktop.start_accessibility()
+        self.saved = os.path.join(self.desktop.mkdir("out"), "month.csv")
+
+    def start_program(self, *args):
+        env = dict(self.desktop.accessible_env(), HAKARIN_TEST_SAVE_AS=self.saved)
+        return self.desktop.start_program(self.exe, *args, env=env)
+
+    def read_window(self, press=None):
+        args = [debian_python(), "-c", LABELS, "HKR", TITLE] + ([press] if press else [])
+        r = subprocess.run(self.desktop.command(args), env=self.desktop.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+        return json.loads(r.stdout)
+
+    def rows(self, labels):
+        """The labels by line, each line's texts from left to right."""
+        lines = {}
+        for text, x, y in labels:
+            lines.setdefault(y, []).append((x, text))
+        return [[t for _, t in sorted(line)] for _, line in sorted(lines.items())]
+
+    def report(self, *args):
+        month = f"{datetime.date.today():%Y%m}"
+        r = subprocess.run([REPORT, "--dir", self.dir, *args, month], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+        return r.stdout
+
+    def test_menu_and_show_open_it_its_labels_hold_the_totals_and_it_saves_the_csv(self):
+        seeded = self.seed_current_month(days=5)
+        self.start_tray()
+        p = self.start_program()
+        self.assertTrue(wait_for(lambda: self.kinds() == seeded + [1]), "START was not recorded")
+        icon = self.x11.settled(self.icon)
+        self.assertIsNotNone(icon, "the icon did not appear in the notification area")
+
+        self.choose(icon, report_e2e.MENU_DAYS)
+        window = wait_for(lambda: self.top_level(TITLE))
+        self.assertTrue(window, "the menu item opened no window")
+        self.assertEqual((window[0].width, window[0].height), (844, 655))  # 12660 x 9825 twips
+
+        expected = json.loads(self.report("--days", "--format", "json"))
+        want = [[d["date"], d["weekday"], total_text(d["minutes"])] for d in expected["days"]]
+        got = []
+        for _ in range(50):  # the window's labels reach AT-SPI a moment after it maps
+            rows = self.rows(self.read_window()["labels"])
+            got = [r for r in rows if len(r) == 3 and r[0][2:3] == "/"]
+            if got == want:
+                break
+        self.assertEqual(got, want)
+        total = next((r for r in self.rows(self.read_window()["labels"]) if r[:1] == ["合計"]), None)
+        self.assertEqual(total, ["合計", total_text(expected["totalMinutes"])])
+        self.screenshot("days.png", window=window[0].id)
+
+        self.assertIn("CSVで保存", self.read_window(press="CSVで保存")["buttons"])
+        self.assertTrue(wait_for(lambda: os.path.exists(self.saved)), "nothing was saved")
+        with open(self.saved, "rb") as f:
+            saved = f.read()
+        self.assertTrue(saved.startswith(b"\xef\xbb\xbf"))
+        self.assertEqual(saved, self.report("--all", "--format", "csv", "--bom") + b"\r\n" +
+                         self.report("--days", "--format", "csv"))
+
+        # 閉じる, then a later start's --show days opens it again, once.
+        self.read_window(press="閉じる")
+        self.assertTrue(wait_for(lambda: not self.windows_named(TITLE)), "閉じる did not close it")
+        later = self.start_program("--show", "days")
+        self.assertEqual(self.ended(later), 0)
+        self.assertTrue(wait_for(lambda: self.top_level(TITLE)), "--show days opened nothing")
+        self.assertEqual(len(self.windows_named(TITLE)), 1)
+        self.stop_records_end(p, seeded)
+
+
+# The harness's own cases are its suite's; this suite runs only its own.
+for _name in dir(e2e.TrayProgramTest):
+    if _name.startswith("test_") and _name not in DaysWindowTest.__dict__:
+        setattr(DaysWindowTest, _name, None)
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
