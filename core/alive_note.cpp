@@ -43,8 +43,8 @@ std::optional<AliveNote::Contents> AliveNote::Parse(std::string_view text) {
   return Contents{start, *seen};
 }
 
-Status AliveNote::Write(const LocalDateTime& start, const LocalDateTime& seen) {
-  return ReplaceFileContents(fs_, path(), Format(start, seen), Flush::kNo, FileOwner::kProgram);
+Status AliveNote::Write(const LocalDateTime& start, const LocalDateTime& seen, Flush flush) {
+  return ReplaceFileContents(fs_, path(), Format(start, seen), flush, FileOwner::kProgram);
 }
 
 void AliveNote::Remove() {

@@ -51,10 +51,12 @@ class AliveNote {
 
   // Puts the two moments into the note, in place of what it held, in one rename; the new
   // note is a regular file with the permission bits of a new file, whatever the name held
-  // before. The note is not flushed to the disk: it is rewritten every few minutes, and
-  // after a power loss an older moment, or no note, is still a good answer; a note that a
-  // power loss left empty or cut short reads as damaged and is passed over.
-  Status Write(const LocalDateTime& start, const LocalDateTime& seen);
+  // before. The note of a new period is flushed to the disk (kYes) before its START is
+  // saved, so that no power loss leaves the START without it. The rewrites while the
+  // period goes on are not (kNo): after a power loss an older moment is still a good
+  // answer, and a note that a power loss left empty or cut short reads as damaged and is
+  // passed over.
+  Status Write(const LocalDateTime& start, const LocalDateTime& seen, Flush flush);
   // Removes the note; a failure is ignored (the next start sees that the run ended).
   void Remove();
   // The note is the program's own regular file: a symbolic link (never followed), a

@@ -37,8 +37,8 @@ Status MainModule::RecordInRun(EventKind kind, const LocalDateTime& at) {
   if (kind == kStart) {
     // The note of the new period first. A run stopped between the two leaves a note whose
     // START is in no log, which the next start passes over; the other order would leave a
-    // START that nothing ever ends.
-    WriteAliveNote(at, at);
+    // START that nothing ever ends. Flushed, so that a power loss cannot take it either.
+    WriteAliveNote(at, at, Flush::kYes);
   }
   Status st = RecordAt(kind, at);
   if (!st) {
@@ -324,11 +324,12 @@ void MainModule::TouchAliveNote() {
     WriteAliveNote(periodStart_, clock_.Now());
 }
 
-void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen) {
+void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen,
+                                Flush flush) {
   bool removed = false;
   if (const std::optional<std::string> what = aliveNote_.RemoveIfNotOwn(removed))
     Notice(NotOwnNoteMessage(*what, removed));
-  const Status st = aliveNote_.Write(start, seen);
+  const Status st = aliveNote_.Write(start, seen, flush);
   if (st) {
     noteFailureTold_ = false;
   } else if (!noteFailureTold_) {

@@ -155,7 +155,8 @@ class MainModule {
   };
   PeriodInLogs FindPeriod(const LocalDateTime& start, const LocalDateTime& until, std::string& why);
   std::string NotOwnNoteMessage(const std::string& what, bool removed) const;
-  void WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen);
+  void WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen,
+                      Flush flush = Flush::kNo);
   void Notice(const std::string& message) const;
 
   // The file handles above keep a reference to the directory, which is made after them;

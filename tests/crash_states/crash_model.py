@@ -1201,7 +1201,9 @@ def describe(reading):
     """A short text for what a state read as."""
     fields = reading.split("\t")
     if fields[0] != "found":
-        return {"notfound": "no file", "unreadable": "a file that cannot be read"}[fields[0]]
+        # The periods of the next run ("paired", "unpaired" and the kinds) say themselves.
+        return {"notfound": "no file", "unreadable": "a file that cannot be read"}.get(
+            fields[0], reading)
     if fields[1] in ("read", "partial"):
         return "settings %s%s" % (fields[2], "" if fields[1] == "read" else " (cut short)")
     records = fields[2:]

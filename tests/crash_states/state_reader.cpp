@@ -10,6 +10,12 @@
 //                           its count declares beyond them; or "notfound", "unreadable"
 //   settings<TAB>DIR        HK.ini: "found<TAB>read<TAB>U,S,E,D" ("read" or "partial":
 //                           whether all four values were read), or "notfound", "unreadable"
+//   periods<TAB>DIR         the next run of the program on the state, at 1998/03/01 10:00:00
+//                           (its start ends a period left without an END, records START,
+//                           then END): "paired" when then every START of the logs, month
+//                           after month, is followed by exactly one END before the next
+//                           START, else "unpaired" and the kinds in order. DIR is changed.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -78,6 +84,35 @@ std::string ReadSettings(hakarin::MainModule& m) {
          std::to_string(s.endRounding) + ',' + std::to_string(s.displayMode);
 }
 
+std::string NextRunPeriods(const std::string& dir) {
+  hakarin::FixedClock clock({1998, 3, 1, 10, 0, 0});
+  hakarin::platform::OsFileSystem fs;
+  hakarin::MainModule m(dir, clock, fs);
+  const hakarin::MainModule::RunStart run = m.BeginRun();
+  if (!run.started || !m.RecordUsageEvent(hakarin::kEnd))
+    return "unsaved";
+  std::vector<std::string> logs;
+  for (const std::string& name : fs.ListNames(dir)) {
+    if (name.size() == 12 && name.starts_with("HK") && name.ends_with(".dat"))
+      logs.push_back(name.substr(2, 6));
+  }
+  std::sort(logs.begin(), logs.end());
+  std::string kinds;
+  for (const std::string& key : logs) {
+    if (!m.logFile.OpenForInput(key))
+      return "unreadable " + key;
+    m.logFile.Load();
+    static_cast<void>(m.logFile.Close());  // a log open for reading closes without fail
+    for (std::int64_t i = 1; i <= m.loadedLog.FilledSlots(); ++i)
+      kinds += m.loadedLog.Slot(i).kind == hakarin::kStart ? 'S' : 'E';
+  }
+  // S E S E ...: each START and its one END.
+  bool paired = kinds.size() % 2 == 0;
+  for (std::size_t i = 0; paired && i < kinds.size(); ++i)
+    paired = kinds[i] == (i % 2 == 0 ? 'S' : 'E');
+  return paired ? "paired" : "unpaired " + kinds;
+}
+
 }  // namespace
 
 int main() {
@@ -90,6 +125,8 @@ int main() {
     if (f.size() == 3 && f[0] == "log") {
       hakarin::MainModule m(f[1], clock, fs);
       answer = ReadLog(m, f[2]);
+    } else if (f.size() == 2 && f[0] == "periods") {
+      answer = NextRunPeriods(f[1]);
     } else if (f.size() == 2 && f[0] == "settings") {
       hakarin::MainModule m(f[1], clock, fs);
       answer = ReadSettings(m);

@@ -7,7 +7,8 @@ The real programs run under strace: hakarin without a display for one START and 
 crash_model replays their calls and enumerates the crash states; state_reader reads each.
 
   Logs          an empty directory, a month of 300 records, a month with damaged lines,
-                a log that is a symbolic link to a file in another directory
+                a log that is a symbolic link to a file in another directory; for the
+                first two also the next run on every state: each START has one END
   Settings      HK.ini saved by the options dialog, over an old one and on the first run
   Faults        the same runs with the flush of the new file, or of the directory, taken
                 away (drop_flush): the checker must find the states that lose records
@@ -134,6 +135,9 @@ class CrashCheck(unittest.TestCase):
         exe = os.path.join(self.ws.prog, "hakarin")
         shutil.copy2(HAKARIN, exe)
         model = self.model()
+        # A second model of the same run, for the next run on every state (periods_case).
+        self.periods_model = crash_model.Model(
+            self.ws.root, os.path.join(self.ws.base, "snapshot-periods"), current_umask())
         status, err = traced_program.run_hakarin(exe, self.ws.trace, EVENT, preload, extra_env)
         self.assertEqual(status, 0, err)
         self.assertNotIn("保存できませんでした", err)
@@ -165,6 +169,11 @@ class CrashCheck(unittest.TestCase):
     def check_log(self, model):
         prog = os.path.relpath(self.ws.prog, self.ws.root)
         return self.check(model, lambda d: "log\t%s\t%s" % (os.path.join(d, prog), KEY))
+
+    def check_periods(self, model):
+        """Every state, then the next run on it: every START with exactly one END."""
+        prog = os.path.relpath(self.ws.prog, self.ws.root)
+        return self.check(model, lambda d: "periods\t%s" % os.path.join(d, prog))
 
     def check_settings(self, model):
         prog = os.path.relpath(self.ws.prog, self.ws.root)
@@ -205,10 +214,19 @@ class Logs(CrashCheck):
         finally:
             reader.close()
 
+    def periods_case(self, model):
+        # A crash anywhere in the run, the alive note's rewrites and the kill between the
+        # note and the START included, then the next start: no START is left without its
+        # one END, and none gets two.
+        result = self.check_periods(model)
+        self.assertEqual(result.versions, ["paired"])
+        self.assertSafe(result)
+
     def test_empty_directory(self):
         result, before = self.log_case({})
         self.assertIsNone(before)
         self.assertRecordsAdded(result, None)
+        self.periods_case(self.periods_model)
 
     def test_month_of_use(self):
         lines = month_of_use()
@@ -216,6 +234,7 @@ class Logs(CrashCheck):
         result, before = self.log_case({"prog/" + LOG: log_bytes(lines)})
         self.assertEqual(before, [reader_record(line) for line in lines])
         self.assertRecordsAdded(result, before)
+        self.periods_case(self.periods_model)
 
     def test_damaged_lines(self):
         # What such a log held before the event is what the program's reader yields from

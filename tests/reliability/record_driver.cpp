@@ -51,6 +51,15 @@ int main(int argc, char** argv) {
   }
   hakarin::FixedClock clock(StampOf(first));
   hakarin::platform::OsFileSystem fs;
+  // The directory locked and held as the program holds it, so that every event goes
+  // through the same file operations as the program's.
+  hakarin::platform::InstanceLock::Result lock =
+      hakarin::platform::InstanceLock::TryAcquire(argv[1], "forminitform");
+  if (lock.outcome != hakarin::platform::InstanceLock::Outcome::kAcquired) {
+    std::fprintf(stderr, "record_driver: %s is not free: %s\n", argv[1], lock.error.c_str());
+    return 2;
+  }
+  fs.HoldDirectory(argv[1], *lock.lock);
   hakarin::MainModule module(argv[1], clock, fs);
 
   for (long long k = first; count == 0 || k < first + count; ++k) {
