@@ -112,15 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InstanceCommand, EveryCommandHasItsWordAndRunsItsOwnHandler) {
   std::vector<std::string> ran;
   const InstanceCommandHandlers handlers{
-      [&] { ran.push_back("report"); },
-      [&] { ran.push_back("options"); },
-      [&] { ran.push_back("about"); },
-      [&] { ran.push_back("quit"); },
+      [&] { ran.push_back("report"); }, [&] { ran.push_back("options"); },
+      [&] { ran.push_back("about"); },  [&] { ran.push_back("quit"); },
       [&] { ran.push_back("days"); },
   };
-  for (const auto command : {InstanceCommand::kReport, InstanceCommand::kOptions,
-                             InstanceCommand::kAbout, InstanceCommand::kQuit,
-                             InstanceCommand::kDays}) {
+  for (const auto command :
+       {InstanceCommand::kReport, InstanceCommand::kOptions, InstanceCommand::kAbout,
+        InstanceCommand::kQuit, InstanceCommand::kDays}) {
     const std::string_view word = InstanceCommandWord(command);
     EXPECT_EQ(ParseInstanceCommand(word), command) << word;
     ran.clear();
