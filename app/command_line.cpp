@@ -33,6 +33,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   bool noSleepRecords = false;
   app.add_flag("--no-sleep-records", noSleepRecords);
   CLI::Option* intervalOption = app.add_option("--alive-interval", interval)->expected(0, 1);
+  app.add_flag("--away-in-seconds", out.awayInSeconds);
   try {
     cli::Parse(app, arguments);
     if (words.size() > 1)

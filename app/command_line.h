@@ -20,6 +20,9 @@ struct CommandLine {
   // How often the alive note is rewritten, when --alive-interval gives it (for measuring
   // the program's cost over a few intervals; not in --help).
   std::optional<std::chrono::seconds> aliveInterval;
+  // --away-in-seconds: away_after_minutes counts seconds (for measurements and tests only;
+  // not in --help).
+  bool awayInSeconds = false;
   // Why the arguments were refused (Japanese, for stderr); empty when they were understood.
   std::string error;
 };

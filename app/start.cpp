@@ -67,6 +67,7 @@ MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine
   for (const std::string& problem : settings.problems)
     Notice(problem);
   module.UseProgramSettings(settings.values);
+  module.setAwayInSeconds(commandLine.awayInSeconds);
   module.setNoticeSink([](const std::string& message) { Notice(message); });
   const MainModule::RunStart run = module.BeginRun();
   module.RemoveLeftoverTempFiles();

@@ -86,17 +86,18 @@ Status MainModule::OnScreenLocked() {
 }
 
 Status MainModule::OnScreenUnlocked() {
+  const LocalDateTime now = clock_.Now();
+  // A START that waits for the unlock comes even if locks were switched off meanwhile.
+  if (startAtUnlock_ && keepAliveNote_) {
+    lockedAt_.reset();
+    return RecordInRun(kStart, now);
+  }
   if (!lockedAt_)
     return Status::Ok();
-  const LocalDateTime now = clock_.Now();
   const bool away = AwayAt(now);
   const LocalDateTime lockedAt = *lockedAt_;
   lockedAt_.reset();
-  if (!keepAliveNote_)
-    return Status::Ok();
-  if (startAtUnlock_)
-    return RecordInRun(kStart, now);
-  if (!periodOpen_)
+  if (!keepAliveNote_ || !periodOpen_)
     return Status::Ok();
   if (!away) {
     WriteAliveNote(periodStart_, now);

@@ -47,6 +47,12 @@ inline Control Option(std::string frame, std::string name, TwipsRect rect, std::
   return c;
 }
 
+inline Control Check(std::string name, TwipsRect rect, std::string caption) {
+  Control c = Label(std::move(name), rect, std::move(caption));
+  c.kind = ControlKind::kCheck;
+  return c;
+}
+
 inline Control Image(std::string name, TwipsRect rect) {
   Control c = Label(std::move(name), rect, {});
   c.kind = ControlKind::kImage;

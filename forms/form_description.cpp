@@ -15,7 +15,7 @@ int FormDescription::IndexOf(std::string_view controlName) const {
 
 bool TakesFocus(const Control& c) {
   return c.kind == ControlKind::kButton || c.kind == ControlKind::kTextCombo ||
-         c.kind == ControlKind::kOption;
+         c.kind == ControlKind::kOption || c.kind == ControlKind::kCheck;
 }
 
 std::vector<std::string> FormDescription::FocusOrder() const {

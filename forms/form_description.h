@@ -36,6 +36,7 @@ enum class ControlKind {
   kOption,     // an option button; those of one frame exclude one another
   kImage,      // the program icon at its natural size
   kPicture,    // a drawing of shapes (the month's picture), scaled to fit
+  kCheck,      // a check box with its caption on the right
 };
 
 // "ＭＳ Ｐゴシック" with the Japanese character set, at `points`, bold (weight 700) or not.
@@ -68,8 +69,8 @@ enum class Align {
 };
 
 struct Control;
-// Whether a control takes the focus: command buttons, combo boxes and option buttons do;
-// labels, frames and pictures do not.
+// Whether a control takes the focus: command buttons, combo boxes, option buttons and
+// check boxes do; labels, frames and pictures do not.
 bool TakesFocus(const Control& c);
 
 struct Control {

@@ -15,6 +15,14 @@ constexpr int kMinUnit = 1;
 constexpr int kMaxUnit = 60;
 
 constexpr const char* kUnitBox = "combTani";
+// The program's own settings (hakarin.ini), below the row of buttons.
+constexpr const char* kSleepCheck = "chekSleep";
+constexpr const char* kAwayCheck = "chekAway";
+constexpr const char* kAwayLabel = "lablAway";
+constexpr const char* kAwayBox = "combAway";
+constexpr const char* kAwayMinuteLabel = "lablAwayFun";
+// The minutes the away box shows while locks are not followed.
+constexpr int kAwayMinutesShownWhenOff = 30;
 // Each frame's option buttons, in the order of the values they stand for (1, 2, 3).
 constexpr std::array<const char*, 3> kStartOptions = {"optnStaSute", "optnStaAge", "optnStaTikai"};
 constexpr std::array<const char*, 3> kEndOptions = {"optnEndSute", "optnEndAge", "optnEndTikai"};
@@ -48,7 +56,8 @@ FormDescription Describe() {
   f.name = FormOption::kName;
   f.caption = "オプション";
   f.clientWidth = 5745;
-  f.clientHeight = 3840;
+  // The program's own settings add three rows below the buttons.
+  f.clientHeight = 5160;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
   f.font = {9, false};
@@ -73,6 +82,13 @@ FormDescription Describe() {
   f.controls.push_back(Button("comdok", {360, 3240, 1455, 375}, "OK"));
   f.controls.push_back(Button("comdcancel", {2160, 3240, 1455, 375}, "キャンセル"));
   f.controls.push_back(Button("cmndtojiru", {3960, 3240, 1455, 375}, "閉じる"));
+  f.controls.push_back(Check(kSleepCheck, {120, 3840, 5505, 255},
+                             "スリープの前に END を、復帰の後に START を記録する"));
+  f.controls.push_back(
+      Check(kAwayCheck, {120, 4200, 5505, 255}, "画面のロックが続いたら離席として記録する"));
+  f.controls.push_back(Label(kAwayLabel, {480, 4680, 2415, 255}, "離席とするロックの長さ"));
+  f.controls.push_back(TextCombo(kAwayBox, {3000, 4560, 855, 300}, "30"));
+  f.controls.push_back(Label(kAwayMinuteLabel, {3960, 4680, 255, 255}, "分"));
 
   // The unit box first, then the buttons, then the options frame by frame.
   f.tabOrder = {kUnitBox, "comdok", "comdcancel", "cmndtojiru"};
@@ -82,6 +98,9 @@ FormDescription Describe() {
   }
   for (const char* o : kDisplayOptions)
     f.tabOrder.push_back(o);
+  // The program's own settings after all the others.
+  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox})
+    f.tabOrder.push_back(c);
 
   // The unit label reaches one band into the unit box; the three frames stand one band
   // over one another.
@@ -126,7 +145,7 @@ const FormDescription& FormOptionDescription() {
   return description;
 }
 
-std::optional<std::int16_t> ParseUnitText(std::string_view text) {
+static std::optional<int> ParseWholeText(std::string_view text, int min, int max) {
   // Digits and blanks as ASCII: full-width digits, as a Japanese input method types them,
   // count as the digits they show; nothing else outside ASCII is allowed.
   std::string t;
@@ -154,18 +173,34 @@ std::optional<std::int16_t> ParseUnitText(std::string_view text) {
     return std::nullopt;
   std::string_view digits =
       trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size() - 1));
-  if (digits.size() > 2)
+  if (digits.size() > std::to_string(max).size())
     return std::nullopt;
   int value = 0;
   for (const char d : digits)
     value = value * 10 + (d - '0');
-  if (value < kMinUnit || value > kMaxUnit)
+  if (value < min || value > max)
     return std::nullopt;
-  return static_cast<std::int16_t>(value);
+  return value;
+}
+
+std::optional<std::int16_t> ParseUnitText(std::string_view text) {
+  const std::optional<int> unit = ParseWholeText(text, kMinUnit, kMaxUnit);
+  if (!unit)
+    return std::nullopt;
+  return static_cast<std::int16_t>(*unit);
+}
+
+std::optional<int> ParseAwayText(std::string_view text) {
+  return ParseWholeText(text, 1, kMaxAwayAfterMinutes);
 }
 
 BoxRequest UnitRefusedMessage() {
   return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
+}
+
+BoxRequest AwayRefusedMessage() {
+  return TellingBox("離席とするロックの長さには 1 から 1440 までの整数（分）を指定してください。",
+                    kMbIconWarning);
 }
 
 BoxRequest SaveFailedMessage(const Status& st) {
@@ -197,6 +232,9 @@ void FormOption::FormLoad() {
   // cannot be read stays as it is; the dialog shows the defaults and says so.
   const Status loaded = module_.LoadOrCreateSettings();
   ShowSettings();
+  for (const int minutes : {5, 10, 15, 30, 60, 90, 120})
+    window_.AddItem(kAwayBox, std::to_string(minutes));
+  ShowProgramSettings();
   window_.SetFocus(kUnitBox);
   if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
     std::fprintf(stderr, "hakarin: %s\n", loaded.message().c_str());
@@ -209,6 +247,7 @@ void FormOption::Click(std::string_view name) {
       {"comdok", &FormOption::ComdokClick},
       {"comdcancel", &FormOption::ComdcancelClick},
       {"cmndtojiru", &FormOption::CmndtojiruClick},
+      {kAwayCheck, &FormOption::ChekAwayClick},
   };
   DispatchClick(*this, kClicks, name);
 }
@@ -222,6 +261,24 @@ void FormOption::ShowSettings() {
   SelectOption(window_, kDisplayOptions, s.displayMode);
 }
 
+void FormOption::ShowProgramSettings() {
+  // As the file holds them; what does not read is told, and the defaults shown.
+  const ProgramSettingsFile::Loaded loaded = module_.programSettingsFile.Load();
+  for (const std::string& problem : loaded.problems)
+    std::fprintf(stderr, "hakarin: %s\n", problem.c_str());
+  const ProgramSettings& p = loaded.values;
+  window_.SetChecked(kSleepCheck, p.sleepRecords);
+  window_.SetChecked(kAwayCheck, p.awayAfterMinutes > 0);
+  window_.SetText(kAwayBox, std::to_string(p.awayAfterMinutes > 0 ? p.awayAfterMinutes
+                                                                  : kAwayMinutesShownWhenOff));
+  ChekAwayClick();
+}
+
+void FormOption::ChekAwayClick() {
+  // The minutes are kept while the box is off, only not used.
+  window_.SetEnabled(kAwayBox, window_.IsChecked(kAwayCheck));
+}
+
 void FormOption::ComdokClick() {
   // Checked before the file is touched: a refused text loses neither the stored settings
   // nor what the user set in the dialog, which stays open.
@@ -230,6 +287,18 @@ void FormOption::ComdokClick() {
     window_.ShowBox(UnitRefusedMessage());
     window_.SetFocus(kUnitBox);
     return;
+  }
+  // The minutes count only while their check box is on.
+  ProgramSettings program;
+  program.sleepRecords = window_.IsChecked(kSleepCheck);
+  if (window_.IsChecked(kAwayCheck)) {
+    const std::optional<int> away = ParseAwayText(window_.Text(kAwayBox));
+    if (!away) {
+      window_.ShowBox(AwayRefusedMessage());
+      window_.SetFocus(kAwayBox);
+      return;
+    }
+    program.awayAfterMinutes = *away;
   }
 
   if (!MayReplaceSettingsFile())
@@ -247,7 +316,13 @@ void FormOption::ComdokClick() {
     s.endRounding = *v;
   s.displayMode = window_.IsChecked(kDisplayOptions[0]) ? kEveryRecord : kFirstAndLastOfDate;
   module_.settingsFile.Write();
-  const Status saved = module_.settingsFile.Close();
+  Status saved = module_.settingsFile.Close();
+  // The running program follows at once, as it does the shared settings above, whether or
+  // not the file could be written.
+  module_.UseProgramSettings(program);
+  const Status programSaved = module_.programSettingsFile.Save(program);
+  if (saved && !programSaved)
+    saved = programSaved;
   if (!saved) {
     // The file keeps what it held; the new values are in the shared settings, and the
     // dialog stays open so that OK can be tried again.

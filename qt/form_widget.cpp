@@ -1,6 +1,7 @@
 #include "qt/form_widget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -223,6 +224,15 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
       o->installEventFilter(this);
       return o;
     }
+    case forms::ControlKind::kCheck: {
+      auto* check = new QCheckBox(QText(c.caption), parent);
+      const std::string name = c.name;
+      connect(check, &QCheckBox::clicked, this, [this, name] {
+        if (form_)
+          form_->Click(name);
+      });
+      return check;
+    }
     case forms::ControlKind::kImage: {
       auto* picture = new QLabel(parent);
       picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -297,10 +307,11 @@ void FormWidget::SetChecked(std::string_view name, bool checked) {
     return;
   }
   // An option that excludes the others of its frame cannot be cleared by itself, so the
-  // exclusion is lifted while it is.
+  // exclusion is lifted while it is (a check box excludes nothing).
+  const bool exclusive = o->autoExclusive();
   o->setAutoExclusive(false);
   o->setChecked(false);
-  o->setAutoExclusive(true);
+  o->setAutoExclusive(exclusive);
   MarkTabStops();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
 #include "qt/instance_channel.h"
+#include "qt/lock_watch.h"
 #include "qt/message_box.h"
 #include "qt/program_icon.h"
 #include "qt/sleep_watch.h"
@@ -202,6 +203,18 @@ int RunProgram(int argc, char** argv) {
     if (!why.empty())
       Notice("スリープと復帰は記録されません: " + why);
   }
+
+  // The screen's lock: one long enough to count as away ends the period (MainModule). Watched
+  // whether or not the settings follow locks now: the options may turn them on at once.
+  qt::LockWatch lockWatch({
+      [&tray] { tray.ScreenLocked(); },
+      [&tray] { tray.ScreenUnlocked(); },
+      [&module](const std::string& why) {
+        if (module.followsLocks())
+          Notice("画面のロックを知ることができないため、離席は記録されません: " + why);
+      },
+  });
+  lockWatch.Start();
 
   // The End command, and the accepted shut-down request.
   QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,

@@ -27,6 +27,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
   clang-format
   syncthing util-linux
+  libreoffice-calc-nogui
 )
 
 # Making the Debian package (scripts/package.sh): dpkg-shlibdeps and dpkg-buildflags.

@@ -58,6 +58,10 @@ DWORD ControlStyle(const forms::Control& c) {
       // group (its frame: see OrderForTabbing); the window keeps the frames apart too.
       style |= BS_AUTORADIOBUTTON | WS_TABSTOP;
       break;
+    case forms::ControlKind::kCheck:
+      // Checked and cleared by the control itself at each click.
+      style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+      break;
     case forms::ControlKind::kImage:
       style |= SS_ICON;
       break;
@@ -73,6 +77,7 @@ const wchar_t* ControlClass(forms::ControlKind kind) {
     case forms::ControlKind::kButton:
     case forms::ControlKind::kFrame:
     case forms::ControlKind::kOption:
+    case forms::ControlKind::kCheck:
       return L"BUTTON";
     case forms::ControlKind::kTextCombo:
       return L"COMBOBOX";
@@ -428,7 +433,7 @@ void FormWindowW32::SetEnabled(std::string_view name, bool enabled) {
 
 void FormWindowW32::SetChecked(std::string_view name, bool checked) {
   const ControlWindow& c = At(name);
-  if (checked) {
+  if (checked && c.description->kind == forms::ControlKind::kOption) {
     for (const ControlWindow& other : controls_) {
       if (other.hwnd != c.hwnd && other.description->kind == forms::ControlKind::kOption &&
           other.description->frame == c.description->frame) {
@@ -531,7 +536,8 @@ LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const forms::ControlKind kind = c->description->kind;
       if (kind == forms::ControlKind::kOption)
         SetChecked(c->description->name, true);
-      if (kind == forms::ControlKind::kButton || kind == forms::ControlKind::kOption)
+      if (kind == forms::ControlKind::kButton || kind == forms::ControlKind::kOption ||
+          kind == forms::ControlKind::kCheck)
         form_->Click(c->description->name);  // may unload the window: nothing after this
       return 0;
     }

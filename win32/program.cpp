@@ -101,6 +101,9 @@ int RunProgram(int argc, char** argv) {
   // The last moment the program was seen alive, for the next start should this run stop
   // without END. The computer's sleep and wake come to the hidden window itself.
   window.KeepAliveNote(AliveNoteInterval(start.commandLine));
+  // The screen's lock: one long enough to count as away ends the period.
+  if (!window.WatchScreenLocks() && module.followsLocks())
+    Notice("画面のロックを知ることができないため、離席は記録されません");
   if (start.commandLine.show) {
     const InstanceCommand command = *start.commandLine.show;
     window.RunLater([&tray, command] { tray.RunCommand(command); });

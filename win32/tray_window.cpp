@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <shellapi.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,8 @@ TrayWindowW32::~TrayWindowW32() {
   open_.clear();
   destroyed_.clear();
   if (hwnd_ != nullptr) {
+    if (watchingLocks_)
+      ::WTSUnRegisterSessionNotification(hwnd_);
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     ::DestroyWindow(hwnd_);
   }
@@ -106,6 +109,11 @@ FormWindowW32* TrayWindowW32::Find(std::string_view name) const {
 
 void TrayWindowW32::KeepAliveNote(std::chrono::milliseconds interval) {
   ::SetTimer(hwnd_, kAliveNoteTimer, static_cast<UINT>(interval.count()), nullptr);
+}
+
+bool TrayWindowW32::WatchScreenLocks() {
+  watchingLocks_ = ::WTSRegisterSessionNotification(hwnd_, NOTIFY_FOR_THIS_SESSION) != FALSE;
+  return watchingLocks_;
 }
 
 int TrayWindowW32::Run() {
@@ -447,6 +455,13 @@ LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           break;
       }
       return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      // A lock long enough to count as away ends the period at its moment.
+      if (wParam == WTS_SESSION_LOCK)
+        form_.ScreenLocked();
+      else if (wParam == WTS_SESSION_UNLOCK)
+        form_.ScreenUnlocked();
+      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

@@ -52,6 +52,9 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
 
   // Rewrites the module's alive note every `interval` from now on (a timer of this window).
   void KeepAliveNote(std::chrono::milliseconds interval);
+  // Asks Windows to tell the hidden window when the session's screen is locked and
+  // unlocked (WM_WTSSESSION_CHANGE); false when it will not.
+  bool WatchScreenLocks();
 
   // Runs the message loop until the program is to end; the exit status.
   int Run();
@@ -114,6 +117,7 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   HICON icon_ = nullptr;
   HWND hwnd_ = nullptr;
   UINT taskbarCreated_ = 0;
+  bool watchingLocks_ = false;  // WTSRegisterSessionNotification accepted the window
   forms::FormInitForm form_;
   std::optional<forms::NotifyIconRecord> added_;  // the icon in the notification area
   std::map<std::string, std::unique_ptr<FormWindowW32>, std::less<>> open_;

@@ -18,6 +18,7 @@ struct ParseCase {
   const char* errorPart;  // nullptr: understood
   bool sleepRecords = true;
   std::optional<std::chrono::seconds> aliveInterval = std::nullopt;
+  bool awayInSeconds = false;
 };
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
@@ -31,6 +32,7 @@ TEST_P(ParseCommandLineTest, ArgumentsGiveTheCommandOrSayWhatIsWrong) {
     EXPECT_EQ(out.help, c.help);
     EXPECT_EQ(out.sleepRecords, c.sleepRecords);
     EXPECT_EQ(out.aliveInterval, c.aliveInterval);
+    EXPECT_EQ(out.awayInSeconds, c.awayInSeconds);
   } else {
     EXPECT_NE(out.error.find(c.errorPart), std::string::npos) << out.error;
   }
@@ -91,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   false,
                   "秒数を指定してください: 5s"},
+        ParseCase{"away_in_seconds",
+                  {"--away-in-seconds", "--alive-interval=1"},
+                  std::nullopt,
+                  false,
+                  nullptr,
+                  true,
+                  std::chrono::seconds(1),
+                  true},
         ParseCase{"alive_interval_missing", {"--alive-interval"}, std::nullopt, false, "秒数"},
         ParseCase{"help_beside_a_wrong_argument",
                   {"-h", "--bogus"},

@@ -117,7 +117,7 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         options = wait_for(lambda: self.top_level("オプション"))
         self.assertTrue(options, "no options dialog")
         options = options[0]
-        self.assertEqual((options.width, options.height), (383, 256))  # 5745 x 3840 twips
+        self.assertEqual((options.width, options.height), (383, 344))  # 5745 x 5160 twips
         # Opening it created the settings file with the defaults.
         self.assertEqual(self.settings_file(), b"15,1,1,1\r\n")
         time.sleep(0.3)
@@ -130,10 +130,17 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         self.click_in(options, 1800 + 1320, 600 + 240, 1095, 255)  # optnStaAge
         self.click_in(options, 1800 + 2400, 1200 + 240, 1215, 255)  # optnEndTikai
         self.click_in(options, 1800 + 240, 1800 + 720, 3135, 255)  # optnItibu
+        # Locks of 45 minutes count as away: the check box enables the minutes.
+        self.click_in(options, 120, 4200, 1005, 255)  # on the caption of chekAway
+        self.click_in(options, 3000, 4560, 615, 300)  # the text part of combAway
+        self.xdotool("key", "ctrl+a", "BackSpace")
+        self.xdotool("type", "45")
         self.click_in(options, 360, 3240, 1455, 375)  # OK
         self.assertTrue(wait_for(lambda: not self.windows_named("オプション")),
                         "OK did not close the options dialog")
         self.assertEqual(self.settings_file(), b"30,2,3,2\r\n")
+        with open(os.path.join(self.dir, "hakarin.ini"), "rb") as f:
+            self.assertEqual(f.read(), b"away_after_minutes=45\r\nsleep_records=1\r\n")
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), [1])
         self.stop_records_end(p)

@@ -279,5 +279,23 @@ TEST_F(LockRun, SwitchedOffDuringALockTheLockCountsForNothing) {
   EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n\"1998/02/03\",3,\"09:00:00\",1\r\n");
 }
 
+TEST_F(LockRun, AStartWaitingForTheUnlockComesAlsoWhenLocksWereSwitchedOffMeanwhile) {
+  module.UseProgramSettings({.awayAfterMinutes = 30, .sleepRecords = true});
+  clock.Set(At(3, 9, 0));
+  ASSERT_TRUE(module.BeginRun().started);
+  clock.Set(At(3, 12, 0));
+  ASSERT_TRUE(module.OnScreenLocked());
+  clock.Set(At(3, 12, 1));
+  ASSERT_TRUE(module.OnSuspend());
+  clock.Set(At(3, 13, 0));
+  ASSERT_TRUE(module.OnResume());  // still locked: no START yet
+  module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = true});
+  clock.Set(At(3, 13, 5));
+  ASSERT_TRUE(module.OnScreenUnlocked());
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"),
+            "3\r\n\"1998/02/03\",3,\"09:00:00\",1\r\n\"1998/02/03\",3,\"12:01:00\",2\r\n"
+            "\"1998/02/03\",3,\"13:05:00\",1\r\n");
+}
+
 }  // namespace
 }  // namespace hakarin

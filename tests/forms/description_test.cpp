@@ -157,6 +157,9 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
   for (const Case& c : cases) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
+    // The program's own settings after every specified control.
+    for (const char* own : {"chekSleep", "chekAway", "combAway"})
+      expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
         expected)
@@ -255,6 +258,11 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "comdok", "OK", {}},
       {"formoption", "comdcancel", "キャンセル", {}},
       {"formoption", "cmndtojiru", "閉じる", {}},
+      {"formoption", "chekSleep", "スリープの前に END を、復帰の後に START を記録する", {}},
+      {"formoption", "chekAway", "画面のロックが続いたら離席として記録する", {}},
+      {"formoption", "lablAway", "離席とするロックの長さ", {}},
+      {"formoption", "combAway", "30", {}},
+      {"formoption", "lablAwayFun", "分", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
       {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
       {"formversion", "Image1", "", {}},

@@ -37,7 +37,7 @@ class FakeWindow : public forms::FormWindow {
   void SetEnabled(std::string_view name, bool enabled) override { At(name).enabled = enabled; }
   void SetChecked(std::string_view name, bool checked) override {
     const forms::Control* c = Describe(name);
-    if (checked && c != nullptr) {
+    if (checked && c != nullptr && c->kind == forms::ControlKind::kOption) {
       for (const forms::Control& other : description_.controls) {
         if (other.kind == forms::ControlKind::kOption && other.frame == c->frame)
           At(other.name).checked = false;
@@ -78,7 +78,8 @@ class FakeWindow : public forms::FormWindow {
   void Unload() override { unloaded = true; }
 
   // --- What a user does ---
-  // A click: an option is selected first; a disabled control takes no click.
+  // A click: an option is selected first, a check box turned over; a disabled control
+  // takes no click.
   void Click(std::string_view name) {
     const forms::Control* c = Describe(name);
     ASSERT_NE(c, nullptr) << name;
@@ -86,6 +87,8 @@ class FakeWindow : public forms::FormWindow {
       return;
     if (c->kind == forms::ControlKind::kOption)
       SetChecked(name, true);
+    if (c->kind == forms::ControlKind::kCheck)
+      SetChecked(name, !At(name).checked);
     ASSERT_NE(form, nullptr);
     form->Click(name);
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -173,6 +174,13 @@ TEST_P(EachQtForm, EachControlIsTheWidgetItsDescriptionSays) {
         EXPECT_TRUE(o->autoExclusive());
         break;
       }
+      case ControlKind::kCheck: {
+        auto* check = qobject_cast<QCheckBox*>(w);
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->text().toStdString(), c.caption);
+        EXPECT_FALSE(check->autoExclusive());  // check boxes exclude nothing
+        break;
+      }
       case ControlKind::kImage: {
         auto* picture = qobject_cast<QLabel*>(w);
         ASSERT_NE(picture, nullptr);
@@ -212,6 +220,10 @@ TEST_P(EachQtForm, EveryCaptionFitsItsControlWithTheFontsInstalled) {
     if (c.kind == ControlKind::kOption) {
       room -= style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+    }
+    if (c.kind == ControlKind::kCheck) {
+      room -= style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+              style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
     }
     for (const QString& text : texts) {
       EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
@@ -269,8 +281,8 @@ TEST_F(QtFormTest, CentredOnTheScreenByTheOuterSize) {
       // 5370 x 4635 twips outer: (12000 - 5370) / 2 = 3315 twips; (12000 - 4635) / 2 =
       // 3682 twips, 245.5 pixels, placed at 245.
       {"formjoho", {358, 309}, {221, 245}},
-      // 5805 x 3900 twips: 3097 twips -> 206.5 -> 206; 4050 -> 270.
-      {"formoption", {387, 260}, {206, 270}},
+      // 5805 x 5220 twips: 3097 twips -> 206.5 -> 206; 3390 -> 226.
+      {"formoption", {387, 348}, {206, 226}},
       // 5220 x 3180 twips: 3390 twips, 4410 twips.
       {"formversion", {348, 212}, {226, 294}},
   };
@@ -452,7 +464,10 @@ TEST_F(QtFormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(window->IsChecked("optnStaSute") || window->IsChecked("optnEndSute") ||
                window->IsChecked("optnSubete"));
   window->control("cmndtojiru")->setFocus();
-  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "combTani"}) {
+  // Then the program's own settings; the away minutes are disabled while their check box
+  // is off, and passed over.
+  for (const char* stop :
+       {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway", "combTani"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(HasFocus(*window, stop)) << stop;
   }

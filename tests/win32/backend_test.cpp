@@ -102,6 +102,10 @@ TEST_P(EachW32Form, EachControlIsTheChildItsDescriptionSays) {
         EXPECT_EQ(lstrcmpiW(cls, L"ComboBox"), 0);
         EXPECT_EQ(style & 0x3, CBS_DROPDOWN);  // its text typed or picked
         break;
+      case ControlKind::kCheck:
+        EXPECT_EQ(lstrcmpiW(cls, L"Button"), 0);
+        EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        break;
       default:
         EXPECT_EQ(lstrcmpiW(cls, L"Button"), 0);
         break;
@@ -152,7 +156,7 @@ TEST_P(EachW32Form, EveryCaptionFitsItsControlWithTheFontsInstalled) {
     int room = inside.right;
     if (c.kind == ControlKind::kButton)
       room -= 4 * ::GetSystemMetrics(SM_CXEDGE);  // the button's edges and its focus mark
-    if (c.kind == ControlKind::kOption)
+    if (c.kind == ControlKind::kOption || c.kind == ControlKind::kCheck)
       room -= ::GetSystemMetrics(SM_CXMENUCHECK) + ::GetSystemMetrics(SM_CXEDGE);
     for (const std::string& line : texts) {
       const std::wstring w = win32::Wide(line);
@@ -379,7 +383,10 @@ TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(w.IsChecked("optnStaSute") || w.IsChecked("optnEndSute") ||
                w.IsChecked("optnSubete"));
   ::SetFocus(w.control("cmndtojiru"));
-  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "combTani"}) {
+  // Then the program's own settings; the away minutes are disabled while their check box
+  // is off, and passed over.
+  for (const char* stop :
+       {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway", "combTani"}) {
     PressKey(tray, VK_TAB);
     EXPECT_EQ(::GetFocus() == w.control(stop) || ::IsChild(w.control(stop), ::GetFocus()), true)
         << stop;

@@ -382,6 +382,53 @@ INSTANTIATE_TEST_SUITE_P(Records, SleepTest,
                                                "switched_off", {L"--no-sleep-records"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Tells the hidden window of a change of the session, as Windows does once it has asked
+// for them (WTSRegisterSessionNotification).
+void SessionChange(const Program& p, WPARAM change) {
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(p.Tray(), WM_WTSSESSION_CHANGE, change, 1, SMTO_ABORTIFHUNG,
+                                  test::kWaitMs, &answer),
+            0);
+}
+
+// The screen is locked and unlocked, with away_after_minutes=2 in hakarin.ini counted in
+// seconds (--away-in-seconds): a lock of two seconds or more gives END at the lock and
+// START at the unlock; an unlock at once gives nothing.
+TEST_F(SleepTest, ALockLongEnoughToCountAsAwayEndsThePeriodAtTheLock) {
+  test::WriteBytes(program.dir() / "hakarin.ini", "away_after_minutes=2\r\n");
+  StartRecording({L"--away-in-seconds"});
+  SessionChange(program, WTS_SESSION_LOCK);
+  SessionChange(program, WTS_SESSION_UNLOCK);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+
+  const SYSTEMTIME beforeLock = test::Now();
+  SessionChange(program, WTS_SESSION_LOCK);
+  const SYSTEMTIME afterLock = test::Now();
+  // While locked, the note keeps the lock's moment.
+  const std::string note = AliveNote(program);
+  EXPECT_TRUE(RecordedBetween(test::RecordLine(MomentOfNote(note), 1), beforeLock, afterLock, 1))
+      << note;
+  ::Sleep(3000);  // longer than the two seconds
+  SessionChange(program, WTS_SESSION_UNLOCK);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1}));
+  EXPECT_EQ(Lines(Log())[2], test::RecordLine(MomentOfNote(note), 2));  // END at the lock
+  EXPECT_FALSE(RecordedBetween(Lines(Log())[3], beforeLock, afterLock, 1)) << Lines(Log())[3];
+
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1, 2}));
+}
+
+TEST_F(SleepTest, WithoutTheSettingALockChangesNothing) {
+  StartRecording({L"--away-in-seconds"});
+  SessionChange(program, WTS_SESSION_LOCK);
+  ::Sleep(1500);
+  SessionChange(program, WTS_SESSION_UNLOCK);
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2}));
+}
+
 TEST_F(ProgramTest, AKilledRunIsEndedAtTheLastMomentItWasSeenByTheNextStart) {
   // The note rewritten every second, so that the last moment seen is not the START's.
   StartRecording({L"--alive-interval", L"1"});
@@ -606,6 +653,40 @@ TEST_F(ProgramTest, TheOptionsDialogSavesExactlyItsFourValues) {
   test::Press(control("comdcancel"));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); }));
   EXPECT_EQ(program.SettingsBytes(), "7,2,3,2\r\n");
+  ExpectRecorded({}, 0);
+}
+
+TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
+  StartRecording();
+  program.Choose(kMenuOptions);
+  HWND options = WaitForWindow(kOptionsTitle);
+  ASSERT_NE(options, nullptr) << "no options dialog";
+  const forms::FormDescription& d = forms::FormOptionDescription();
+  const auto control = [&](const char* name) { return test::ControlOf(options, d, name); };
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(control("combAway")); }));
+  EXPECT_EQ(::SendMessageW(control("chekSleep"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessageW(control("chekAway"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(TextOf(control("combAway")), "30");
+
+  // Checked, the minutes box is enabled and its text checked at OK.
+  test::Press(control("chekAway"));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(control("combAway")) != FALSE; }));
+  EXPECT_EQ(::SendMessageW(control("chekAway"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ::SendMessageW(control("combAway"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1441"));
+  test::Press(control("comdok"));
+  const Box refused = WaitForBox();
+  ASSERT_NE(refused.hwnd, nullptr);
+  EXPECT_EQ(refused.prompt, forms::AwayRefusedMessage().prompt);
+  refused.Answer(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(refused.hwnd); }));
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "hakarin.ini"));
+
+  ::SendMessageW(control("combAway"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"45"));
+  test::Press(control("chekSleep"));
+  test::Press(control("comdok"));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); })) << "OK did not close it";
+  EXPECT_EQ(test::ReadBytes(program.dir() / "hakarin.ini"),
+            "away_after_minutes=45\r\nsleep_records=0\r\n");
   ExpectRecorded({}, 0);
 }
 
