@@ -2,6 +2,7 @@
 // next start after a run that stopped without one, and the records around sleep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -345,6 +346,33 @@ TEST_F(RunTest, NoteFollowsTheRunFromStartToCleanEnd) {
 }
 
 using RunWithFaults = test::ModuleTest<test::FaultyFileSystem>;
+
+// A note that cannot be written is told once while it keeps failing, and told again when
+// it fails once more after it could be written in between.
+TEST_F(RunWithFaults, NoteFailureIsToldAgainAfterASuccess) {
+  std::vector<std::string> notices;
+  module.setNoticeSink([&notices](const std::string& m) { notices.push_back(m); });
+  ASSERT_TRUE(module.BeginRun().started);
+  ASSERT_TRUE(notices.empty()) << notices.front();
+  const auto failures = [&notices] {
+    return std::count_if(notices.begin(), notices.end(), [](const std::string& m) {
+      return m.find("稼働メモを書き込めません") != std::string::npos;
+    });
+  };
+  fs.failCreate = true;
+  module.TouchAliveNote();
+  module.TouchAliveNote();
+  EXPECT_EQ(failures(), 1);
+  fs.failCreate = false;
+  clock.Set({1998, 2, 3, 18, 8, 40});
+  module.TouchAliveNote();
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 18:03:40 1998/02/03 18:08:40\n");
+  EXPECT_EQ(failures(), 1);
+  fs.failCreate = true;
+  module.TouchAliveNote();
+  module.TouchAliveNote();
+  EXPECT_EQ(failures(), 2);
+}
 
 TEST_F(RunWithFaults, EndThatCannotBeSavedKeepsTheNoteAndTheNoteIsNeverFlushed) {
   ASSERT_TRUE(module.BeginRun().started);
