@@ -491,6 +491,26 @@ class CommandChannel(unittest.TestCase):
         self.assertIn(("%s を取れません: ほかのプロセスが持っています (pid %d、uid %d)"
                        % (name, impostor.pid, os.getuid())).encode(), err)
 
+    def test_quit_ends_a_headless_instance_whose_log_cannot_be_written(self):
+        """Without a display nothing waits on a box: the records that cannot be saved are
+        told on stderr and `--show quit` still ends the instance."""
+        # A directory where the month's log should be (the clock is frozen at that month).
+        self.env.update(env_without_display("1998-02-03 18:03:40"))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.env["DBUS_SESSION_BUS_ADDRESS"]
+        os.mkdir(os.path.join(self.dir, "HK199802.dat"))
+        p = self.start()
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(self.dir, ".hakarin-alive"))
+                                 or p.poll() is not None))
+        self.assertIsNone(p.poll(), "the instance ended before the command")
+        later = self.start("--show", "quit")
+        _, said = later.communicate(timeout=30)
+        self.assertEqual(later.returncode, 0, said)
+        _, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0, err)
+        # START and END, both told as unsaved.
+        self.assertEqual(err.count("保存できませんでした".encode()), 2, err)
+        self.assertEqual(os.listdir(os.path.join(self.dir, "HK199802.dat")), [])
+
     def test_another_name_of_the_directory_reaches_the_instance(self):
         other = tempfile.mkdtemp(prefix="hakarin-channel-bind-")
         self.addCleanup(os.rmdir, other)
