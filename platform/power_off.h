@@ -12,4 +12,12 @@ namespace hakarin::platform {
 // the system ends every program shortly, this one included.
 Status RequestPowerOff();
 
+#ifdef _WIN32
+// The call that hands the request to Windows: ExitWindowsEx, unless a test puts its own in
+// its place (nullptr puts ExitWindowsEx back). It gets the flags and the reason, and returns
+// whether Windows accepted (else the reason is in GetLastError).
+using ExitWindowsCall = int (*)(unsigned flags, unsigned long reason);
+void SetExitWindowsCall(ExitWindowsCall call);
+#endif
+
 }  // namespace hakarin::platform

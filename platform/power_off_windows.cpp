@@ -33,14 +33,26 @@ Status EnablePrivilege(const wchar_t* name) {
   return st;
 }
 
+int CallExitWindows(unsigned flags, unsigned long reason) {
+  return ::ExitWindowsEx(flags, reason);
+}
+
+ExitWindowsCall exitWindows = &CallExitWindows;
+
 }  // namespace
+
+void SetExitWindowsCall(ExitWindowsCall call) {
+  exitWindows = call != nullptr ? call : &CallExitWindows;
+}
 
 Status RequestPowerOff() {
   // SE_SHUTDOWN_NAME, spelt out so it does not depend on the UNICODE setting.
   const Status enabled = EnablePrivilege(L"SeShutdownPrivilege");
   if (!enabled)
     return enabled;
-  if (!::ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, 0)) {
+  // Shut down and switch off, ending the programs that do not end by themselves; no reason
+  // code, as for a shut-down the user chose.
+  if (!exitWindows(EWX_SHUTDOWN | EWX_FORCE, 0)) {
     return Status::Error(ErrorText("ExitWindowsEx", ::GetLastError()));
   }
   return Status::Ok();

@@ -12,6 +12,7 @@
 
 #include "core/file_system.h"
 #include "platform/os.h"
+#include "platform/power_off.h"
 #include "tests/support/temp_dir.h"
 
 namespace hakarin {
@@ -142,6 +143,44 @@ class Probe {
   HANDLE fromChild_ = nullptr;
   bool started_ = false;
 };
+
+// The shut-down asks Windows to switch the computer off and to end the programs that do not
+// end by themselves; a refusal is told with Windows' error. (The call is replaced: the real
+// one is run only under Wine, by hakarin_power_off_under_wine.)
+struct ExitWindowsSeen {
+  static inline int calls = 0;
+  static inline unsigned flags = 0;
+  static inline unsigned long reason = 1;
+  static inline bool accept = true;
+  static int Call(unsigned f, unsigned long r) {
+    ++calls;
+    flags = f;
+    reason = r;
+    if (!accept)
+      ::SetLastError(ERROR_ACCESS_DENIED);
+    return accept ? 1 : 0;
+  }
+};
+
+TEST(WindowsPowerOff, AsksToShutDownAndSwitchOffForcingOtherPrograms) {
+  platform::SetExitWindowsCall(&ExitWindowsSeen::Call);
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "accepted" : "refused");
+    ExitWindowsSeen::calls = 0;
+    ExitWindowsSeen::accept = accept;
+    const Status st = platform::RequestPowerOff();
+    ASSERT_EQ(ExitWindowsSeen::calls, 1) << st.message();
+    EXPECT_EQ(ExitWindowsSeen::flags, static_cast<unsigned>(EWX_SHUTDOWN | EWX_FORCE));
+    EXPECT_EQ(ExitWindowsSeen::reason, 0u);
+    EXPECT_EQ(st.ok(), accept);
+    if (!accept) {
+      EXPECT_NE(st.message().find("ExitWindowsEx"), std::string::npos) << st.message();
+      EXPECT_NE(st.message().find(std::to_string(ERROR_ACCESS_DENIED)), std::string::npos)
+          << st.message();
+    }
+  }
+  platform::SetExitWindowsCall(nullptr);
+}
 
 TEST(WindowsInstanceLock, HiddenTrayWindowMeansAnotherInstanceRuns) {
   TempDir dir;
