@@ -1,26 +1,26 @@
 #include "core/clock.h"
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 
 namespace hakarin {
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
-  // Howard Hinnant's days_from_civil.
-  const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = (month + 9) % 12;
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  // Months and days beyond their ranges run on into the next ones (day 0 is the last
+  // of the month before), as the calendar's arithmetic of months and days does.
+  using namespace std::chrono;
+  const year_month ym = std::chrono::year{year} / January + months{month - 1};
+  return (sys_days{ym / 1} + days{day - 1}).time_since_epoch().count();
 }
 
 int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12)
     return 0;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  using namespace std::chrono;
+  const year_month_day_last last{std::chrono::year{year},
+                                 month_day_last{std::chrono::month{static_cast<unsigned>(month)}}};
+  return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 std::int64_t SecondsBetween(const LocalDateTime& from, const LocalDateTime& to) {
@@ -37,10 +37,9 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 int WeekdayOf(int year, int month, int day) {
-  // 1970-01-01 was a Thursday (5).
-  const std::int64_t days = DaysFromCivil(year, month, day);
-  const std::int64_t r = ((days % 7) + 7 + 4) % 7;  // 0 = Sunday
-  return static_cast<int>(r) + 1;
+  const std::chrono::weekday w{
+      std::chrono::sys_days{std::chrono::days{DaysFromCivil(year, month, day)}}};
+  return static_cast<int>(w.c_encoding()) + 1;  // c_encoding: 0 = Sunday
 }
 
 std::string FormatDate(const LocalDateTime& t) {
@@ -75,15 +74,14 @@ bool IsMonthKey(std::string_view key) {
 namespace hakarin {
 namespace {
 
-// The number written by `digits` decimal digits at `pos` of `text`; -1 when any is none.
+// The number written by `digits` decimal digits at `pos` of `text`; -1 when any is none
+// (no sign, no blank).
 int Digits(std::string_view text, std::size_t pos, std::size_t digits) {
-  int value = 0;
-  for (std::size_t i = pos; i < pos + digits; ++i) {
-    if (text[i] < '0' || text[i] > '9')
-      return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
+  const char* first = text.data() + pos;
+  const char* last = first + digits;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc{} && end == last ? static_cast<int>(value) : -1;
 }
 
 }  // namespace
