@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop, end_all  # noqa: E402
+from desktop import X11, Desktop, end_all  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 START_LINE = b'"1998/02/03",3,"08:59:12",1\r\n'
@@ -510,6 +510,56 @@ class CommandChannel(unittest.TestCase):
         # START and END, both told as unsaved.
         self.assertEqual(err.count("保存できませんでした".encode()), 2, err)
         self.assertEqual(os.listdir(os.path.join(self.dir, "HK199802.dat")), [])
+
+    def command_as(self, user, name, word):
+        """Calls the instance's Command method with `word` as `user` (None: this one);
+        the finished dbus-send."""
+        call = ["dbus-send", "--session", "--print-reply", "--dest=" + name,
+                "/org/hakarin/Hakarin", "org.hakarin.Hakarin.Instance.Command", "string:" + word]
+        if user is not None:
+            call = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups",
+                    "--"] + call
+        return subprocess.run(call, env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=30)
+
+    def test_commands_of_another_user_are_refused(self):
+        """A session bus that admits other users lets them reach the instance's object: it
+        refuses them, opening no window and recording nothing, and still obeys its own user."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the other user's call is made as nobody")
+        nobody = 65534
+        self.desktop.start_xvfb()
+        x11 = X11(self.desktop)
+        self.env.update({k: self.desktop.env[k] for k in ("DISPLAY", "HOME", "XDG_RUNTIME_DIR")})
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        p = self.start()
+        bus = self.desktop.session_bus
+
+        def instance_name():
+            for name in bus.list_names():
+                if name.startswith("org.hakarin.Hakarin.D"):
+                    return str(name)
+            return None
+        self.assertTrue(wait_for(lambda: instance_name() and self.kinds() == [b"1"]),
+                        "the instance took no name on the bus")
+        name = instance_name()
+        for word in ("report", "options", "about", "quit"):
+            with self.subTest(word=word):
+                r = self.command_as(nobody, name, word)
+                self.assertNotEqual(r.returncode, 0, r.stdout)
+                self.assertIn(b"org.freedesktop.DBus.Error.AccessDenied", r.stderr)
+        # The instance's own user is served in the order of the calls: once its window is
+        # open, whatever the refused calls had done would show.
+        r = self.command_as(None, name, "about")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(wait_for(lambda: x11.top_level("ＨＫＲについて")), "no about window")
+        self.assertEqual([w.name for w in x11.top_level()], ["ＨＫＲについて"])
+        self.assertIsNone(p.poll())
+        self.assertEqual(self.kinds(), [b"1"])
+        r = self.command_as(None, name, "quit")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(self.kinds(), [b"1", b"2"])
 
     def test_another_name_of_the_directory_reaches_the_instance(self):
         other = tempfile.mkdtemp(prefix="hakarin-channel-bind-")
