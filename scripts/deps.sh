@@ -7,6 +7,7 @@ set -euo pipefail
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libcli11-dev nlohmann-json3-dev
+  unicode-data  # EastAsianWidth.txt, for the widths in hakarin-report's text table
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-noto-cjk
@@ -46,7 +47,7 @@ PACKAGE_TEST_PACKAGES=(
 # (the glyphs of the title bars' buttons), the screenshots made PNG.
 WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev unicode-data
   xvfb locales fonts-ipafont-gothic fonts-wine imagemagick
   msitools wixl zip unzip
 )

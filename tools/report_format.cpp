@@ -10,6 +10,7 @@
 
 #include "core/utf8.h"
 #include "report/csv.h"
+#include "tools/display_width.h"
 #include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
@@ -29,23 +30,6 @@ constexpr int kColumnGap = 2;
 constexpr int kGroupGap = 4;
 // The start and the end group: three columns and the gaps between them.
 constexpr int kGroupWidth = kWidths[0] + kWidths[1] + kWidths[2] + 2 * kColumnGap;
-
-bool IsWide(char32_t c) {
-  // East Asian wide and full-width characters, in ascending order.
-  static constexpr std::pair<char32_t, char32_t> kWide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-  };
-  for (const auto& [first, last] : kWide) {
-    if (c < first)
-      return false;
-    if (c <= last)
-      return true;
-  }
-  return false;
-}
 
 void AppendCentred(std::string& line, std::string_view text, int width) {
   const int room = std::max(0, width - DisplayWidth(text));
@@ -107,16 +91,6 @@ std::string Dump(const nlohmann::json& value) {
 }
 
 }  // namespace
-
-int DisplayWidth(std::string_view utf8) {
-  int width = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const Utf8Char c = DecodeUtf8(utf8.substr(i));
-    width += c.length != 0 && IsWide(c.code) ? 2 : 1;  // a byte that is not UTF-8: 1
-    i += std::max<std::size_t>(c.length, 1);
-  }
-  return width;
-}
 
 namespace {
 

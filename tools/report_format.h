@@ -24,10 +24,6 @@ using hakarin::NumberedPage;
 using hakarin::TotalText;
 using hakarin::WalkPages;
 
-// Columns a text takes in a terminal: 2 for East Asian wide and full-width characters,
-// 1 for others (also for each byte that is not UTF-8).
-int DisplayWidth(std::string_view utf8);
-
 enum class Format { kText, kCsv, kJson, kSvg };
 
 // Writes one kind of output from the pages of the walk, given one after the other.

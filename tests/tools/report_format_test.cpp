@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/page.h"
+#include "tools/display_width.h"
 #include "tools/report_format.h"
 
 namespace hakarin::report_tool {
@@ -101,11 +102,21 @@ TEST(DisplayWidth, WideCharactersTakeTwoColumnsAndEveryOtherOne) {
       {"日", 2},
       {"＜開始情報＞", 12},
       {"経過時間", 8},
-      {"\xc3\xa9", 1},              // é
-      {kFffd, 1},                   // U+FFFD is not wide
-      {"\x93\xfa", 2},              // a byte that is not UTF-8 takes one column
-      {"\xe6\x97\xa5\xe6\x9c", 4},  // a kanji, then a cut one: two bytes
-      {"\xf0\x9f\x98\x80", 2},      // an emoji of the wide block
+      {"\xc3\xa9", 1},                  // é
+      {kFffd, 1},                       // U+FFFD is not wide
+      {"\x93\xfa", 2},                  // a byte that is not UTF-8 takes one column
+      {"\xe6\x97\xa5\xe6\x9c", 4},      // a kanji, then a cut one: two bytes
+      {"\xf0\x9f\x98\x80", 2},          // an emoji of the wide block
+      {"\xf0\x9f\x9a\x80", 2},          // U+1F680 ROCKET, wide
+      {"\xe2\x8c\x9a", 2},              // U+231A WATCH, wide
+      {"\xe3\x80\x80", 2},              // U+3000 IDEOGRAPHIC SPACE, full-width
+      {"\xe3\x80\xbf", 1},              // U+303F HALF FILL SPACE, neutral amid wide ones
+      {"～", 2},                        // U+FF5E, full-width
+      {"\xef\xbd\xa1\xef\xbd\xb1", 2},  // half-width katakana: one column each
+      {"※", 1},                         // ambiguous: narrow
+      {"\xce\xb1\xce\xb2", 2},          // Greek, ambiguous: narrow
+      {"\xf0\xb5\x80\x80", 2},          // U+35000, unassigned in plane 3: wide
+      {"\xf1\x90\x80\x80", 1},          // U+50000, unassigned elsewhere: narrow
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
