@@ -1,15 +1,9 @@
 #include "app/start.h"
 
-#include <cstdio>
-
+#include "core/notice.h"
 #include "forms/forminitform.h"
 
 namespace hakarin {
-
-void Notice(std::string_view message) {
-  std::fprintf(stderr, "hakarin: %.*s\n", static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
-}
 
 Start PrepareStart(const std::vector<std::string_view>& args) {
   Start s;

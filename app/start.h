@@ -52,7 +52,4 @@ inline constexpr int kExitCannotRecord = 2;
 // command.
 inline constexpr std::chrono::milliseconds kInstanceStartWait{10000};
 
-// Says `message` on stderr, as the program says everything there.
-void Notice(std::string_view message);
-
 }  // namespace hakarin

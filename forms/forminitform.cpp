@@ -1,9 +1,9 @@
 #include "forms/forminitform.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
+#include "core/notice.h"
 #include "core/utf8.h"
 #include "forms/form_window.h"
 #include "forms/formdays.h"
@@ -14,10 +14,6 @@
 
 namespace hakarin::forms {
 namespace {
-
-void PrintNotice(const std::string& message) {
-  std::fprintf(stderr, "hakarin: %s\n", message.c_str());
-}
 
 MenuDescription DescribeMenu() {
   return {"menu",
@@ -192,7 +188,7 @@ void FormInitForm::MenuWinendClick() {
   if (!requested) {
     // Refused: keep running with END recorded; a later unload records END again.
     unloaded_ = false;
-    PrintNotice("電源を切る要求が受け付けられませんでした: " + requested.message());
+    Notice("電源を切る要求が受け付けられませんでした: " + requested.message());
     return;
   }
   // Accepted: the system is stopping. End now, without a second END.
@@ -242,13 +238,13 @@ void FormInitForm::ReportRunStartLater(const MainModule::RunStart& run) {
 
 void FormInitForm::ReportRecordFailure(const Status& st) {
   const std::string message = RecordFailureMessage(st);
-  PrintNotice(message);
+  Notice(message);
   ShowRecordFailureBox(message);
 }
 
 void FormInitForm::ReportRecordFailureLater(const Status& st) {
   const std::string message = RecordFailureMessage(st);
-  PrintNotice(message);
+  Notice(message);
   shell_.RunLater([this, message] { ShowRecordFailureBox(message); });
 }
 

@@ -1,10 +1,10 @@
 #include "forms/formoption.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "core/notice.h"
 #include "core/utf8.h"
 #include "forms/controls.h"
 
@@ -237,7 +237,7 @@ void FormOption::FormLoad() {
   ShowProgramSettings();
   window_.SetFocus(kUnitBox);
   if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
-    std::fprintf(stderr, "hakarin: %s\n", loaded.message().c_str());
+    Notice(loaded.message());
     window_.ShowBox(UnreadableSettingsMessage(loaded));
   }
 }
@@ -265,7 +265,7 @@ void FormOption::ShowProgramSettings() {
   // As the file holds them; what does not read is told, and the defaults shown.
   const ProgramSettingsFile::Loaded loaded = module_.programSettingsFile.Load();
   for (const std::string& problem : loaded.problems)
-    std::fprintf(stderr, "hakarin: %s\n", problem.c_str());
+    Notice(problem);
   const ProgramSettings& p = loaded.values;
   window_.SetChecked(kSleepCheck, p.sleepRecords);
   window_.SetChecked(kAwayCheck, p.awayAfterMinutes > 0);

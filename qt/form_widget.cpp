@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
+#include "core/notice.h"
 #include "forms/forms.h"
 #include "forms/geometry.h"
 #include "qt/form_geometry.h"
@@ -259,8 +259,7 @@ QWidget& FormWidget::Control(std::string_view name) const {
   QWidget* w = control(name);
   if (w == nullptr) {
     // The handlers and the description disagree: a fault of the program itself.
-    std::fprintf(stderr, "hakarin: %s has no control %.*s\n", description_.name.c_str(),
-                 static_cast<int>(name.size()), name.data());
+    Notice(description_.name + " has no control " + std::string(name));
     std::abort();
   }
   return *w;

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/start.h"
 #include "core/main_module.h"
+#include "core/notice.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
 #include "qt/instance_channel.h"

@@ -1,9 +1,9 @@
 #include "win32/form_window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
+#include "core/notice.h"
 #include "forms/geometry.h"
 #include "win32/text.h"
 #include "win32/window_proc.h"
@@ -393,8 +393,7 @@ const FormWindowW32::ControlWindow& FormWindowW32::At(std::string_view name) con
   const auto it = byName_.find(name);
   if (it == byName_.end()) {
     // The handlers and the description disagree: a fault of the program itself.
-    std::fprintf(stderr, "hakarin: %s has no control %.*s\n", description_.name.c_str(),
-                 static_cast<int>(name.size()), name.data());
+    Notice(description_.name + " has no control " + std::string(name));
     std::abort();
   }
   return controls_[it->second];

@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "app/start.h"
 #include "core/main_module.h"
+#include "core/notice.h"
 #include "forms/forminitform.h"
 #include "platform/console.h"
 #include "platform/os.h"
