@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -105,10 +106,11 @@ void BM_WriteAllPages(benchmark::State& state) {
   for (auto _ : state) {
     CountingBuffer buffer;
     std::ostream out(&buffer);
-    report_tool::ReportWriter writer(out, format, kMonth, settings, true);
+    const std::unique_ptr<report_tool::OutputWriter> writer =
+        report_tool::MakePagesWriter(out, format, kMonth, settings, true);
     for (const auto& page : pages)
-      writer.Add(page);
-    writer.Finish();
+      writer->Add(page);
+    writer->Finish();
     benchmark::DoNotOptimize(buffer.bytes());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pages.size()));

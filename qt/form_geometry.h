@@ -18,9 +18,6 @@ inline constexpr int kTwipsPerPixel = 15;
 
 // Twips to Qt pixels, rounded to the nearest pixel (halves to even).
 int TwipsToPixels(double twips);
-inline double PixelsToTwips(double pixels) {
-  return pixels * kTwipsPerPixel;
-}
 // A rectangle given in twips, in pixels.
 QRect TwipsRect(const forms::TwipsRect& twips);
 

@@ -110,11 +110,10 @@ void TrayWindow::EndProgram() {
 }
 
 void TrayWindow::OnTrayCallback(std::uint32_t callbackMessage, std::uint32_t mouseMessage) {
-  if (!form_.IsIconCallback(callbackMessage))
-    return;
-  // The toolkit reports the callback as a mouse move whose X is the mouse message taken as
-  // a pixel position, in twips.
-  form_.FormMouseMove(PixelsToTwips(mouseMessage));
+  // The mouse message goes to the decision table as it is, as the shell's callback does in
+  // the Windows program.
+  if (form_.IsIconCallback(callbackMessage))
+    form_.MouseMessage(mouseMessage);
 }
 
 void TrayWindow::closeEvent(QCloseEvent* event) {

@@ -17,7 +17,6 @@
 #include "core/sync_files.h"
 #include "report/csv.h"
 #include "report/several_pcs.h"
-#include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
 namespace {
@@ -314,15 +313,10 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
   if (request.bom)
     out << kByteOrderMark;
-  std::unique_ptr<OutputWriter> writer;
-  if (request.days) {
-    writer = std::make_unique<DayTotalsWriter>(out, request.format, request.month, module.settings);
-  } else if (request.format == Format::kSvg) {
-    writer = std::make_unique<SvgWriter>(out, request.month);
-  } else {
-    writer = std::make_unique<ReportWriter>(out, request.format, request.month, module.settings,
-                                            request.all);
-  }
+  const std::unique_ptr<OutputWriter> writer =
+      request.days
+          ? MakeDayTotalsWriter(out, request.format, request.month, module.settings)
+          : MakePagesWriter(out, request.format, request.month, module.settings, request.all);
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();
@@ -372,15 +366,10 @@ int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, Fi
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
   if (request.bom)
     out << kByteOrderMark;
-  std::unique_ptr<OutputWriter> writer;
-  if (request.days) {
-    writer = std::make_unique<DayTotalsWriter>(out, request.format, request.month, settings, names);
-  } else if (request.format == Format::kSvg) {
-    writer = std::make_unique<SvgWriter>(out, request.month, names, settings);
-  } else {
-    writer = std::make_unique<ReportWriter>(out, request.format, request.month, settings,
-                                            request.all, names);
-  }
+  const std::unique_ptr<OutputWriter> writer =
+      request.days
+          ? MakeDayTotalsWriter(out, request.format, request.month, settings, names)
+          : MakePagesWriter(out, request.format, request.month, settings, request.all, names);
   WalkPcPages(rows, request.page, wholeMonth,
               [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();

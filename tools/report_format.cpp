@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "core/utf8.h"
 #include "report/csv.h"
 #include "tools/display_width.h"
+#include "tools/report_svg.h"
 
 namespace hakarin::report_tool {
 namespace {
@@ -90,153 +92,299 @@ std::string Dump(const nlohmann::json& value) {
 
 }  // namespace
 
-ReportWriter::ReportWriter(std::ostream& out, Format format, std::string_view month,
-                           const Settings& settings, bool textTotal, std::vector<std::string> pcs)
-    : out_(out),
-      format_(format),
-      month_(month),
-      settings_(settings),
-      textTotal_(textTotal),
-      pcs_(std::move(pcs)) {
-  if (!pcs_.empty()) {
-    unionTotals_.emplace(MonthDays(month_));
-    unionTotals_->CountOverlapsOnce(settings_);
-    pcWidth_ = DisplayWidth(kPcHeading);
-    for (const std::string& name : pcs_)
-      pcWidth_ = std::max(pcWidth_, DisplayWidth(CleanUtf8(name, Controls::kReplace)));
-  }
-  switch (format_) {
-    case Format::kText:
-      break;
-    case Format::kCsv:
-      out_ << (pcs_.empty() ? kCsvRowsHeader : kCsvPcRowsHeader);
-      break;
-    case Format::kJson:
-      // The outer object by hand, so that each page goes out as soon as it is made.
-      out_ << "{\n  \"month\": " << Dump(month_);
-      if (!pcs_.empty())
-        out_ << ",\n  \"pcs\": " << Dump(CleanPcNames(pcs_));
-      out_ << ",\n  \"pages\": [";
-      break;
-    case Format::kSvg:
-      break;
-  }
-}
+namespace {
 
-std::array<std::string, kPageRows> ReportWriter::PcNamesOf(const NumberedPage& page) const {
-  std::array<std::string, kPageRows> names;
-  for (std::size_t r = 0; r < kPageRows; ++r) {
-    const std::int32_t pc = page.pc[r];
-    if (pc >= 0 && static_cast<std::size_t>(pc) < pcs_.size())
-      names[r] = pcs_[static_cast<std::size_t>(pc)];
+// What the writers of the pages share: the PCs' names and the month's total.
+class PagesWriter : public OutputWriter {
+ public:
+  void Add(const NumberedPage& page) final {
+    for (const auto& minutes : page.page.elapsedMinutes)
+      totalMinutes_ += minutes.value_or(0);
+    if (unionTotals_)
+      unionTotals_->Add(page.page);
+    AddPage(page, first_);
+    first_ = false;
   }
-  return names;
-}
 
-void ReportWriter::Add(const NumberedPage& page) {
-  for (const auto& minutes : page.page.elapsedMinutes)
-    totalMinutes_ += minutes.value_or(0);
-  if (unionTotals_)
-    unionTotals_->Add(page.page);
-  switch (format_) {
-    case Format::kText:
-      AddText(page);
-      break;
-    case Format::kCsv:
-      AddCsv(page);
-      break;
-    case Format::kJson:
-      AddJson(page);
-      break;
-    case Format::kSvg:
-      break;
+  void Finish() final { End(unionTotals_ ? unionTotals_->totalMinutes() : totalMinutes_, first_); }
+
+ protected:
+  PagesWriter(std::ostream& out, std::string_view month, const Settings& settings,
+              std::vector<std::string> pcs)
+      : out_(out), month_(month), settings_(settings), pcs_(std::move(pcs)) {
+    if (!pcs_.empty()) {
+      unionTotals_.emplace(MonthDays(month_));
+      unionTotals_->CountOverlapsOnce(settings_);
+    }
   }
-  first_ = false;
-}
 
-void ReportWriter::AddText(const NumberedPage& page) {
-  line_.clear();
-  if (!first_)
-    line_.push_back('\n');
-  line_.append(MonthTitle(month_)).append("  ");
-  line_.append(std::to_string(page.number)).append("ページ\n");
-  AppendCentred(line_, kStartGroupTitle, kGroupWidth);
-  line_.append(kGroupGap, ' ');
-  AppendCentred(line_, kEndGroupTitle, kGroupWidth);
-  EndLine(line_);
-  AppendTableLine(line_, kColumnHeadings, {}, pcs_.empty() ? "" : kPcHeading, pcWidth_);
-  const std::array<std::string, kPageRows> names = PcNamesOf(page);
-  bool anyRecovered = false;
-  for (std::size_t r = 0; r < kPageRows; ++r) {
-    const bool recovered = page.page.endRecovered[r];
-    AppendTableLine(line_, Printable(page.page.cells[r]), recovered ? kRecoveredMark : "",
-                    CleanUtf8(names[r], Controls::kReplace), pcWidth_);
-    anyRecovered = anyRecovered || recovered;
+  // Writes a page; `first` for the first page of the output.
+  virtual void AddPage(const NumberedPage& page, bool first) = 0;
+  // Writes the end of the output; `empty` when no page was added.
+  virtual void End(std::int64_t totalMinutes, bool empty) = 0;
+
+  // The name of each row's PC; empty for a blank row.
+  std::array<std::string, kPageRows> PcNamesOf(const NumberedPage& page) const {
+    std::array<std::string, kPageRows> names;
+    for (std::size_t r = 0; r < kPageRows; ++r) {
+      const std::int32_t pc = page.pc[r];
+      if (pc >= 0 && static_cast<std::size_t>(pc) < pcs_.size())
+        names[r] = pcs_[static_cast<std::size_t>(pc)];
+    }
+    return names;
   }
-  if (anyRecovered)
-    line_.append(kRecoveredNote);
-  out_ << line_;
-}
 
-void ReportWriter::AddCsv(const NumberedPage& page) {
-  line_.clear();
-  if (pcs_.empty()) {
-    AppendCsvRows(line_, page.page);
-  } else {
+  std::ostream& out_;
+  const std::string month_;
+  const Settings settings_;
+  const std::vector<std::string> pcs_;
+  std::string line_;  // the text being built, its room kept from one page to the next
+
+ private:
+  std::optional<DayTotals> unionTotals_;  // over several PCs
+  bool first_ = true;
+  std::int64_t totalMinutes_ = 0;  // the elapsed minutes of every row added so far
+};
+
+class TextPagesWriter final : public PagesWriter {
+ public:
+  TextPagesWriter(std::ostream& out, std::string_view month, const Settings& settings,
+                  bool textTotal, std::vector<std::string> pcs)
+      : PagesWriter(out, month, settings, std::move(pcs)), textTotal_(textTotal) {
+    if (!pcs_.empty()) {
+      pcWidth_ = DisplayWidth(kPcHeading);
+      for (const std::string& name : pcs_)
+        pcWidth_ = std::max(pcWidth_, DisplayWidth(CleanUtf8(name, Controls::kReplace)));
+    }
+  }
+
+ private:
+  void AddPage(const NumberedPage& page, bool first) override {
+    line_.clear();
+    if (!first)
+      line_.push_back('\n');
+    line_.append(MonthTitle(month_)).append("  ");
+    line_.append(std::to_string(page.number)).append("ページ\n");
+    AppendCentred(line_, kStartGroupTitle, kGroupWidth);
+    line_.append(kGroupGap, ' ');
+    AppendCentred(line_, kEndGroupTitle, kGroupWidth);
+    EndLine(line_);
+    AppendTableLine(line_, kColumnHeadings, {}, pcs_.empty() ? "" : kPcHeading, pcWidth_);
     const std::array<std::string, kPageRows> names = PcNamesOf(page);
-    AppendCsvRows(line_, page.page, &names);
+    bool anyRecovered = false;
+    for (std::size_t r = 0; r < kPageRows; ++r) {
+      const bool recovered = page.page.endRecovered[r];
+      AppendTableLine(line_, Printable(page.page.cells[r]), recovered ? kRecoveredMark : "",
+                      CleanUtf8(names[r], Controls::kReplace), pcWidth_);
+      anyRecovered = anyRecovered || recovered;
+    }
+    if (anyRecovered)
+      line_.append(kRecoveredNote);
+    out_ << line_;
   }
-  out_ << line_;
-}
 
-void ReportWriter::AddJson(const NumberedPage& page) {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const ReportRow& row : page.page.cells) {
-    nlohmann::json cells = nlohmann::json::array();
-    for (const std::string& cell : row)
-      cells.push_back(CleanUtf8(cell, Controls::kKeep));
-    rows.push_back(std::move(cells));
+  void End(std::int64_t totalMinutes, bool /*empty*/) override {
+    if (textTotal_)
+      out_ << "\n合計 " << TotalText(totalMinutes) << '\n';
   }
-  nlohmann::json minutes = nlohmann::json::array();
-  for (const std::optional<std::int64_t>& m : page.page.elapsedMinutes)
-    minutes.push_back(m ? nlohmann::json(*m) : nlohmann::json(nullptr));
-  nlohmann::json json = {
-      {"page", page.number},
-      {"startIndex", page.startIndex},
-      {"nextIndex", page.page.nextIndex},
-      {"firstPageUsable", page.page.firstPageUsable},
-      {"nextPageUsable", page.page.nextPageUsable},
-      {"rows", std::move(rows)},
-      {"endRecovered", page.page.endRecovered},
-      {"elapsedMinutes", std::move(minutes)},
-  };
-  if (!pcs_.empty()) {
-    nlohmann::json pcs = nlohmann::json::array();
-    for (const std::string& name : PcNamesOf(page))
-      pcs.push_back(name.empty() ? nlohmann::json(nullptr)
-                                 : nlohmann::json(CleanUtf8(name, Controls::kKeep)));
-    json["pc"] = std::move(pcs);
-  }
-  out_ << (first_ ? "\n    " : ",\n    ") << Dump(json);
-}
 
-void ReportWriter::Finish() {
-  if (unionTotals_)
-    totalMinutes_ = unionTotals_->totalMinutes();
-  switch (format_) {
+  const bool textTotal_;
+  int pcWidth_ = 0;  // of the PC column of the table
+};
+
+class CsvPagesWriter final : public PagesWriter {
+ public:
+  CsvPagesWriter(std::ostream& out, std::string_view month, const Settings& settings,
+                 std::vector<std::string> pcs)
+      : PagesWriter(out, month, settings, std::move(pcs)) {
+    out_ << (pcs_.empty() ? kCsvRowsHeader : kCsvPcRowsHeader);
+  }
+
+ private:
+  void AddPage(const NumberedPage& page, bool /*first*/) override {
+    line_.clear();
+    if (pcs_.empty()) {
+      AppendCsvRows(line_, page.page);
+    } else {
+      const std::array<std::string, kPageRows> names = PcNamesOf(page);
+      AppendCsvRows(line_, page.page, &names);
+    }
+    out_ << line_;
+  }
+
+  void End(std::int64_t /*totalMinutes*/, bool /*empty*/) override {}
+};
+
+class JsonPagesWriter final : public PagesWriter {
+ public:
+  JsonPagesWriter(std::ostream& out, std::string_view month, const Settings& settings,
+                  std::vector<std::string> pcs)
+      : PagesWriter(out, month, settings, std::move(pcs)) {
+    // The outer object by hand, so that each page goes out as soon as it is made.
+    out_ << "{\n  \"month\": " << Dump(month_);
+    if (!pcs_.empty())
+      out_ << ",\n  \"pcs\": " << Dump(CleanPcNames(pcs_));
+    out_ << ",\n  \"pages\": [";
+  }
+
+ private:
+  void AddPage(const NumberedPage& page, bool first) override {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const ReportRow& row : page.page.cells) {
+      nlohmann::json cells = nlohmann::json::array();
+      for (const std::string& cell : row)
+        cells.push_back(CleanUtf8(cell, Controls::kKeep));
+      rows.push_back(std::move(cells));
+    }
+    nlohmann::json minutes = nlohmann::json::array();
+    for (const std::optional<std::int64_t>& m : page.page.elapsedMinutes)
+      minutes.push_back(m ? nlohmann::json(*m) : nlohmann::json(nullptr));
+    nlohmann::json json = {
+        {"page", page.number},
+        {"startIndex", page.startIndex},
+        {"nextIndex", page.page.nextIndex},
+        {"firstPageUsable", page.page.firstPageUsable},
+        {"nextPageUsable", page.page.nextPageUsable},
+        {"rows", std::move(rows)},
+        {"endRecovered", page.page.endRecovered},
+        {"elapsedMinutes", std::move(minutes)},
+    };
+    if (!pcs_.empty()) {
+      nlohmann::json pcs = nlohmann::json::array();
+      for (const std::string& name : PcNamesOf(page))
+        pcs.push_back(name.empty() ? nlohmann::json(nullptr)
+                                   : nlohmann::json(CleanUtf8(name, Controls::kKeep)));
+      json["pc"] = std::move(pcs);
+    }
+    out_ << (first ? "\n    " : ",\n    ") << Dump(json);
+  }
+
+  void End(std::int64_t totalMinutes, bool empty) override {
+    out_ << (empty ? "" : "\n  ") << "],\n  \"settings\": " << SettingsJson(settings_)
+         << ",\n  \"totalMinutes\": " << totalMinutes << "\n}\n";
+  }
+};
+
+// What the writers of the dates' totals share: the totals, written at the end.
+class DayTotalsWriter : public OutputWriter {
+ public:
+  // Public, for the writers that inherit it; the class itself is abstract.
+  DayTotalsWriter(std::ostream& out, std::string_view month, const Settings& settings,
+                  std::vector<std::string> pcs)
+      : out_(out),
+        month_(month),
+        settings_(settings),
+        pcs_(std::move(pcs)),
+        totals_(MonthDays(month)) {
+    if (!pcs_.empty())
+      totals_.CountOverlapsOnce(settings_);
+  }
+
+  void Add(const NumberedPage& page) final { totals_.Add(page.page); }
+  void Finish() final { out_ << Text(); }
+
+ protected:
+  // The whole output, from the totals of every page added.
+  virtual std::string Text() const = 0;
+
+  std::ostream& out_;
+  const std::string month_;
+  const Settings settings_;
+  const std::vector<std::string> pcs_;
+  DayTotals totals_;
+};
+
+class TextDayTotalsWriter final : public DayTotalsWriter {
+ public:
+  using DayTotalsWriter::DayTotalsWriter;
+
+ private:
+  std::string Text() const override {
+    std::string text;
+    text.append(MonthTitle(month_)).append("  日ごとの合計\n");
+    if (!pcs_.empty()) {
+      // Whose month it is; time used on two PCs at once counts once.
+      text.append("PC:");
+      for (const std::string& name : pcs_)
+        text.append(" ").append(CleanUtf8(name, Controls::kReplace));
+      text.append("（同時に使った時間は1回と数えます）\n");
+    }
+    for (const DayTotal& day : totals_.days()) {
+      AppendCentred(text, CleanUtf8(day.date, Controls::kReplace), kWidths[kColStartDate]);
+      text.append(kColumnGap, ' ');
+      AppendCentred(text, WeekdayText(day.weekday), kWidths[kColStartWeekday]);
+      text.append(kColumnGap, ' ').append(TotalText(day.minutes));
+      EndLine(text);
+    }
+    text.append("\n合計 ").append(TotalText(totals_.totalMinutes())).append("\n");
+    return text;
+  }
+};
+
+class CsvDayTotalsWriter final : public DayTotalsWriter {
+ public:
+  using DayTotalsWriter::DayTotalsWriter;
+
+ private:
+  std::string Text() const override { return DayTotalsCsv(totals_); }
+};
+
+class JsonDayTotalsWriter final : public DayTotalsWriter {
+ public:
+  using DayTotalsWriter::DayTotalsWriter;
+
+ private:
+  std::string Text() const override {
+    nlohmann::json days = nlohmann::json::array();
+    for (const DayTotal& day : totals_.days()) {
+      days.push_back({{"date", CleanUtf8(day.date, Controls::kKeep)},
+                      {"weekday", WeekdayText(day.weekday)},
+                      {"minutes", day.minutes}});
+    }
+    std::string text;
+    text.append("{\n  \"month\": ").append(Dump(month_));
+    if (!pcs_.empty())
+      text.append(",\n  \"pcs\": ").append(Dump(CleanPcNames(pcs_)));
+    text.append(",\n  \"settings\": ").append(SettingsJson(settings_));
+    text.append(",\n  \"days\": ").append(Dump(days));
+    text.append(",\n  \"totalMinutes\": ").append(std::to_string(totals_.totalMinutes()));
+    text.append("\n}\n");
+    return text;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<OutputWriter> MakePagesWriter(std::ostream& out, Format format,
+                                              std::string_view month, const Settings& settings,
+                                              bool textTotal, std::vector<std::string> pcs) {
+  switch (format) {
     case Format::kText:
-      if (textTotal_)
-        out_ << "\n合計 " << TotalText(totalMinutes_) << '\n';
-      break;
+      return std::make_unique<TextPagesWriter>(out, month, settings, textTotal, std::move(pcs));
     case Format::kCsv:
-      break;
+      return std::make_unique<CsvPagesWriter>(out, month, settings, std::move(pcs));
     case Format::kJson:
-      out_ << (first_ ? "" : "\n  ") << "],\n  \"settings\": " << SettingsJson(settings_)
-           << ",\n  \"totalMinutes\": " << totalMinutes_ << "\n}\n";
-      break;
+      return std::make_unique<JsonPagesWriter>(out, month, settings, std::move(pcs));
     case Format::kSvg:
       break;
   }
+  return std::make_unique<SvgWriter>(out, month, std::move(pcs), settings);
+}
+
+std::unique_ptr<OutputWriter> MakeDayTotalsWriter(std::ostream& out, Format format,
+                                                  std::string_view month, const Settings& settings,
+                                                  std::vector<std::string> pcs) {
+  switch (format) {
+    case Format::kText:
+      return std::make_unique<TextDayTotalsWriter>(out, month, settings, std::move(pcs));
+    case Format::kCsv:
+      return std::make_unique<CsvDayTotalsWriter>(out, month, settings, std::move(pcs));
+    case Format::kJson:
+      return std::make_unique<JsonDayTotalsWriter>(out, month, settings, std::move(pcs));
+    case Format::kSvg:
+      break;
+  }
+  return std::make_unique<SvgWriter>(out, month, std::move(pcs), settings);
 }
 
 std::string SettingsJson(const Settings& settings) {
@@ -246,69 +394,6 @@ std::string SettingsJson(const Settings& settings) {
       {"endRounding", settings.endRounding},
       {"displayMode", settings.displayMode},
   });
-}
-
-DayTotalsWriter::DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
-                                 const Settings& settings, std::vector<std::string> pcs)
-    : out_(out),
-      format_(format),
-      month_(month),
-      settings_(settings),
-      pcs_(std::move(pcs)),
-      totals_(MonthDays(month)) {
-  if (!pcs_.empty())
-    totals_.CountOverlapsOnce(settings_);
-}
-
-void DayTotalsWriter::Add(const NumberedPage& page) {
-  totals_.Add(page.page);
-}
-
-void DayTotalsWriter::Finish() {
-  std::string text;
-  switch (format_) {
-    case Format::kText: {
-      text.append(MonthTitle(month_)).append("  日ごとの合計\n");
-      if (!pcs_.empty()) {
-        // Whose month it is; time used on two PCs at once counts once.
-        text.append("PC:");
-        for (const std::string& name : pcs_)
-          text.append(" ").append(CleanUtf8(name, Controls::kReplace));
-        text.append("（同時に使った時間は1回と数えます）\n");
-      }
-      for (const DayTotal& day : totals_.days()) {
-        AppendCentred(text, CleanUtf8(day.date, Controls::kReplace), kWidths[kColStartDate]);
-        text.append(kColumnGap, ' ');
-        AppendCentred(text, WeekdayText(day.weekday), kWidths[kColStartWeekday]);
-        text.append(kColumnGap, ' ').append(TotalText(day.minutes));
-        EndLine(text);
-      }
-      text.append("\n合計 ").append(TotalText(totals_.totalMinutes())).append("\n");
-      break;
-    }
-    case Format::kCsv:
-      text = DayTotalsCsv(totals_);
-      break;
-    case Format::kJson: {
-      nlohmann::json days = nlohmann::json::array();
-      for (const DayTotal& day : totals_.days()) {
-        days.push_back({{"date", CleanUtf8(day.date, Controls::kKeep)},
-                        {"weekday", WeekdayText(day.weekday)},
-                        {"minutes", day.minutes}});
-      }
-      text.append("{\n  \"month\": ").append(Dump(month_));
-      if (!pcs_.empty())
-        text.append(",\n  \"pcs\": ").append(Dump(CleanPcNames(pcs_)));
-      text.append(",\n  \"settings\": ").append(SettingsJson(settings_));
-      text.append(",\n  \"days\": ").append(Dump(days));
-      text.append(",\n  \"totalMinutes\": ").append(std::to_string(totals_.totalMinutes()));
-      text.append("\n}\n");
-      break;
-    }
-    case Format::kSvg:
-      break;
-  }
-  out_ << text;
 }
 
 }  // namespace hakarin::report_tool

@@ -1,11 +1,9 @@
-// The pages of the command-line report and their three output formats.
+// The pages of the command-line report and their output formats.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,78 +35,44 @@ class OutputWriter {
   virtual void Finish() = 0;
 };
 
-// Writes the output of one format to a stream, page by page, as the pages are given:
+// The writer of the pages of the month in one format, writing to `out` page by page as the
+// pages are given; `month` is the six digits YYYYMM. The beginning of the output is written
+// at once.
 //  - text: the table as the report window lays it out, aligned for a terminal, each page
-//    under a line with the month and the page number; with a total, a last line gives it.
+//    under a line with the month and the page number; with `textTotal`, a last line gives
+//    the total.
 //  - csv (RFC 4180): a header line, then one line per row that has any cell filled, a
 //    blank cell as an empty field; lines end with CR LF.
 //  - json: one object with the month, the settings, the pages (cells exactly as the window
 //    holds them, a blank cell as " "; each row's elapsed minutes as a number, null where
 //    it has none) and the total in minutes.
+//  - svg: the month as a picture (SvgWriter).
 // Text and CSV show every control character and every byte that is not UTF-8 of a cell as
 // U+FFFD; JSON escapes the control characters and shows the other bytes as U+FFFD.
-//  - every format: the row of an END recovered after an unclean stop is marked (text: "※"
-//    after the row and a line that says what it means below the page; CSV: a last column
-//    end_recovered, 1 or 0; JSON: a page's endRecovered, one truth value per row).
-// The text, CSV and JSON formats; SVG is SvgWriter's.
-class ReportWriter final : public OutputWriter {
- public:
-  // `month` is the six digits YYYYMM. The beginning of the output is written at once.
-  // With the names of several PCs (`pcs`), each row says its PC (text: a column PC after
-  // the elapsed time; CSV: a last column pc; JSON: the names in "pcs" and a page's "pc",
-  // one name per row, null for a blank row) and the total counts time used on two PCs at
-  // once once (DayTotals::CountOverlapsOnce).
-  ReportWriter(std::ostream& out, Format format, std::string_view month, const Settings& settings,
-               bool textTotal, std::vector<std::string> pcs = {});
+//  - text, csv, json: the row of an END recovered after an unclean stop is marked (text:
+//    "※" after the row and a line that says what it means below the page; CSV: a last
+//    column end_recovered, 1 or 0; JSON: a page's endRecovered, one truth value per row).
+// With the names of several PCs (`pcs`), each row says its PC (text: a column PC after the
+// elapsed time; CSV: a last column pc; JSON: the names in "pcs" and a page's "pc", one name
+// per row, null for a blank row) and the total counts time used on two PCs at once once
+// (DayTotals::CountOverlapsOnce).
+std::unique_ptr<OutputWriter> MakePagesWriter(std::ostream& out, Format format,
+                                              std::string_view month, const Settings& settings,
+                                              bool textTotal, std::vector<std::string> pcs = {});
 
-  void Add(const NumberedPage& page) override;
-  void Finish() override;
-
- private:
-  void AddText(const NumberedPage& page);
-  void AddCsv(const NumberedPage& page);
-  void AddJson(const NumberedPage& page);
-  // The name of each row's PC; empty for a blank row.
-  std::array<std::string, kPageRows> PcNamesOf(const NumberedPage& page) const;
-
-  std::ostream& out_;
-  Format format_;
-  std::string month_;
-  Settings settings_;
-  bool textTotal_;
-  std::vector<std::string> pcs_;
-  std::optional<DayTotals> unionTotals_;  // over several PCs
-  int pcWidth_ = 0;                       // of the PC column of the text table
-  bool first_ = true;
-  std::int64_t totalMinutes_ = 0;  // the elapsed minutes of every row added so far
-  std::string line_;               // the line being built, its room kept from one line to the next
-};
-
-// The total of each date of the month (DayTotals), as text, CSV or JSON:
+// The writer of the total of each date of the month (DayTotals), written at the end:
 //  - text: a line per date (date, weekday, hh:mm), then the month's total;
 //  - csv: a header line, then date,weekday,minutes,total per date;
 //  - json: one object with the month, the settings, the days (date, weekday, minutes) and
-//    the total in minutes.
+//    the total in minutes;
+//  - svg: the month as a picture, which gives each date's total too (SvgWriter).
 // Every date of the month has its line, a date without use too; start cells of a damaged
 // log that name no date of the month follow, as they are (cleaned like the cells).
-class DayTotalsWriter final : public OutputWriter {
- public:
-  // With the names of several PCs (`pcs`), time used on two of them at once counts once,
-  // and the text and JSON name the PCs.
-  DayTotalsWriter(std::ostream& out, Format format, std::string_view month,
-                  const Settings& settings, std::vector<std::string> pcs = {});
-
-  void Add(const NumberedPage& page) override;
-  void Finish() override;
-
- private:
-  std::ostream& out_;
-  Format format_;
-  std::string month_;
-  Settings settings_;
-  std::vector<std::string> pcs_;
-  DayTotals totals_;
-};
+// With the names of several PCs (`pcs`), time used on two of them at once counts once, and
+// the text and JSON name the PCs.
+std::unique_ptr<OutputWriter> MakeDayTotalsWriter(std::ostream& out, Format format,
+                                                  std::string_view month, const Settings& settings,
+                                                  std::vector<std::string> pcs = {});
 
 // The settings as the JSON outputs give them.
 std::string SettingsJson(const Settings& settings);

@@ -150,7 +150,7 @@ TEST_F(TrayFixture, WindowsOpenModelessOnceAndComeToTheFrontWhereTheyAre) {
   // the user put it, its page not built again.
   QWidget* report = window.windows().Find("formjoho");
   report->move(10, 20);
-  form.FormMouseMove(7725);
+  form.MouseMessage(forms::kWmLButtonDblClk);
   EXPECT_EQ(window.windows().Find("formjoho"), report);
   EXPECT_EQ(report->pos(), QPoint(10, 20));
   EXPECT_EQ(made["formjoho"], 1);
@@ -263,7 +263,7 @@ TEST_F(TrayFixture, PopUpReturnsAfterTheChosenCommandHasRun) {
     if (QWidget* popup = QApplication::activePopupWidget())
       popup->close();
   });
-  form.FormMouseMove(7740);
+  form.MouseMessage(forms::kWmRButtonDown);
   EXPECT_TRUE(chosen);
   EXPECT_NE(window.windows().Find("formversion"), nullptr);  // About ran before the return
 }

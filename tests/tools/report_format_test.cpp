@@ -3,6 +3,7 @@
 // by page.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -154,10 +155,11 @@ LoadedLog DamagedMonth() {
 std::string Write(Format format, const std::vector<NumberedPage>& pages, const Settings& settings,
                   bool total) {
   std::ostringstream out;
-  ReportWriter writer(out, format, "202601", settings, total);
+  const std::unique_ptr<OutputWriter> writer =
+      MakePagesWriter(out, format, "202601", settings, total);
   for (const NumberedPage& page : pages)
-    writer.Add(page);
-  writer.Finish();
+    writer->Add(page);
+  writer->Finish();
   return out.str();
 }
 
