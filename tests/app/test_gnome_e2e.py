@@ -165,7 +165,7 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
         if SHOTS:
             os.makedirs(SHOTS, exist_ok=True)
             x11.screenshot(os.path.join(SHOTS, "gnome-menu.png"), crop=(360, 300, 920, 0))
-        x11.click(*self.menu_entry(icon, 0))  # its first command, 情報表示
+        x11.click(*self.menu_entry(icon, "情報表示"))
         self.assertTrue(self.shown("時間情報表示"), "情報表示 in the menu opened no report")
         later = self.show("quit")
         self.assertEqual(self.desktop.ended(later), 0)
@@ -179,7 +179,7 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
         time.sleep(0.5)
         x11.click(*icon)
         time.sleep(1)
-        x11.click(*self.menu_entry(icon, 2))  # ＨＫＲの終了
+        x11.click(*self.menu_entry(icon, "ＨＫＲの終了"))
         self.end(p)
 
     def icon_in_the_top_bar(self, x11):
@@ -199,10 +199,16 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
         return x + w // 2, y + h // 2
 
     @staticmethod
-    def menu_entry(icon, n):
-        """Where GNOME 43 draws the n-th command of the icon's menu, below the icon: 46 px
-        down and 90 px to the left, the commands 49 px apart."""
-        return icon[0] - 90, icon[1] + 46 + 49 * n
+    def menu_entry(icon, label):
+        """Where GNOME 43 draws the command of the icon's menu with this label, below the
+        icon: the first 46 px down and 90 px to the left, each command 36 px below the one
+        before it and a separator 13 px more."""
+        y = icon[1] + 46
+        for entry in MENU:
+            if entry == label:
+                return icon[0] - 90, y
+            y += 13 if entry is None else 36
+        raise AssertionError(label + " is not in the menu")
 
 
 class WithoutExtensionTest(GnomeShellCases, unittest.TestCase):
