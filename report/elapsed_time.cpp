@@ -1,5 +1,6 @@
 #include "report/elapsed_time.h"
 
+#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -43,13 +44,13 @@ struct DateParts {
 std::optional<int> DigitsField(std::string_view field, std::size_t maxDigits) {
   if (field.empty() || field.size() > maxDigits)
     return std::nullopt;
-  int v = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+  // Unsigned, so that a sign is no digit either.
+  unsigned v = 0;
+  const char* last = field.data() + field.size();
+  const auto [end, error] = std::from_chars(field.data(), last, v);
+  if (error != std::errc{} || end != last)
+    return std::nullopt;
+  return static_cast<int>(v);
 }
 
 std::optional<DateParts> ParseDate(std::string_view text) {

@@ -210,6 +210,10 @@ TEST(DaySpanTest, CalendarDaysBetweenDates) {
       {"2026/02/29", "2026/03/01", 2026, 0},
       {"01/25/", "01/26", 2026, 0},
       {"1/5", "1/7", 2026, 2},
+      // A sign or a blank is no digit.
+      {"+1/25", "01/26", 2026, 0},
+      {"01/ 5", "01/26", 2026, 0},
+      {"-000/01/25", "0000/01/26", 2026, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DaySpan(c.start, c.end, c.year), c.expected)
