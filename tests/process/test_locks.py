@@ -63,10 +63,17 @@ class Locks(unittest.TestCase):
         """Locks at `stamp` in the period that began at `start`; the alive note showing the
         lock's moment says it was seen."""
         self.prog.set_clock(stamp)
-        how(True)
         want = note_of(start, stamp)
-        self.assertTrue(wait_for(lambda: self.prog.note() == want),
-                        (self.prog.note(), self.prog.stderr(p)))
+
+        # The program follows the lock a moment after its START is on the disk, once its
+        # watch has subscribed to the signals (later still under a sanitizer): the lock is
+        # told again until the note shows it was seen. A lock told twice is one lock.
+        def seen():
+            if self.prog.note() == want:
+                return True
+            how(True)
+            return False
+        self.assertTrue(wait_for(seen, interval=0.3), (self.prog.note(), self.prog.stderr(p)))
 
     def test_long_lock_through_logind_ends_at_the_lock_and_starts_at_the_unlock(self):
         p = self.start()
