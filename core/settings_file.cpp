@@ -32,17 +32,11 @@ Status SettingsFile::Close() {
 }
 
 Status SettingsFile::LoadOrCreate() {
-  if (OpenForInput()) {
-    // Bad or missing values leave the fields as the read left them; the file stays.
-    static_cast<void>(Read());
-    return Close();
-  }
-  SetDefaults();
-  if (lastInput() == ReadOutcome::kUnreadable) {
-    // Replacing it would lose what it holds, which the user may still reach.
-    return Status::Error(UnreadableFileMessage(path(), lastInput()) +
-                         "。既定の設定を使います（ファイルはそのままです）");
-  }
+  const Status loaded = LoadOrDefaults();
+  // Only a missing file is made: one that was read stays as it is, and one that cannot be
+  // read is not replaced, since that would lose what it holds, which the user may still reach.
+  if (lastInput() != ReadOutcome::kNotFound)
+    return loaded;
   // A failure to open for writing comes back from Close.
   static_cast<void>(OpenForOutput());
   Write();
@@ -51,6 +45,7 @@ Status SettingsFile::LoadOrCreate() {
 
 Status SettingsFile::LoadOrDefaults() {
   if (OpenForInput()) {
+    // Bad or missing values leave the fields as the read left them; the file stays.
     static_cast<void>(Read());
     return Close();
   }
