@@ -13,7 +13,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import X11, Desktop, end_all  # noqa: E402
+from fake_clock import fake_clock_env  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 START_LINE = b'"1998/02/03",3,"08:59:12",1\r\n'
@@ -27,15 +29,12 @@ def env_without_display(fake_time=None):
     # Never the computer's own logind: the program takes a sleep lock from the system bus.
     env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
     if fake_time:
-        env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-        env["FAKETIME"] = fake_time
-        env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
-        env["FAKETIME_NO_CACHE"] = "1"
+        env.update(fake_clock_env(at=fake_time))
     return env
 
 
 def wait_for(pred, timeout=10.0):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     while time.monotonic() < deadline:
         if pred():
             return True
@@ -87,9 +86,8 @@ class HeadlessProgram(unittest.TestCase):
         # FAKETIME read from a file lets the test move the clock while the program runs.
         clock_file = os.path.join(self.dir, "clock")
         self.set_fake_time(clock_file, "1998-02-03 08:59:12")
-        env = env_without_display("1998-02-03 08:59:12")
-        del env["FAKETIME"]
-        env["FAKETIME_TIMESTAMP_FILE"] = clock_file
+        env = env_without_display()
+        env.update(fake_clock_env(clock_file=clock_file))
         p = subprocess.Popen([self.exe], cwd="/", env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.procs.append(p)
@@ -100,7 +98,7 @@ class HeadlessProgram(unittest.TestCase):
         self.set_fake_time(clock_file, "1998-02-03 18:03:40")
         time.sleep(0.05)
         p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=10)
+        _, err = p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0)
         self.assertEqual(self.read("HK199802.dat"), b"2\r\n" + START_LINE + END_LINE)
         self.assertEqual(os.path.getsize(log), 61)
@@ -114,7 +112,7 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
                 time.sleep(0.2)  # let the event loop start, too
                 p.send_signal(sig)
-                p.communicate(timeout=10)
+                p.communicate(timeout=scaled(10))
                 self.assertEqual(p.returncode, 0)
                 recs = self.records()
                 self.assertEqual(len(recs), before + 2)
@@ -129,7 +127,7 @@ class HeadlessProgram(unittest.TestCase):
     def test_signal_during_start_up_still_records_end(self):
         p = self.start()
         p.send_signal(signal.SIGTERM)  # may arrive before the event loop runs
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
         recs = self.records()
         # Either it was stopped before it recorded anything, or START and END are both there.
         self.assertIn(len(recs), (0, 2))
@@ -141,12 +139,12 @@ class HeadlessProgram(unittest.TestCase):
         self.assertTrue(wait_for(self.started_once))
         snapshot = {n: self.read(n) for n in os.listdir(self.dir) if n != "hakarin"}
         second = self.start()
-        second.communicate(timeout=10)
+        second.communicate(timeout=scaled(10))
         self.assertEqual(second.returncode, 0)
         self.assertEqual({n: self.read(n) for n in os.listdir(self.dir) if n != "hakarin"},
                          snapshot)
         first.send_signal(signal.SIGTERM)
-        first.communicate(timeout=10)
+        first.communicate(timeout=scaled(10))
         self.assertEqual(len(self.records()), 2)
 
     def test_two_quick_starts_leave_exactly_one_start(self):
@@ -162,7 +160,7 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertEqual([p.returncode for p in pair if p not in survivors], [0])
                 self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
                 survivors[0].send_signal(signal.SIGTERM)
-                survivors[0].communicate(timeout=10)
+                survivors[0].communicate(timeout=scaled(10))
                 recs = self.records()[before:]
                 self.assertEqual([r[-1:] for r in recs], [b"1", b"2"])
 
@@ -193,7 +191,7 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertEqual({p.returncode for p in procs if p not in running}, {0})
                 self.assertTrue(wait_for(lambda: len(self.records()) == before + 1))
                 running[0].send_signal(signal.SIGTERM)
-                running[0].communicate(timeout=10)
+                running[0].communicate(timeout=scaled(10))
                 self.assertEqual([r[-1:] for r in self.records()[before:]], [b"1", b"2"])
                 if os.path.isdir(lock) and not os.path.islink(lock):
                     os.rmdir(lock)
@@ -210,11 +208,11 @@ class HeadlessProgram(unittest.TestCase):
         with open(os.path.join(self.dir, ".forminitform.lock"), "w"):
             pass
         second = self.start()
-        second.communicate(timeout=10)
+        second.communicate(timeout=scaled(10))
         self.assertEqual(second.returncode, 0)
         self.assertEqual(len(self.records()), 1)
         first.send_signal(signal.SIGTERM)
-        first.communicate(timeout=10)
+        first.communicate(timeout=scaled(10))
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
 
     def test_no_lock_to_be_had_says_why_and_records_nothing(self):
@@ -227,7 +225,7 @@ class HeadlessProgram(unittest.TestCase):
             as_user = lambda: (os.setgid(65534), os.setuid(65534))  # noqa: E731
         os.chmod(self.dir, 0o300)
         try:
-            p = subprocess.run([self.exe], cwd="/", env=env_without_display(), timeout=10,
+            p = subprocess.run([self.exe], cwd="/", env=env_without_display(), timeout=scaled(10),
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                preexec_fn=as_user)
         finally:
@@ -245,13 +243,13 @@ class HeadlessProgram(unittest.TestCase):
         time.sleep(0.5)
         self.assertIsNone(p.poll())
         p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=10)
+        _, err = p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0)
         return err
 
     def report(self, *args):
         return subprocess.run([os.environ["HAKARIN_REPORT_EXE"], "--dir", self.dir, *args],
-                              timeout=10, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                              timeout=scaled(10), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def test_fifo_log_and_settings_block_neither_program(self):
         log = os.path.join(self.dir, "HK199802.dat")
@@ -279,7 +277,7 @@ class HeadlessProgram(unittest.TestCase):
         p = self.start()
         self.assertTrue(wait_for(lambda: len(self.records()) == 1))
         p.send_signal(signal.SIGTERM)
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
 
     def test_a_window_shown_without_a_display_leaves_only_the_programs_lines(self):
@@ -296,7 +294,7 @@ class HeadlessProgram(unittest.TestCase):
                 time.sleep(0.5)  # the window is shown from the event loop
                 self.assertIsNone(p.poll())
                 p.send_signal(signal.SIGTERM)
-                _, err = p.communicate(timeout=10)
+                _, err = p.communicate(timeout=scaled(10))
                 self.assertEqual(p.returncode, 0)
                 lines = err.decode().splitlines()
                 self.assertTrue(lines)  # at least the note that no icon is shown
@@ -310,7 +308,7 @@ class HeadlessProgram(unittest.TestCase):
         q = self.start()
         self.assertTrue(wait_for(lambda: len(self.records()) == 3))
         q.send_signal(signal.SIGTERM)
-        q.communicate(timeout=10)
+        q.communicate(timeout=scaled(10))
         # START, the killed run's END recovered from its note, START, END.
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"3", b"1", b"2"])
 
@@ -324,7 +322,7 @@ class HeadlessProgram(unittest.TestCase):
         time.sleep(0.5)
         self.assertIsNone(p.poll())
         p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=10)
+        _, err = p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0)
         self.assertEqual([r[-1:] for r in self.records()], [b"1", b"2"])
         self.assertIn("アイコン".encode(), err)
@@ -346,10 +344,10 @@ class HeadlessProgram(unittest.TestCase):
         # A second start, refused, removes nothing.
         with open(leftovers[0], "wb") as f:
             f.write(b"1\r\n")
-        self.start().communicate(timeout=10)
+        self.start().communicate(timeout=scaled(10))
         self.assertTrue(os.path.exists(leftovers[0]))
         p.send_signal(signal.SIGTERM)
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
 
     def test_a_sync_engines_files_stay_byte_identical_and_a_conflict_copy_is_told(self):
         # What Syncthing and other engines keep beside the logs they carry.
@@ -373,7 +371,7 @@ class HeadlessProgram(unittest.TestCase):
         self.assertTrue(wait_for(lambda: os.path.exists(log)))
         time.sleep(0.2)
         p.send_signal(signal.SIGTERM)
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
         self.assertEqual(self.read("HK199802.dat").count(b"\r\n"), 3)  # count, START, END
         for name, data in engine.items():
             self.assertEqual(self.read(name), data, name)
@@ -476,7 +474,7 @@ class CommandChannel(unittest.TestCase):
         p = self.start()
         self.assertTrue(wait_for(lambda: self.kinds() == [b"1"]))
         later = self.start("--show", "quit")
-        _, said = later.communicate(timeout=30)
+        _, said = later.communicate(timeout=scaled(30))
         self.assertNotEqual(later.returncode, 0)
         self.assertIn(("セッションバスの名前 %s を持つプロセス (pid %d)" % (name, impostor.pid)).encode(),
                       said)
@@ -484,7 +482,7 @@ class CommandChannel(unittest.TestCase):
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), [b"1"])
         p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=10)
+        _, err = p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0)
         self.assertEqual(self.kinds(), [b"1", b"2"])
         # The instance said who holds its name, in full.
@@ -503,9 +501,9 @@ class CommandChannel(unittest.TestCase):
                                  or p.poll() is not None))
         self.assertIsNone(p.poll(), "the instance ended before the command")
         later = self.start("--show", "quit")
-        _, said = later.communicate(timeout=30)
+        _, said = later.communicate(timeout=scaled(30))
         self.assertEqual(later.returncode, 0, said)
-        _, err = p.communicate(timeout=10)
+        _, err = p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0, err)
         # START and END, both told as unsaved.
         self.assertEqual(err.count("保存できませんでした".encode()), 2, err)
@@ -520,7 +518,7 @@ class CommandChannel(unittest.TestCase):
             call = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups",
                     "--"] + call
         return subprocess.run(call, env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=30)
+                              stderr=subprocess.PIPE, timeout=scaled(30))
 
     def test_commands_of_another_user_are_refused(self):
         """A session bus that admits other users lets them reach the instance's object: it
@@ -558,7 +556,7 @@ class CommandChannel(unittest.TestCase):
         self.assertEqual(self.kinds(), [b"1"])
         r = self.command_as(None, name, "quit")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(p.wait(timeout=scaled(10)), 0)
         self.assertEqual(self.kinds(), [b"1", b"2"])
 
     def test_another_name_of_the_directory_reaches_the_instance(self):
@@ -571,9 +569,9 @@ class CommandChannel(unittest.TestCase):
         p = self.start()
         self.assertTrue(wait_for(lambda: self.kinds() == [b"1"]))
         later = self.start("--show", "quit", exe=os.path.join(other, "hakarin"))
-        _, said = later.communicate(timeout=30)
+        _, said = later.communicate(timeout=scaled(30))
         self.assertEqual(later.returncode, 0, said)
-        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(p.wait(timeout=scaled(10)), 0)
         self.assertEqual(self.kinds(), [b"1", b"2"])
 
 
