@@ -2,6 +2,7 @@
 """The real hakarin binary without a display: START at start, END on every stop signal,
 one instance per directory, byte-exact records at a fixed time."""
 import os
+import re
 import shutil
 import signal
 import socket
@@ -416,6 +417,104 @@ class HeadlessProgram(unittest.TestCase):
                 self.assertTrue(self.read("HK199802.dat") == content)
                 self.assertEqual(self.report("--format", "csv", "199802").returncode, 0)
                 self.assertFalse(os.path.exists(os.path.join(self.dir, ".hakarin-alive")))
+
+
+# The calls that make a file or directory; strace -y writes the path of the descriptor an
+# open returns, so an open's file is known whatever directory it was named from.
+CREATING_CALLS = "open,openat,openat2,creat,mkdir,mkdirat,mknod,mknodat"
+OPENED = re.compile(r"^\d+ +(open|openat|openat2|creat)\((.*)\) = \d+<(.*)>$")
+MADE = re.compile(r'^\d+ +(mkdir|mkdirat|mknod|mknodat)\((?:-?\d+<(.*?)>, |AT_FDCWD, )?"(.*?)"')
+
+
+def created_paths(trace):
+    """The files and directories that the traced calls made (an open with O_CREAT or
+    O_TMPFILE counts, whether or not the file was there)."""
+    made = []
+    with open(trace, encoding="latin-1") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            m = OPENED.match(line)
+            if m:
+                if m.group(1) == "creat" or "O_CREAT" in m.group(2) or "O_TMPFILE" in m.group(2):
+                    made.append(m.group(3))
+                continue
+            m = MADE.match(line)
+            if m:
+                base, name = m.group(2) or "/", m.group(3)
+                made.append(os.path.normpath(os.path.join(base, name)))
+    return made
+
+
+# libfaketime's own shared memory and semaphore, named after the process (and the name
+# glibc gives a semaphore before it is linked in place); a run that ends removes them.
+FAKE_CLOCKS_OWN = re.compile(r"/dev/shm/(faketime_shm_\d+|sem\.faketime_sem_\d+|sem\.\w{6})$")
+
+# The machine's fonts with caches of the test's own, so that whatever state the machine's
+# caches are in (stale, or locked by a program killed while it rewrote them), the test's
+# are valid when the program starts.
+FONTS_CONF = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <cachedir>%s</cachedir>
+</fontconfig>
+"""
+
+
+class FilesOfOthers(unittest.TestCase):
+    """A run under the fake clock with valid font caches makes files in its own directory
+    and runtime directory only: libfaketime leaves the files' times real, so no cache looks
+    stale to the libraries under the toolkit and none is rewritten."""
+
+    def test_a_faked_run_creates_files_only_in_its_own_directories(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is not installed")
+        work = tempfile.mkdtemp(prefix="hakarin-outside-")
+        self.addCleanup(shutil.rmtree, work, True)
+        program_dir = os.path.join(work, "program")
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(program_dir)
+        os.mkdir(runtime, 0o700)
+        exe = os.path.join(program_dir, "hakarin")
+        shutil.copy2(HAKARIN, exe)
+        if shutil.which("fc-cache") is None:
+            self.skipTest("fc-cache (fontconfig) is not installed")
+        env = env_without_display()
+        env["FONTCONFIG_FILE"] = os.path.join(work, "fonts.conf")
+        with open(env["FONTCONFIG_FILE"], "w") as f:
+            f.write(FONTS_CONF % os.path.join(work, "font-caches"))
+        # The caches made at the real time, as scripts/test.sh does before the suites.
+        subprocess.run(["fc-cache"], env=env, check=True, stdout=subprocess.DEVNULL,
+                       timeout=scaled(300))
+        trace = os.path.join(work, "trace")
+        args = ["strace", "-f", "-qq", "-z", "-y", "-o", trace, "-e", "trace=" + CREATING_CALLS]
+        for k, v in dict(fake_clock_env(at="1998-02-03 08:59:12"),
+                         XDG_RUNTIME_DIR=runtime).items():
+            args += ["-E", "%s=%s" % (k, v)]  # for the program alone, not for strace
+        strace = subprocess.Popen(args + ["--", exe], cwd="/", env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(end_all, [strace])
+        log = os.path.join(program_dir, "HK199802.dat")
+        self.assertTrue(wait_for(lambda: os.path.exists(log) or strace.poll() is not None))
+        time.sleep(0.2)  # the event loop runs
+        children = "/proc/%d/task/%d/children" % (strace.pid, strace.pid)
+        with open(children) as f:
+            program = [int(c) for c in f.read().split()
+                       if os.path.realpath("/proc/%s/exe" % c) == os.path.realpath(exe)]
+        self.assertEqual(len(program), 1, program)
+        os.kill(program[0], signal.SIGTERM)
+        _, err = strace.communicate(timeout=scaled(60))
+        self.assertEqual(strace.returncode, 0, err)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"2\r\n" + START_LINE + START_LINE[:-3] + b"2\r\n")
+        made = created_paths(trace)
+        # The trace sees what it should: the new files of the log's rewrites.
+        self.assertTrue([p for p in made if p.startswith(program_dir + "/.HK199802.dat.")],
+                        made)
+        outside = [p for p in made if not FAKE_CLOCKS_OWN.match(p) and not any(
+            os.path.realpath(p).startswith(d + "/") for d in (program_dir, runtime))]
+        self.assertEqual(outside, [])
 
 
 # Takes a bus name on the bus given and keeps it until it is ended.
