@@ -489,8 +489,10 @@ class FilesOfOthers(unittest.TestCase):
                        timeout=scaled(300))
         trace = os.path.join(work, "trace")
         args = ["strace", "-f", "-qq", "-z", "-y", "-o", trace, "-e", "trace=" + CREATING_CALLS]
-        for k, v in dict(fake_clock_env(at="1998-02-03 08:59:12"),
-                         XDG_RUNTIME_DIR=runtime).items():
+        # LeakSanitizer cannot stop the threads of a traced program at its end.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        for k, v in dict(fake_clock_env(at="1998-02-03 08:59:12"), XDG_RUNTIME_DIR=runtime,
+                         ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0").items():
             args += ["-E", "%s=%s" % (k, v)]  # for the program alone, not for strace
         strace = subprocess.Popen(args + ["--", exe], cwd="/", env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
