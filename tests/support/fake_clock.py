@@ -7,10 +7,11 @@ would find the machine's font caches older than the font directories they descri
 rewrite them on its way out (seconds, and megabytes in /var/cache/fontconfig as root), and
 the next program at the real time would find them stale again."""
 import datetime
-import glob
+import sysconfig
 
-LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))),
-               "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
+# Debian's faketime package, for the machine's own architecture.
+LIBRARY = "/usr/lib/%s/faketime/libfaketime.so.1" % (
+    sysconfig.get_config_var("MULTIARCH") or "x86_64-linux-gnu")
 
 
 def fake_clock_env(at=None, clock_file=None, preload=()):
