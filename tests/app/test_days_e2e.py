@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import test_report_options_e2e as report_e2e  # noqa: E402
 import test_tray_e2e as e2e  # noqa: E402
+from deadlines import scaled  # noqa: E402
 from desktop import debian_python, wait_for  # noqa: E402
 
 TITLE = "日ごとの使用時間"
@@ -76,7 +77,7 @@ class DaysWindowTest(e2e.TrayProgramTest):
     def read_window(self, press=None):
         args = [debian_python(), "-c", LABELS, "HKR", TITLE] + ([press] if press else [])
         r = subprocess.run(self.desktop.command(args), env=self.desktop.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=scaled(60))
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
         return json.loads(r.stdout)
 
@@ -90,7 +91,7 @@ class DaysWindowTest(e2e.TrayProgramTest):
     def report(self, *args):
         month = f"{datetime.date.today():%Y%m}"
         r = subprocess.run([REPORT, "--dir", self.dir, *args, month], stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=60)
+                           stderr=subprocess.PIPE, timeout=scaled(60))
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
         return r.stdout
 

@@ -30,10 +30,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import Desktop, wait_for  # noqa: E402
+from fake_clock import fake_clock_env  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
                         "logind_sleep.py")
 NOTE = ".hakarin-alive"
@@ -66,8 +67,7 @@ class Program:
         self.clock = os.path.join(self.dir, "clock")
         self.env = {k: v for k, v in (env or os.environ).items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.env.update(TZ="UTC", LD_PRELOAD=FAKETIME_LIB, FAKETIME_TIMESTAMP_FILE=self.clock,
-                        FAKETIME_DONT_FAKE_MONOTONIC="1", FAKETIME_NO_CACHE="1")
+        self.env.update(TZ="UTC", **fake_clock_env(clock_file=self.clock))
         if env is None:
             self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
 
@@ -92,7 +92,7 @@ class Program:
 
     def stop(self, p):
         p.send_signal(signal.SIGTERM)
-        self.test.assertEqual(p.wait(timeout=30), 0, self.stderr(p))
+        self.test.assertEqual(p.wait(timeout=scaled(30)), 0, self.stderr(p))
 
     def log(self, month):
         try:
@@ -198,7 +198,7 @@ class UncleanEnd(unittest.TestCase):
                               "-e", "inject=%s:signal=KILL:error=EIO:when=2" % renames, prog.exe],
                              cwd="/", env=prog.env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-        p.wait(timeout=30)
+        p.wait(timeout=scaled(30))
         self.assertEqual(prog.note(), note_of("2026-01-20 09:00:00", "2026-01-20 09:00:00"))
         self.assertEqual(prog.log("202601"), [])
         said = self.next_start(prog, "2026-01-20 10:00:00", 1)
@@ -361,8 +361,8 @@ class Sleep(unittest.TestCase):
                     prog.stop(p)
                 else:
                     q = prog.start("--show", "quit")
-                    self.assertEqual(q.wait(timeout=30), 0, prog.stderr(q))
-                    self.assertEqual(p.wait(timeout=30), 0, prog.stderr(p))
+                    self.assertEqual(q.wait(timeout=scaled(30)), 0, prog.stderr(q))
+                    self.assertEqual(p.wait(timeout=scaled(30)), 0, prog.stderr(p))
                 self.assertEqual(prog.log("202601"), [line("2026-01-20 09:00:00", 1),
                                                       line("2026-01-20 12:10:00", 2)])
                 self.assertIsNone(prog.note())

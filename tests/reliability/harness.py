@@ -12,9 +12,13 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from fake_clock import fake_clock_env  # noqa: E402
 
 # A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes (k: 1 START,
 # 2 END, 3 an END recovered at the next start).
@@ -22,7 +26,6 @@ RECORD_RE = re.compile(rb'"\d{4}/\d{2}/\d{2}",[1-7],"\d{2}:\d{2}:\d{2}",[123]\r\
 RECORD_BYTES = 29
 # What the rewrite leaves beside the log when it is killed before its rename.
 STRAY_RE = re.compile(r"^\.(HK\d{6}\.dat|HK\.ini|\.hakarin-alive)\.hakarin-[0-9a-f]{16}$")
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MARCH_2026 = datetime.datetime(2026, 3, 1)
 
 
@@ -120,10 +123,7 @@ def headless_env(fake_time=None):
     # Never the computer's own logind: the program takes a sleep lock from the system bus.
     env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
     if fake_time is not None:
-        env["LD_PRELOAD"] = FAKETIME_LIB
-        env["FAKETIME"] = fake_time.strftime("%Y-%m-%d %H:%M:%S")
-        env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
-        env["FAKETIME_NO_CACHE"] = "1"
+        env.update(fake_clock_env(at=fake_time))
     return env
 
 

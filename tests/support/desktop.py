@@ -24,7 +24,9 @@ import subprocess
 import tempfile
 import time
 
-WAIT = 30.0  # seconds; nothing here takes more than a fraction of that
+from deadlines import scaled
+
+WAIT = scaled(30.0)  # seconds; nothing here takes more than a fraction of that
 
 # The services a test's session bus starts when asked for them.
 SERVICES = ("/usr/share/dbus-1/services/org.xfce.Xfconf.service",)
