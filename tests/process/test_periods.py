@@ -7,7 +7,8 @@ things that cut a period of use short of its records:
                sleep from its start; PrepareForSleep(true) gives END, on the disk before
                the lock is let go; PrepareForSleep(false) gives START and a new lock.
                Ended while asleep with no wake seen: no END besides the sleep's. A
-               restarted logind is asked for a new lock at once.
+               restarted logind is asked for a new lock at once; one restarted while the
+               computer sleeps means it is awake: START.
                With --no-sleep-records there is no lock and neither record. A folder
                moved away while the program runs keeps that run's records through the
                sleeps, and a new copy in its place records its own.
@@ -387,6 +388,30 @@ class Sleep(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]))
         prog.stop(p)
         self.assertEqual([l[-1:] for l in prog.log("202601")], [b"1", b"2", b"1", b"2"])
+
+    def test_logind_restarted_while_asleep_means_the_computer_runs(self):
+        # The wake is never told (logind crashed or was updated during the sleep): the
+        # logind that comes back runs on a computer that is awake, and its coming is the
+        # START; the period then ends as any other.
+        prog = self.prog
+        prog.set_clock("2026-01-20 09:00:00")
+        p = prog.start()
+        self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 1), prog.stderr(p))
+        prog.set_clock("2026-01-20 12:00:00")
+        self.prepare_for_sleep(True)
+        self.assertTrue(wait_for(lambda: self.inhibitors() == []), prog.stderr(p))
+        prog.set_clock("2026-01-20 13:30:00")
+        self.logind = self.desktop.restart_logind()
+        self.assertTrue(wait_for(lambda: len(prog.log("202601")) == 3), prog.stderr(p))
+        self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 1), prog.stderr(p))
+        self.assertTrue(wait_for(lambda: prog.note() == note_of(
+            "2026-01-20 13:30:00", "2026-01-20 13:30:00")), prog.note())
+        prog.set_clock("2026-01-20 18:00:00")
+        prog.stop(p)
+        self.assertEqual(prog.log("202601"), [
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 12:00:00", 2),
+            line("2026-01-20 13:30:00", 1), line("2026-01-20 18:00:00", 2)])
+        self.assertIsNone(prog.note())
 
     def test_directory_moved_away_while_running_keeps_each_runs_records(self):
         # A portable copy updated by moving the old folder away and putting a new one in

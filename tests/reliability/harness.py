@@ -21,7 +21,8 @@ import unittest
 RECORD_RE = re.compile(rb'"\d{4}/\d{2}/\d{2}",[1-7],"\d{2}:\d{2}:\d{2}",[123]\r\n')
 RECORD_BYTES = 29
 # What the rewrite leaves beside the log when it is killed before its rename.
-STRAY_RE = re.compile(r"^\.(HK\d{6}\.dat|HK\.ini|\.hakarin-alive)\.hakarin-[0-9a-f]{16}$")
+STRAY_RE = re.compile(
+    r"^\.(HK\d{6}\.dat|HK\.ini|\.hakarin-alive|\.hakarin-alive-kept)\.hakarin-[0-9a-f]{16}$")
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MARCH_2026 = datetime.datetime(2026, 3, 1)
 
