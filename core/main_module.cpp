@@ -383,14 +383,23 @@ Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen, bool& keep) 
       if (at && (*at > seen || (*at == seen && last.kind != kStart)))
         return Status::Ok();
     }
-  } else if (logFile.lastInputOutcome() == ReadOutcome::kNotFound &&
-             !PeriodOpenInMonthBefore(seen)) {
-    // No log of that month, and none before it that a period runs on from: no run of this
-    // directory was seen then (a note of 1990/01/01), and no log is made for its END.
-    Notice("稼働メモの時刻 " + moment +
-           " の月にログがなく、その期間の記録がないため、前回の終了は記録せず、稼働メモを削除しまし"
-           "た");
-    return Status::Ok();
+  } else if (logFile.lastInputOutcome() == ReadOutcome::kNotFound) {
+    std::string why;
+    switch (PeriodInMonthBefore(seen, why)) {
+      case PeriodInLogs::kOpen:
+        break;  // a period run on from the month before: its END makes this month's log
+      case PeriodInLogs::kUnreadable:
+        keep = true;
+        return Status::Error("前回の終了 (" + moment + ") を記録できません: " + why);
+      case PeriodInLogs::kNotFound:
+      case PeriodInLogs::kEnded:
+        // No log of that month, and none before it that a period runs on from: no run of
+        // this directory was seen then (a note of 1990/01/01), and no log is made for it.
+        Notice("稼働メモの時刻 " + moment +
+               " の月にログがなく、その期間の記録がないため、前回の終了は記録せず、稼働メモを削"
+               "除しました");
+        return Status::Ok();
+    }
   }
   Status st = RecordAt(kRecoveredEnd, seen);
   if (!st) {
@@ -402,15 +411,23 @@ Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen, bool& keep) 
   return st;
 }
 
-bool MainModule::PeriodOpenInMonthBefore(const LocalDateTime& t) {
+MainModule::PeriodInLogs MainModule::PeriodInMonthBefore(const LocalDateTime& t, std::string& why) {
   const LocalDateTime before =
       t.month == 1 ? LocalDateTime{t.year - 1, 12, 1} : LocalDateTime{t.year, t.month - 1, 1};
-  if (before.year < 0 || !logFile.OpenForInput(MonthKeyOf(before)))
-    return false;
+  const std::string key = MonthKeyOf(before);
+  if (before.year < 0 || !logFile.OpenForInput(key)) {
+    if (before.year < 0 || logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+      return PeriodInLogs::kNotFound;
+    why = logFile.UnreadableMessage(key);
+    return PeriodInLogs::kUnreadable;
+  }
   logFile.Load();
   static_cast<void>(logFile.Close());  // a log open for reading closes without fail
   const std::int64_t filled = loadedLog.FilledSlots();
-  return filled > 0 && loadedLog.kinds[static_cast<std::size_t>(filled - 1)] == kStart;
+  if (filled == 0)
+    return PeriodInLogs::kNotFound;
+  return loadedLog.kinds[static_cast<std::size_t>(filled - 1)] == kStart ? PeriodInLogs::kOpen
+                                                                         : PeriodInLogs::kEnded;
 }
 
 std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed,

@@ -162,9 +162,9 @@ class MainModule {
     kEnded,
   };
   PeriodInLogs FindPeriod(const LocalDateTime& start, const LocalDateTime& until, std::string& why);
-  // Whether the log of the month before `t`'s ends with a START: a period that may have run
-  // on into `t`'s month, whose log it has not made yet.
-  bool PeriodOpenInMonthBefore(const LocalDateTime& t);
+  // Whether the log of the month before `t`'s ends with a START (kOpen): a period that may
+  // have run on into `t`'s month, whose log it has not made yet.
+  PeriodInLogs PeriodInMonthBefore(const LocalDateTime& t, std::string& why);
   std::string NotOwnNoteMessage(const std::string& what, bool removed,
                                 const std::filesystem::path& at) const;
   void WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen,
