@@ -338,7 +338,7 @@ TEST_F(RunTest, NoteOfAPeriodWhoseLogCannotBeReadIsKeptUntilItsEndIsRecorded) {
   const std::string january = "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1);
   const std::string keptName = AliveNote::kKeptFileName;
   for (const std::string& note : {NoteOf("1998/01/31 22:00:00", "1998/01/31 23:55:00"),
-                                 std::string("1998/01/31 23:55:00\n")}) {
+                                  std::string("1998/01/31 23:55:00\n")}) {
     SCOPED_TRACE(note);
     notices.clear();
     std::filesystem::remove(dir / "HK199802.dat");
