@@ -331,7 +331,8 @@ class HeadlessProgram(unittest.TestCase):
     def test_start_removes_new_files_left_by_a_killed_rewrite_and_nothing_else(self):
         leftovers = [os.path.join(self.dir, n) for n in (
             ".HK199801.dat.hakarin-0123456789abcdef", ".HK.ini.hakarin-0123456789abcdef",
-            "..hakarin-alive.hakarin-0123456789abcdef", ".HK199801.dat.0123456789abcdef")]
+            "..hakarin-alive.hakarin-0123456789abcdef", ".HK199801.dat.0123456789abcdef",
+            "..hakarin-alive-kept.hakarin-0123456789abcdef")]
         users = [os.path.join(self.dir, n) for n in (
             ".HK199801.dat.bak", ".HK199801.dat.orig2", ".HK.ini.old", ".HK202612.dat.backup",
             ".HK.ini.backup", ".HK199001.dat.Before", ".HK199801.dat.Ab12Cd")]
