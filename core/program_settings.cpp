@@ -92,6 +92,11 @@ ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
       values.sleepRecords = v ? *v == 1 : ProgramSettings{}.sleepRecords;
       if (!v)
         bad(e->name, e->value, "1 か 0", ProgramSettings{}.sleepRecords ? 1 : 0);
+    } else if (e->name == kIdleAfterMinutes) {
+      const std::optional<int> v = WholeNumber(e->value, 0, kMaxIdleAfterMinutes);
+      values.idleAfterMinutes = v.value_or(ProgramSettings{}.idleAfterMinutes);
+      if (!v)
+        bad(e->name, e->value, "0 から 1440 までの分", ProgramSettings{}.idleAfterMinutes);
     }
   }
   return values;
@@ -101,6 +106,7 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
   const int sleep = values.sleepRecords ? 1 : 0;
   bool hadAway = false;
   bool hadSleep = false;
+  bool hadIdle = false;
   std::string out;
   const std::vector<std::string_view> lines = Lines(old);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -114,6 +120,9 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     } else if (e && e->name == kSleepRecords) {
       hadSleep = true;
       out += std::string(mark) + Line(kSleepRecords, sleep);
+    } else if (e && e->name == kIdleAfterMinutes) {
+      hadIdle = true;
+      out += std::string(mark) + Line(kIdleAfterMinutes, values.idleAfterMinutes);
     } else {
       out += std::string(lines[i]) + "\r\n";
     }
@@ -122,6 +131,8 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     out += Line(kAwayAfterMinutes, values.awayAfterMinutes);
   if (!hadSleep)
     out += Line(kSleepRecords, sleep);
+  if (!hadIdle)
+    out += Line(kIdleAfterMinutes, values.idleAfterMinutes);
   return out;
 }
 

@@ -2,6 +2,7 @@
 //
 //   away_after_minutes=0\r\n     0 = off; 1..1440: a screen locked this long is away
 //   sleep_records=1\r\n          1 = END before a sleep and START after it; 0 = neither
+//   idle_after_minutes=0\r\n     0 = off; 1..1440: no keyboard or mouse input this long is away
 //
 // UTF-8, read with LF or CR LF line ends, written with CR LF. Names the program does not
 // know, and every other line, are kept as they are when the file is rewritten.
@@ -18,12 +19,15 @@
 namespace hakarin {
 
 inline constexpr int kMaxAwayAfterMinutes = 1440;
+inline constexpr int kMaxIdleAfterMinutes = 1440;
 
 struct ProgramSettings {
   // How long the screen stays locked before the lock counts as away; 0: locks are not
   // looked at.
   int awayAfterMinutes = 0;
   bool sleepRecords = true;
+  // How long the user gives no input before that counts as away; 0: input is not looked at.
+  int idleAfterMinutes = 0;
 
   friend bool operator==(const ProgramSettings&, const ProgramSettings&) = default;
 };
@@ -33,6 +37,7 @@ class ProgramSettingsFile {
   static constexpr const char* kFileName = "hakarin.ini";
   static constexpr std::string_view kAwayAfterMinutes = "away_after_minutes";
   static constexpr std::string_view kSleepRecords = "sleep_records";
+  static constexpr std::string_view kIdleAfterMinutes = "idle_after_minutes";
 
   ProgramSettingsFile(FileSystem& fs, const std::filesystem::path& dir) : fs_(fs), dir_(dir) {}
 

@@ -88,7 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"one_bad_other_kept",
                  "away_after_minutes=x\r\nsleep_records=0\r\n",
                  {0, false},
-                 {"away_after_minutes"}}),
+                 {"away_after_minutes"}},
+        ReadCase{"idle_alone", "idle_after_minutes=5\r\n", {0, true, 5}, {}},
+        ReadCase{"idle_limits_beside_the_others",
+                 "idle_after_minutes=1440\r\naway_after_minutes=1\r\nsleep_records=0\r\n",
+                 {1, false, 1440},
+                 {}},
+        ReadCase{"idle_zero_is_off", "idle_after_minutes=0\r\n", kDefaults, {}},
+        ReadCase{
+            "idle_too_large", "idle_after_minutes=1441\r\n", kDefaults, {"idle_after_minutes"}},
+        ReadCase{"idle_bad_others_kept",
+                 "away_after_minutes=30\r\nidle_after_minutes=-1\r\n",
+                 {30, true, 0},
+                 {"idle_after_minutes"}},
+        ReadCase{"idle_last_of_two_counts",
+                 "idle_after_minutes=3\r\nidle_after_minutes=4\r\n",
+                 {0, true, 4},
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RewriteCase {
@@ -110,33 +126,47 @@ TEST_P(ProgramSettingsRewrite, KeepsEveryOtherLineAndWritesCrLf) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramSettingsRewrite,
     ::testing::Values(
-        RewriteCase{"new_file", "", {0, true}, "away_after_minutes=0\r\nsleep_records=1\r\n"},
+        RewriteCase{"new_file",
+                    "",
+                    {0, true},
+                    "away_after_minutes=0\r\nsleep_records=1\r\nidle_after_minutes=0\r\n"},
         RewriteCase{"in_place_lf_becomes_crlf",
                     "sleep_records=1\nx=y\naway_after_minutes=5\n",
                     {30, false},
-                    "sleep_records=0\r\nx=y\r\naway_after_minutes=30\r\n"},
+                    "sleep_records=0\r\nx=y\r\naway_after_minutes=30\r\nidle_after_minutes=0\r\n"},
         RewriteCase{"unknown_kept_missing_added",
                     "# note\r\n\r\ncolour = red \r\n",
                     {10, true},
-                    "# note\r\n\r\ncolour = red \r\naway_after_minutes=10\r\nsleep_records=1\r\n"},
+                    "# note\r\n\r\ncolour = red \r\naway_after_minutes=10\r\nsleep_records=1\r\n"
+                    "idle_after_minutes=0\r\n"},
         RewriteCase{"bad_value_replaced",
                     "away_after_minutes=abc\r\nsleep_records=1",
                     {15, true},
-                    "away_after_minutes=15\r\nsleep_records=1\r\n"},
+                    "away_after_minutes=15\r\nsleep_records=1\r\nidle_after_minutes=0\r\n"},
         RewriteCase{"every_copy_of_a_name",
                     "away_after_minutes=1\r\naway_after_minutes=2\r\n",
                     {3, true},
-                    "away_after_minutes=3\r\naway_after_minutes=3\r\nsleep_records=1\r\n"},
+                    "away_after_minutes=3\r\naway_after_minutes=3\r\nsleep_records=1\r\n"
+                    "idle_after_minutes=0\r\n"},
         RewriteCase{"byte_order_mark_kept",
                     "\xEF\xBB\xBF"
                     "sleep_records=1\r\n",
                     {0, false},
                     "\xEF\xBB\xBF"
-                    "sleep_records=0\r\naway_after_minutes=0\r\n"},
-        RewriteCase{"bytes_outside_utf8_kept",
-                    "name=\xFF\xFE\r\n",
-                    {0, true},
-                    "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\n"}),
+                    "sleep_records=0\r\naway_after_minutes=0\r\nidle_after_minutes=0\r\n"},
+        RewriteCase{
+            "bytes_outside_utf8_kept",
+            "name=\xFF\xFE\r\n",
+            {0, true},
+            "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\nidle_after_minutes=0\r\n"},
+        RewriteCase{"idle_in_place_and_added",
+                    "idle_after_minutes=9\nsleep_records=0\n",
+                    {0, true, 20},
+                    "idle_after_minutes=20\r\nsleep_records=1\r\naway_after_minutes=0\r\n"},
+        RewriteCase{"idle_added_with_its_value",
+                    "away_after_minutes=5\r\nsleep_records=1\r\n",
+                    {5, true, 1440},
+                    "away_after_minutes=5\r\nsleep_records=1\r\nidle_after_minutes=1440\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ProgramSettingsFileTest : public ::testing::Test {
@@ -169,11 +199,13 @@ TEST_F(ProgramSettingsFileTest, BadValueIsToldAndTheFileStays) {
 
 TEST_F(ProgramSettingsFileTest, SaveMakesTheFileThenKeepsWhatOthersWroteSince) {
   ASSERT_TRUE(file.Save({20, false}));
-  EXPECT_EQ(ReadBytes(ini()), "away_after_minutes=20\r\nsleep_records=0\r\n");
+  EXPECT_EQ(ReadBytes(ini()),
+            "away_after_minutes=20\r\nsleep_records=0\r\nidle_after_minutes=0\r\n");
   // Lines added by hand after the last save are still there after the next one.
   WriteBytes(ini(), ReadBytes(ini()) + "theme=dark\n");
   ASSERT_TRUE(file.Save({0, true}));
-  EXPECT_EQ(ReadBytes(ini()), "away_after_minutes=0\r\nsleep_records=1\r\ntheme=dark\r\n");
+  EXPECT_EQ(ReadBytes(ini()),
+            "away_after_minutes=0\r\nsleep_records=1\r\nidle_after_minutes=0\r\ntheme=dark\r\n");
   EXPECT_EQ(file.Load().values, kDefaults);
   EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
 }
