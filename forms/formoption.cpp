@@ -21,8 +21,16 @@ constexpr const char* kAwayCheck = "chekAway";
 constexpr const char* kAwayLabel = "lablAway";
 constexpr const char* kAwayBox = "combAway";
 constexpr const char* kAwayMinuteLabel = "lablAwayFun";
-// The minutes the away box shows while locks are not followed.
+constexpr const char* kIdleCheck = "chekIdle";
+constexpr const char* kIdleLabel = "lablIdle";
+constexpr const char* kIdleBox = "combIdle";
+constexpr const char* kIdleMinuteLabel = "lablIdleFun";
+// The minutes the away box shows while locks are not followed, and the idle box while
+// idle time is not.
 constexpr int kAwayMinutesShownWhenOff = 30;
+constexpr int kIdleMinutesShownWhenOff = 10;
+// The minutes each box offers in its list.
+constexpr std::array<int, 7> kMinuteItems = {5, 10, 15, 30, 60, 90, 120};
 // Each frame's option buttons, in the order of the values they stand for (1, 2, 3).
 constexpr std::array<const char*, 3> kStartOptions = {"optnStaSute", "optnStaAge", "optnStaTikai"};
 constexpr std::array<const char*, 3> kEndOptions = {"optnEndSute", "optnEndAge", "optnEndTikai"};
@@ -56,8 +64,8 @@ FormDescription Describe() {
   f.name = FormOption::kName;
   f.caption = "オプション";
   f.clientWidth = 5745;
-  // The program's own settings add three rows below the buttons.
-  f.clientHeight = 5160;
+  // The program's own settings add five rows below the buttons.
+  f.clientHeight = 6000;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
   f.font = {9, false};
@@ -89,6 +97,11 @@ FormDescription Describe() {
   f.controls.push_back(Label(kAwayLabel, {480, 4680, 2415, 255}, "離席とするロックの長さ"));
   f.controls.push_back(TextCombo(kAwayBox, {3000, 4560, 855, 300}, "30"));
   f.controls.push_back(Label(kAwayMinuteLabel, {3960, 4680, 255, 255}, "分"));
+  f.controls.push_back(
+      Check(kIdleCheck, {120, 5040, 5505, 255}, "操作がない時間が続いたら離席として記録する"));
+  f.controls.push_back(Label(kIdleLabel, {480, 5520, 2415, 255}, "離席とする操作のない時間"));
+  f.controls.push_back(TextCombo(kIdleBox, {3000, 5400, 855, 300}, "10"));
+  f.controls.push_back(Label(kIdleMinuteLabel, {3960, 5520, 255, 255}, "分"));
 
   // The unit box first, then the buttons, then the options frame by frame.
   f.tabOrder = {kUnitBox, "comdok", "comdcancel", "cmndtojiru"};
@@ -99,7 +112,7 @@ FormDescription Describe() {
   for (const char* o : kDisplayOptions)
     f.tabOrder.push_back(o);
   // The program's own settings after all the others.
-  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox})
+  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox, kIdleCheck, kIdleBox})
     f.tabOrder.push_back(c);
 
   // The unit label reaches one band into the unit box; the three frames stand one band
@@ -194,12 +207,21 @@ std::optional<int> ParseAwayText(std::string_view text) {
   return ParseWholeText(text, 1, kMaxAwayAfterMinutes);
 }
 
+std::optional<int> ParseIdleText(std::string_view text) {
+  return ParseWholeText(text, 1, kMaxIdleAfterMinutes);
+}
+
 BoxRequest UnitRefusedMessage() {
   return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
 }
 
 BoxRequest AwayRefusedMessage() {
   return TellingBox("離席とするロックの長さには 1 から 1440 までの整数（分）を指定してください。",
+                    kMbIconWarning);
+}
+
+BoxRequest IdleRefusedMessage() {
+  return TellingBox("離席とする操作のない時間には 1 から 1440 までの整数（分）を指定してください。",
                     kMbIconWarning);
 }
 
@@ -232,8 +254,10 @@ void FormOption::FormLoad() {
   // cannot be read stays as it is; the dialog shows the defaults and says so.
   const Status loaded = module_.LoadOrCreateSettings();
   ShowSettings();
-  for (const int minutes : {5, 10, 15, 30, 60, 90, 120})
+  for (const int minutes : kMinuteItems) {
     window_.AddItem(kAwayBox, std::to_string(minutes));
+    window_.AddItem(kIdleBox, std::to_string(minutes));
+  }
   ShowProgramSettings();
   window_.SetFocus(kUnitBox);
   if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
@@ -244,10 +268,9 @@ void FormOption::FormLoad() {
 
 void FormOption::Click(std::string_view name) {
   static constexpr std::pair<std::string_view, void (FormOption::*)()> kClicks[] = {
-      {"comdok", &FormOption::ComdokClick},
-      {"comdcancel", &FormOption::ComdcancelClick},
-      {"cmndtojiru", &FormOption::CmndtojiruClick},
-      {kAwayCheck, &FormOption::ChekAwayClick},
+      {"comdok", &FormOption::ComdokClick},         {"comdcancel", &FormOption::ComdcancelClick},
+      {"cmndtojiru", &FormOption::CmndtojiruClick}, {kAwayCheck, &FormOption::ChekAwayClick},
+      {kIdleCheck, &FormOption::ChekIdleClick},
   };
   DispatchClick(*this, kClicks, name);
 }
@@ -272,11 +295,19 @@ void FormOption::ShowProgramSettings() {
   window_.SetText(kAwayBox, std::to_string(p.awayAfterMinutes > 0 ? p.awayAfterMinutes
                                                                   : kAwayMinutesShownWhenOff));
   ChekAwayClick();
+  window_.SetChecked(kIdleCheck, p.idleAfterMinutes > 0);
+  window_.SetText(kIdleBox, std::to_string(p.idleAfterMinutes > 0 ? p.idleAfterMinutes
+                                                                  : kIdleMinutesShownWhenOff));
+  ChekIdleClick();
 }
 
 void FormOption::ChekAwayClick() {
   // The minutes are kept while the box is off, only not used.
   window_.SetEnabled(kAwayBox, window_.IsChecked(kAwayCheck));
+}
+
+void FormOption::ChekIdleClick() {
+  window_.SetEnabled(kIdleBox, window_.IsChecked(kIdleCheck));
 }
 
 void FormOption::ComdokClick() {
@@ -299,6 +330,15 @@ void FormOption::ComdokClick() {
       return;
     }
     program.awayAfterMinutes = *away;
+  }
+  if (window_.IsChecked(kIdleCheck)) {
+    const std::optional<int> idle = ParseIdleText(window_.Text(kIdleBox));
+    if (!idle) {
+      window_.ShowBox(IdleRefusedMessage());
+      window_.SetFocus(kIdleBox);
+      return;
+    }
+    program.idleAfterMinutes = *idle;
   }
 
   if (!MayReplaceSettingsFile())

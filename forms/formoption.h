@@ -1,5 +1,6 @@
 // The options dialog: the unit time, the rounding of start and end times and the report's
-// display mode, then the program's own settings (sleep records, locks that count as away).
+// display mode, then the program's own settings (sleep records, locks and time without
+// input that count as away).
 // It shows HK.ini and hakarin.ini when it opens and writes them back on OK.
 #pragma once
 
@@ -24,9 +25,9 @@ class FormOption final : public Form {
   void FormLoad() override;
   void Click(std::string_view name) override;
 
-  // OK: checks the unit text (and the away minutes, when their check box is on), stores
-  // the controls into the shared settings and the program's own, writes both files and
-  // closes. A text that is not allowed is refused before anything is touched, and a
+  // OK: checks the unit text (and the away and idle minutes, when their check boxes are
+  // on), stores the controls into the shared settings and the program's own, writes both
+  // files and closes. A text that is not allowed is refused before anything is touched, and a
   // settings file that exists but cannot be read is replaced only after the user agrees
   // (hakarin.ini is never replaced while it cannot be read).
   void ComdokClick();
@@ -35,6 +36,8 @@ class FormOption final : public Form {
   void CmndtojiruClick();
   // The away check box: its minutes box is enabled while it is on.
   void ChekAwayClick();
+  // The idle check box: the same for the minutes without input.
+  void ChekIdleClick();
 
  private:
   void ShowSettings();
@@ -57,11 +60,15 @@ std::optional<std::int16_t> ParseUnitText(std::string_view text);
 // The minutes a text of the away box gives: a whole number from 1 to 1440, read as the
 // unit box's text is. Nothing for any other text.
 std::optional<int> ParseAwayText(std::string_view text);
+// The same for the idle box.
+std::optional<int> ParseIdleText(std::string_view text);
 
 // The box that refuses a unit text, saying what is allowed.
 BoxRequest UnitRefusedMessage();
 // The box that refuses a text of the away minutes.
 BoxRequest AwayRefusedMessage();
+// The box that refuses a text of the idle minutes.
+BoxRequest IdleRefusedMessage();
 // The box that tells the settings could not be written, and why.
 BoxRequest SaveFailedMessage(const Status& st);
 // The box that tells the settings file cannot be read and the defaults are shown.

@@ -158,7 +158,7 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
     // The program's own settings after every specified control.
-    for (const char* own : {"chekSleep", "chekAway", "combAway"})
+    for (const char* own : {"chekSleep", "chekAway", "combAway", "chekIdle", "combIdle"})
       expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
@@ -263,6 +263,10 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "lablAway", "離席とするロックの長さ", {}},
       {"formoption", "combAway", "30", {}},
       {"formoption", "lablAwayFun", "分", {}},
+      {"formoption", "chekIdle", "操作がない時間が続いたら離席として記録する", {}},
+      {"formoption", "lablIdle", "離席とする操作のない時間", {}},
+      {"formoption", "combIdle", "10", {}},
+      {"formoption", "lablIdleFun", "分", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
       {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
       {"formversion", "Image1", "", {}},

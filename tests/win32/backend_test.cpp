@@ -385,8 +385,8 @@ TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ::SetFocus(w.control("cmndtojiru"));
   // Then the program's own settings; the away minutes are disabled while their check box
   // is off, and passed over.
-  for (const char* stop :
-       {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway", "combTani"}) {
+  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway",
+                           "chekIdle", "combTani"}) {
     PressKey(tray, VK_TAB);
     EXPECT_EQ(::GetFocus() == w.control(stop) || ::IsChild(w.control(stop), ::GetFocus()), true)
         << stop;
