@@ -19,6 +19,7 @@
 #include "core/notice.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
+#include "qt/idle_watch.h"
 #include "qt/instance_channel.h"
 #include "qt/lock_watch.h"
 #include "qt/message_box.h"
@@ -217,6 +218,15 @@ int RunProgram(int argc, char** argv) {
   });
   lockWatch.Start();
 
+  // Time without input, one away with the lock: the desktop tells when it has lasted the
+  // minutes set and the first input after that; nothing while the user works. Asked for
+  // only while the settings follow it, and again at each change of the options.
+  qt::IdleWatch idleWatch({
+      [&tray](std::chrono::seconds idleFor) { tray.UserIdle(idleFor); },
+      [&tray] { tray.UserInput(); },
+  });
+  module.setIdleSource(&idleWatch);
+
   // The End command, and the accepted shut-down request.
   QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
@@ -235,6 +245,7 @@ int RunProgram(int argc, char** argv) {
 
   const int rc = QApplication::exec();
   tray.FormUnload();
+  module.setIdleSource(nullptr);
   g_trayWindow = nullptr;
   return rc;
 }
