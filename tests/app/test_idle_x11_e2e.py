@@ -135,22 +135,31 @@ class IdleOnX11(unittest.TestCase):
 
 
 class IdleWithoutX11(unittest.TestCase):
-    """Where idle time cannot be told, stderr says so once, and the program records as
-    before."""
+    """Where idle time cannot be told yet, stderr says so once, and the program records as
+    before: without a display, and in a Wayland session (WAYLAND_DISPLAY set: the X server
+    beside it would not see the input of Wayland's own windows)."""
 
-    def test_no_display_says_so_once(self):
-        desktop = Desktop()
-        self.addCleanup(desktop.close)
-        exe = desktop.install_program(os.environ["HAKARIN_EXE"])
-        directory = os.path.dirname(exe)
-        with open(os.path.join(directory, "hakarin.ini"), "wb") as f:
-            f.write(b"idle_after_minutes=5\r\n")
-        p = desktop.start_program(exe)
-        self.assertTrue(wait_for(lambda: "操作のない時間を知ることができない" in desktop.output(p)),
-                        desktop.output(p))
-        self.assertEqual(desktop.stop(p), 0)
-        self.assertEqual(desktop.output(p).count("操作のない時間を知ることができない"), 1)
-        self.assertEqual(record_kinds(directory), [1, 2])
+    def test_no_source_says_so_once(self):
+        for case, wayland, why in (("no display", False, "表示環境がありません"),
+                                   ("wayland", True, "Wayland")):
+            with self.subTest(case):
+                desktop = Desktop()
+                self.addCleanup(desktop.close)
+                if wayland:
+                    desktop.start_xvfb()
+                    desktop.env["WAYLAND_DISPLAY"] = "no-such-wayland-display"
+                exe = desktop.install_program(os.environ["HAKARIN_EXE"])
+                directory = os.path.dirname(exe)
+                with open(os.path.join(directory, "hakarin.ini"), "wb") as f:
+                    f.write(b"idle_after_minutes=5\r\n")
+                p = desktop.start_program(exe)
+                told = "操作のない時間を知ることができない"
+                self.assertTrue(wait_for(lambda: told in desktop.output(p)), desktop.output(p))
+                self.assertTrue(wait_for(lambda: record_kinds(directory) == [1]))
+                self.assertEqual(desktop.stop(p), 0)
+                self.assertEqual(desktop.output(p).count(told), 1, desktop.output(p))
+                self.assertIn(why, desktop.output(p))
+                self.assertEqual(record_kinds(directory), [1, 2])
 
 
 if __name__ == "__main__":
