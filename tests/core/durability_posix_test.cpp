@@ -1,5 +1,6 @@
 // A read-only program directory, with real permissions. Runs the check as an unprivileged
 // user, since root writes through permission bits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +91,30 @@ TEST(InstanceLock, OneHolderAtATimeAndReleasedWithTheProcess) {
   ::waitpid(holder, &status, 0);
   auto after = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
   EXPECT_EQ(after.outcome, platform::InstanceLock::Outcome::kAcquired);
+}
+
+// A write that fails as on a full disk (the new file's descriptor is /dev/full's): the
+// message names the file that was to be replaced, which the user chose, not the hidden new
+// file beside it, which is gone again.
+TEST(FullDisk, FailedWriteNamesTheFileToBeReplaced) {
+  TempDir dir;
+  platform::OsFileSystem fs;
+  const std::filesystem::path chosen = dir / "hakarin-199802.csv";
+  WriteBytes(chosen, "old\r\n");
+  TempFile temp;
+  ASSERT_TRUE(fs.CreateTemp(chosen, temp, FileOwner::kUserChosen));
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(::dup2(full, static_cast<int>(temp.handle)), 0);
+  ::close(full);
+
+  const Status st = CommitTempFile(fs, temp, chosen, "a,b\r\n");
+  EXPECT_FALSE(st);
+  EXPECT_EQ(st.message().rfind("書き込みに失敗しました (" + chosen.string() + "): ", 0), 0u)
+      << st.message();
+  EXPECT_EQ(st.message().find(".hakarin-"), std::string::npos) << st.message();
+  EXPECT_EQ(ReadBytes(chosen), "old\r\n");
+  EXPECT_EQ(test::ListDir(dir.path()), "hakarin-199802.csv\n");
 }
 
 }  // namespace
