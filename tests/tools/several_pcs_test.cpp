@@ -392,7 +392,10 @@ TEST_F(SeveralPcsTest, TheSameDirectoryTwiceIsReadOnce) {
     WriteBytes(sync / dir / "HK202601.dat", "2\r\n" + Rec(dir[0] == 'd' ? 5 : 6, "08:00", 1) +
                                                 Rec(dir[0] == 'd' ? 5 : 6, "09:00", 2));
   }
-  std::filesystem::create_directory_symlink("desk", sync / "desk-link");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink("desk", sync / "desk-link", ec);
+  if (ec)
+    GTEST_SKIP() << "no link to a directory can be made here: " << ec.message();
   std::filesystem::create_directory_symlink(sync / "laptop", root / "laptop-link");
   struct Case {
     const char* title;
