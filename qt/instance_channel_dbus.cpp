@@ -80,9 +80,9 @@ class ChannelObject : public QObject, protected QDBusContext {
   InstanceChannel::Handler handler_;
 };
 
-// Asks the connection `owner` that holds the instance's name for its proof and checks it.
-// Empty when it is the instance; otherwise what to tell, with whether it is certainly not
-// the instance (false: no proof could be had either way).
+// Asks the connection `owner` that holds the instance's name for its proof and checks it:
+// proven, certainly not the instance, or neither (no proof could be had either way), with
+// what to tell in the last two cases.
 struct Checked {
   bool proven = false;
   bool notInstance = false;
