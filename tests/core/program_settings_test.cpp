@@ -204,7 +204,8 @@ TEST_F(ProgramSettingsFileTest, FailedSaveLeavesTheOldFileAndNoNewOne) {
 
 TEST_F(ProgramSettingsFileTest, FileWithNulBytesIsToldAndNeverReplaced) {
   // Saved as UTF-16 by an editor: every other byte is NUL.
-  const std::string bytes("a\0w\0a\0y\0_\0=\0\x35\0\r\0\n\0", 20);
+  static constexpr char kUtf16[] = "a\0w\0a\0y\0=\0\x35\0\r\0\n\0";
+  const std::string bytes(kUtf16, sizeof kUtf16 - 1);
   WriteBytes(ini(), bytes);
   const ProgramSettingsFile::Loaded loaded = file.Load();
   EXPECT_EQ(loaded.values, kDefaults);
