@@ -225,7 +225,10 @@ void FormDays::ComdcsvClick() {
       MonthCsvFile(module_.loadedLog, module_.settings, module_.clock().Now().year, month);
   const std::filesystem::path path = std::u8string(chosen->begin(), chosen->end());
   // Written beside the chosen name and renamed over it: a failure leaves no part of a file.
-  const Status saved = ReplaceFileContents(module_.fileSystem(), path, text);
+  // A read-only file or one that is no regular file there is refused and stays, whatever
+  // answered the dialog.
+  const Status saved =
+      ReplaceFileContents(module_.fileSystem(), path, text, Flush::kYes, FileOwner::kUserChosen);
   if (!saved)
     window_.ShowBox(CsvNotSavedMessage(saved.message()));
 }

@@ -395,7 +395,10 @@ std::optional<std::string> TrayWindowW32::AskSaveFileName(HWND owner,
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrTitle = title.c_str();
   ofn.lpstrDefExt = extension.c_str();
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  // OFN_NOREADONLYRETURN: a read-only file is refused in the dialog itself (the save
+  // refuses it again, should it become read-only meanwhile).
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
+              OFN_NOREADONLYRETURN;
   if (!::GetSaveFileNameW(&ofn))
     return std::nullopt;
   return Utf8(std::wstring(file.c_str()));

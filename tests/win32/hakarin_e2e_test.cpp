@@ -807,6 +807,20 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   const std::string totals = report({"--days", "--format", "csv"});
   EXPECT_EQ(test::ReadBytes(saved), rows + "\r\n" + totals);
 
+  // Over a read-only file (the dialog refuses one, but the file may have become read-only
+  // since): refused with a box, and the file stays as it was.
+  ASSERT_TRUE(::SetFileAttributesW(saved.c_str(), FILE_ATTRIBUTE_READONLY));
+  test::Press(test::ControlOf(days, d, forms::FormDays::kSaveButton));
+  const Box refused = WaitForBox();
+  ASSERT_NE(refused.hwnd, nullptr) << "no box";
+  EXPECT_EQ(refused.prompt.rfind("CSVファイルを保存できませんでした。", 0), 0u) << refused.prompt;
+  EXPECT_NE(refused.prompt.find("読み取り専用のファイルです"), std::string::npos) << refused.prompt;
+  refused.Answer(IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(refused.hwnd); }));
+  EXPECT_EQ(test::ReadBytes(saved), rows + "\r\n" + totals);
+  EXPECT_NE(::GetFileAttributesW(saved.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  ::SetFileAttributesW(saved.c_str(), FILE_ATTRIBUTE_NORMAL);
+
   // Opened again while the report stays on top, it comes above the report, and gives that
   // up when the report closes.
   test::Press(test::ControlOf(days, d, "comdtojiru"));
