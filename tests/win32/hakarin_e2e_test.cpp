@@ -24,6 +24,7 @@
 #include "report/month.h"
 #include "tests/support/run_program.h"
 #include "tests/win32/driver.h"
+#include "tests/win32/file_version.h"
 #include "win32/text.h"
 
 namespace hakarin {
@@ -698,7 +699,12 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   const forms::FormDescription& d = forms::FormVersionDescription();
   EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablversion")),
             forms::WithLineBreaks(forms::VersionText(forms::BuildAuthorInfo()), "\r\n"));
-  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver0.3");
+  // The version the file's properties show, its first two numbers (the project's).
+  const auto version = test::ReadFileVersion(program.exe());
+  ASSERT_TRUE(version.has_value());
+  const std::string& numbers = version->numbers;
+  const std::string shown = numbers.substr(0, numbers.find('.', numbers.find('.') + 1));
+  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver" + shown) << numbers;
   // A title bar alone: no close box.
   EXPECT_EQ(::GetWindowLongPtrW(about, GWL_STYLE) & WS_SYSMENU, 0);
   test::Screenshot(about, "win32-about");
