@@ -111,9 +111,10 @@ check "the Start menu shortcut (to the program, not advertised) and the Run valu
 check "the version, and an upgrade of every older one" \
   bash -c "msiinfo export '$new_msi' Property | grep -qxP 'ProductVersion\t$version\r?' &&
            msiinfo export '$new_msi' Upgrade | grep -qP '\t$version\t\t1\t\tWIX_UPGRADE_DETECTED'"
+# (The Icon table's export writes its pictures into the folder it runs in.)
 check "the entry's icon is the program's .ico" \
   bash -c "msiinfo export '$new_msi' Property | grep -qxP 'ARPPRODUCTICON\thakarin.ico\r?' &&
-           msiinfo export '$new_msi' Icon | grep -qP '^hakarin.ico\t'"
+           cd '$work' && msiinfo export '$new_msi' Icon | grep -qP '^hakarin.ico\t'"
 msi_size=$(stat -c %s "$new_msi")
 zip_size=$(stat -c %s "$new_zip")
 check "the .msi ($msi_size bytes) is within 1.5 times the zip ($zip_size bytes)" \
