@@ -713,6 +713,38 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   EXPECT_TRUE(program.Running());
 }
 
+TEST_F(ProgramTest, AWindowOpenedFromTheTrayTakesTheKeyboardFocusButTheReport) {
+  StartRecording();
+  struct Opened {
+    int item;
+    const std::wstring* title;
+  };
+  for (const Opened o : {Opened{kMenuOptions, &kOptionsTitle}, Opened{kMenuDays, &kDaysTitle},
+                         Opened{kMenuAbout, &kAboutTitle}}) {
+    SCOPED_TRACE(win32::Utf8(*o.title));
+    program.Choose(o.item);
+    HWND w = WaitForWindow(*o.title);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(WaitUntil([w] { return ::GetForegroundWindow() == w; }));
+    // The keyboard's focus on one of its controls: what is typed goes there.
+    const auto focused = [w] {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &info) &&
+             info.hwndFocus != nullptr && ::IsChild(w, info.hwndFocus);
+    };
+    EXPECT_TRUE(WaitUntil(focused));
+    ::PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([w] { return !::IsWindow(w); }));
+  }
+  // The report opens topmost without taking the focus from where it is.
+  program.IconCallback(WM_LBUTTONDBLCLK);
+  HWND report = WaitForWindow(kReportTitle);
+  ASSERT_NE(report, nullptr);
+  ::Sleep(500);
+  EXPECT_NE(::GetForegroundWindow(), report);
+}
+
 TEST_F(ProgramTest, TheShutDownQuestionsNoAndCancelDoNothing) {
   StartRecording();
   for (const int answer : {IDNO, IDCANCEL}) {
