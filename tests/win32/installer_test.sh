@@ -16,7 +16,7 @@
 #    them, its entry with the icon, folder and read-me, both programs' version resource read
 #    back as the package's; a second package of the same version is refused, leaving one
 #    entry; `msiexec /x ... /qn` ends the program again (END) and removes what the package
-#    put there, keeping the logs and settings.
+#    put there, keeping the logs and settings; installed with NOSTART=1 it does not start.
 #
 #   tests/win32/installer_test.sh [BUILD_DIR]
 set -euo pipefail
@@ -274,6 +274,14 @@ check "the shortcut is gone" test ! -e "$start_menu/Hakarin.lnk"
 check "the Run value is gone" test -z "$(run_value | grep -i hakarin.exe)"
 mapfile -t entries < <(apps)
 check "no entry in Apps (${#entries[@]})" test "${#entries[@]}" = 0
+
+# 6. Installed with NOSTART=1, it does not start; removed again.
+check "msiexec /i ... NOSTART=1 installs it" msiexec /i "$(winepath -w "$new_msi")" /qn NOSTART=1
+check "the program is installed" test -f "$dir/hakarin.exe"
+sleep 3  # (an install's start records START within a second)
+check "nothing started: no record since the removal" test "$(kinds)" = "1 2 1 2 1 2"
+check "msiexec /x removes it again" msiexec /x "$(winepath -w "$new_msi")" /qn
+check "no entry in Apps at the end" test "$(apps | wc -l)" = 0
 
 if ((failures > 0)); then
   echo "installer_test: $failures check(s) failed" >&2
