@@ -60,6 +60,9 @@ FormDescription Describe() {
   f.clientHeight = 5160;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
+  // Taller than first designed by the rows of the program's own settings, and growing with
+  // them: centred in the work area.
+  f.placement = Placement::kCentredInWorkArea;
   f.font = {9, false};
 
   const Font unitFont{9.75, false};
@@ -102,6 +105,8 @@ FormDescription Describe() {
   for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox})
     f.tabOrder.push_back(c);
 
+  // Esc presses キャンセル.
+  f.cancelButton = "comdcancel";
   // The unit label reaches one band into the unit box; the three frames stand one band
   // over one another.
   f.sharedEdges.push_back({{"labltanni", kUnitBox}, 15});
@@ -291,8 +296,11 @@ void FormOption::ShowProgramSettings() {
 }
 
 void FormOption::ChekAwayClick() {
-  // The minutes are kept while the box is off, only not used.
-  window_.SetEnabled(kAwayBox, window_.IsChecked(kAwayCheck));
+  // The minutes are kept while the box is off, only not used; their labels are drawn
+  // disabled with them.
+  const bool on = window_.IsChecked(kAwayCheck);
+  for (const char* c : {kAwayBox, kAwayLabel, kAwayMinuteLabel})
+    window_.SetEnabled(c, on);
 }
 
 void FormOption::ComdokClick() {

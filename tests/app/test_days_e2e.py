@@ -111,7 +111,7 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.choose(icon, report_e2e.MENU_DAYS)
         window = wait_for(lambda: self.top_level(TITLE))
         self.assertTrue(window, "the menu item opened no window")
-        self.assertEqual((window[0].width, window[0].height), (844, 655))  # 12660 x 9825 twips
+        self.assertEqual((window[0].width, window[0].height), (844, 619))  # 12660 x 9285 twips
 
         expected = json.loads(self.report("--days", "--format", "json"))
         want = [[d["date"], d["weekday"], total_text(d["minutes"])] for d in expected["days"]]
