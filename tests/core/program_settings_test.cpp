@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "work_days=12345\r\n"},
         RewriteCase{"work_days_alone_adds_both",
                     "",
-                    {.workDays = 0b0111111},
+                    {.workDays = 0b1111110},
                     "away_after_minutes=0\r\nsleep_records=1\r\ntarget_minutes=0\r\n"
                     "work_days=123456\r\n"},
         RewriteCase{"target_turned_off_stays_written",
