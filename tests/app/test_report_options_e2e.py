@@ -117,7 +117,7 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         options = wait_for(lambda: self.top_level("オプション"))
         self.assertTrue(options, "no options dialog")
         options = options[0]
-        self.assertEqual((options.width, options.height), (383, 344))  # 5745 x 5160 twips
+        self.assertEqual((options.width, options.height), (383, 400))  # 5745 x 6000 twips
         # Opening it created the settings file with the defaults.
         self.assertEqual(self.settings_file(), b"15,1,1,1\r\n")
         time.sleep(0.3)

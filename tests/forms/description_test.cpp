@@ -158,7 +158,9 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
     // The program's own settings after every specified control.
-    for (const char* own : {"chekSleep", "chekAway", "combAway"})
+    for (const char* own :
+         {"chekSleep", "chekAway", "combAway", "chekTarget", "combTarget", "chekKinmu1",
+          "chekKinmu2", "chekKinmu3", "chekKinmu4", "chekKinmu5", "chekKinmu6", "chekKinmu7"})
       expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
@@ -263,6 +265,17 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "lablAway", "離席とするロックの長さ", {}},
       {"formoption", "combAway", "30", {}},
       {"formoption", "lablAwayFun", "分", {}},
+      {"formoption", "chekTarget", "1日の目標", {}},
+      {"formoption", "combTarget", "8:00", {}},
+      {"formoption", "lablTarget", "時間:分、または分", {}},
+      {"formoption", "lablKinmubi", "勤務日", {}},
+      {"formoption", "chekKinmu1", "月", {}},
+      {"formoption", "chekKinmu2", "火", {}},
+      {"formoption", "chekKinmu3", "水", {}},
+      {"formoption", "chekKinmu4", "木", {}},
+      {"formoption", "chekKinmu5", "金", {}},
+      {"formoption", "chekKinmu6", "土", {}},
+      {"formoption", "chekKinmu7", "日", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
       {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
       {"formversion", "Image1", "", {}},
