@@ -6,9 +6,12 @@
 
 #include "core/clock.h"
 #include "core/file_system.h"
+#include "core/holidays.h"
+#include "core/notice.h"
 #include "forms/controls.h"
 #include "forms/formjoho.h"
 #include "report/csv.h"
+#include "report/day_targets.h"
 #include "report/elapsed_time.h"
 #include "report/month.h"
 #include "report/month_picture.h"
@@ -221,8 +224,21 @@ void FormDays::ComdcsvClick() {
                                                            : NoDataMessage());
     return;
   }
+  // With a target in hakarin.ini, the dates' lines against it, as hakarin-report --days.
+  const ProgramSettingsFile::Loaded program = module_.programSettingsFile.Load();
+  for (const std::string& problem : program.problems)
+    Notice(problem);
+  const LocalDateTime now = module_.clock().Now();
+  HolidaysLoad holidays;
+  if (program.values.targetMinutes > 0) {
+    holidays = LoadHolidays(module_.fileSystem(), module_.programDir(), module_.decodeShiftJis);
+    for (const std::string& problem : holidays.problems)
+      Notice(problem);
+  }
+  const TargetRule rule =
+      TargetRuleOf(program.values, &holidays.days, now.year, now.month, now.day);
   const std::string text =
-      MonthCsvFile(module_.loadedLog, module_.settings, module_.clock().Now().year, month);
+      MonthCsvFile(module_.loadedLog, module_.settings, now.year, month, &rule);
   const std::filesystem::path path = std::u8string(chosen->begin(), chosen->end());
   // Written beside the chosen name and renamed over it: a failure leaves no part of a file.
   const Status saved = ReplaceFileContents(module_.fileSystem(), path, text);

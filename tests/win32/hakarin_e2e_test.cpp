@@ -683,10 +683,29 @@ TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
 
   ::SendMessageW(control("combAway"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"45"));
   test::Press(control("chekSleep"));
+
+  // The daily target: enabled by its check box, its text checked at OK as well.
+  EXPECT_FALSE(::IsWindowEnabled(control("combTarget")));
+  EXPECT_FALSE(::IsWindowEnabled(control("chekKinmu5")));
+  test::Press(control("chekTarget"));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(control("combTarget")) != FALSE; }));
+  EXPECT_EQ(TextOf(control("combTarget")), "8:00");
+  ::SendMessageW(control("combTarget"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"8:5"));
+  test::Press(control("comdok"));
+  const Box targetRefused = WaitForBox();
+  ASSERT_NE(targetRefused.hwnd, nullptr);
+  EXPECT_EQ(targetRefused.prompt, forms::TargetRefusedMessage().prompt);
+  targetRefused.Answer(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(targetRefused.hwnd); }));
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "hakarin.ini"));
+  ::SendMessageW(control("combTarget"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"\uFF17\uFF1A\uFF13\uFF10"));  // ７：３０
+  EXPECT_EQ(::SendMessageW(control("chekKinmu5"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  test::Press(control("chekKinmu5"));  // Friday off
   test::Press(control("comdok"));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); })) << "OK did not close it";
   EXPECT_EQ(test::ReadBytes(program.dir() / "hakarin.ini"),
-            "away_after_minutes=45\r\nsleep_records=0\r\n");
+            "away_after_minutes=45\r\nsleep_records=0\r\ntarget_minutes=450\r\nwork_days=1234\r\n");
   ExpectRecorded({}, 0);
 }
 

@@ -1,0 +1,78 @@
+// CSVで保存 of the dates' totals with a target in hakarin.ini: the dates' lines gain the
+// columns target,difference exactly as hakarin-report --days --format csv writes them for
+// the same directory and the same today, holidays.csv in code page 932 included.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "forms/formdays.h"
+#include "platform/text_encoding.h"
+#include "tests/forms/form_fixture.h"
+#include "tools/report_cli.h"
+
+namespace hakarin {
+namespace {
+
+using forms::FormDays;
+using test::FakeWindow;
+using test::ReadBytes;
+using test::WriteBytes;
+
+class DaysTargetTest : public test::FormTest {
+ protected:
+  // hakarin-report --days --format csv 202601 on this test's directory and clock.
+  std::string ToolCsv(const char* format) {
+    report_tool::ParsedArguments parsed =
+        report_tool::ParseArguments({"--days", "--format", format, "202601"}, "");
+    parsed.request.decodeShiftJis = platform::ShiftJisToUtf8;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(report_tool::RunReport(module, parsed.request, 2026, out, err), 0) << err.str();
+    return out.str();
+  }
+  std::string SavedCsv() {
+    FakeWindow& w = Open(FormDays::kName);
+    const std::filesystem::path file = out / "saved.csv";
+    w.saveAnswers = {file.string()};
+    w.Click(FormDays::kSaveButton);
+    EXPECT_TRUE(boxes.asked.empty());
+    return ReadBytes(file);
+  }
+  test::TempDir out;
+};
+
+TEST_F(DaysTargetTest, SavedDatesFollowTheToolsColumns) {
+  module.decodeShiftJis = platform::ShiftJisToUtf8;
+  // Today is 2026/01/20: use on the holiday of the 12th, a day over, a day under.
+  WriteLog("202601", {{"2026/01/12", 2, "09:00:00", kStart},
+                      {"2026/01/12", 2, "10:00:00", kEnd},
+                      {"2026/01/13", 3, "09:00:00", kStart},
+                      {"2026/01/13", 3, "18:00:00", kEnd},
+                      {"2026/01/14", 4, "09:00:00", kStart},
+                      {"2026/01/14", 4, "12:00:00", kEnd}});
+  const std::string plain = SavedCsv();
+
+  WriteBytes(dir / "hakarin.ini", "target_minutes=480\r\n");
+  const std::optional<std::string> holidays =
+      platform::Utf8ToShiftJis("2026/1/1,元日\r\n2026/1/12,成人の日\r\n");
+  ASSERT_TRUE(holidays);
+  WriteBytes(dir / "holidays.csv", *holidays);
+  const std::string saved = SavedCsv();
+  const std::string dates = ToolCsv("csv");
+  ASSERT_TRUE(dates.starts_with("date,weekday,minutes,total,target,difference\r\n")) << dates;
+  EXPECT_NE(dates.find("\r\n01/12,月,60,01:00,00:00,+01:00\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n01/13,火,540,09:00,08:00,+01:00\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n01/21,水,0,00:00,,\r\n"), std::string::npos) << dates;
+  // The rows as before, then the dates as the tool writes them.
+  const std::size_t rowsEnd = plain.find("\r\n\r\n") + 4;
+  EXPECT_EQ(saved, plain.substr(0, rowsEnd) + dates);
+
+  // A target turned off again: the file as it was without one.
+  WriteBytes(dir / "hakarin.ini", "target_minutes=0\r\n");
+  EXPECT_EQ(SavedCsv(), plain);
+}
+
+}  // namespace
+}  // namespace hakarin
