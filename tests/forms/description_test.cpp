@@ -18,12 +18,17 @@
 namespace hakarin::forms {
 namespace {
 
+// "formdays+target": the days window as it is made while a target is set.
 const char* const kForms[] = {FormJoho::kName, FormDays::kName, FormOption::kName,
-                              FormVersion::kName};
+                              FormVersion::kName, "formdays+target"};
 
 class EachForm : public ::testing::TestWithParam<const char*> {
  protected:
-  const FormDescription& form() const { return *Describe(GetParam()); }
+  const FormDescription& form() const {
+    if (std::string_view(GetParam()) == "formdays+target")
+      return FormDaysTargetDescription();
+    return *Describe(GetParam());
+  }
   // The width and height of the client area of what holds `c`: the window or its frame.
   std::pair<int, int> ParentExtent(const Control& c) const {
     if (c.frame.empty())
@@ -34,8 +39,10 @@ class EachForm : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(EachForm, IsDescribedUnderItsName) {
-  ASSERT_NE(Describe(GetParam()), nullptr);
-  EXPECT_EQ(form().name, GetParam());
+  const std::string_view param = GetParam();
+  const std::string_view name = param.substr(0, param.find('+'));
+  ASSERT_NE(Describe(name), nullptr);
+  EXPECT_EQ(form().name, name);
   EXPECT_GT(form().clientWidth, 0);
   EXPECT_GT(form().clientHeight, 0);
 }

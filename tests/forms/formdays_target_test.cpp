@@ -3,12 +3,17 @@
 // the same directory and the same today, holidays.csv in code page 932 included.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "forms/formdays.h"
 #include "platform/text_encoding.h"
+#include "report/day_targets.h"
+#include "report/month_picture.h"
 #include "tests/forms/form_fixture.h"
 #include "tools/report_cli.h"
 
@@ -16,6 +21,7 @@ namespace hakarin {
 namespace {
 
 using forms::FormDays;
+using nlohmann::json;
 using test::FakeWindow;
 using test::ReadBytes;
 using test::WriteBytes;
@@ -72,6 +78,81 @@ TEST_F(DaysTargetTest, SavedDatesFollowTheToolsColumns) {
   // A target turned off again: the file as it was without one.
   WriteBytes(dir / "hakarin.ini", "target_minutes=0\r\n");
   EXPECT_EQ(SavedCsv(), plain);
+}
+
+std::filesystem::path FixturesDir() {
+  const char* source = std::getenv("HAKARIN_SOURCE_DIR");
+  return std::filesystem::path(source ? source : ".") / "tests" / "tools" / "report_fixtures";
+}
+
+// The window made while a target is set: each row's difference and the month's line are
+// those of hakarin-report --days --format json for the same directory and today, on every
+// month kept for the tool, with the days off of a holiday file in code page 932; holidays'
+// dates in the picture in a Sunday's colour.
+TEST_F(DaysTargetTest, EveryKeptMonthShowsTheDifferencesTheToolGives) {
+  module.decodeShiftJis = platform::ShiftJisToUtf8;
+  WriteBytes(dir / "hakarin.ini", "target_minutes=450\r\nwork_days=12345\r\n");
+  const std::optional<std::string> holidays = platform::Utf8ToShiftJis(
+      "国民の祝日・休日月日,国民の祝日・休日名称\r\n2026/1/1,元日\r\n"
+      "2026/1/12,成人の日\r\n");
+  ASSERT_TRUE(holidays);
+  WriteBytes(dir / "holidays.csv", *holidays);
+  module.UseProgramSettings({.targetMinutes = 450});
+  std::size_t fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FixturesDir())) {
+    if (!entry.is_directory())
+      continue;
+    ++fixtures;
+    SCOPED_TRACE(entry.path().filename().string());
+    for (const char* name : {"HK202601.dat", "HK.ini"}) {
+      std::filesystem::remove(dir / name);
+      if (std::filesystem::exists(entry.path() / name))
+        WriteBytes(dir / name, ReadBytes(entry.path() / name));
+    }
+    FakeWindow& w = Open(FormDays::kName);
+    EXPECT_EQ(w.description().clientWidth, forms::FormDaysTargetDescription().clientWidth);
+    const json tool = json::parse(ToolCsv("json"));
+    for (int r = 0; r < FormDays::kRows; ++r) {
+      const json& day = tool["days"][static_cast<std::size_t>(r)];
+      const json& difference = day["differenceMinutes"];
+      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDifferenceColumn, r)),
+                difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()))
+          << r;
+    }
+    MonthTargets month;
+    month.targetMinutes = tool["targetMinutes"];
+    month.overMinutes = tool["overMinutes"];
+    month.underMinutes = tool["underMinutes"];
+    month.soFar = true;  // the clock is in January 2026
+    EXPECT_EQ(w.Text(FormDays::kTargetLine), forms::TargetLineText(month));
+    // The 1st and the 12th are holidays, the 13th a Tuesday.
+    const auto styleOf = [&](const char* date) {
+      for (const PictureShape& shape : w.pictures.at(FormDays::kPicture).shapes) {
+        if (shape.kind == ShapeKind::kText && shape.text == date)
+          return shape.style;
+      }
+      return ShapeStyle::kTitle;
+    };
+    EXPECT_EQ(styleOf("01/01"), ShapeStyle::kSunday);
+    EXPECT_EQ(styleOf("01/12"), ShapeStyle::kSunday);
+    EXPECT_EQ(styleOf("01/13"), ShapeStyle::kPlain);
+  }
+  EXPECT_GT(fixtures, 0u);
+}
+
+TEST_F(DaysTargetTest, WithoutATargetTheWindowIsAsItWas) {
+  WriteLog("202601", {{"2026/01/12", 2, "09:00:00", kStart}, {"2026/01/12", 2, "10:00:00", kEnd}});
+  WriteBytes(dir / "holidays.csv", "2026/1/12,成人の日\r\n");
+  WriteBytes(dir / "hakarin.ini", "target_minutes=0\r\n");
+  FakeWindow& w = Open(FormDays::kName);
+  EXPECT_EQ(&w.description(), &forms::FormDaysDescription());
+  EXPECT_EQ(w.description().Find(FormDays::CellName(FormDays::kDifferenceColumn, 0)), nullptr);
+  EXPECT_EQ(w.description().Find(FormDays::kTargetLine), nullptr);
+  for (const PictureShape& shape : w.pictures.at(FormDays::kPicture).shapes) {
+    if (shape.text == "01/12") {
+      EXPECT_EQ(shape.style, ShapeStyle::kPlain);
+    }
+  }
 }
 
 }  // namespace

@@ -69,8 +69,15 @@ class EachQtForm : public QtFormTest, public ::testing::WithParamInterface<const
  protected:
   void SetUp() override {
     WriteLog("202601", JanuaryPairs(1));  // so that the report opens without a box
+    // The days window as it is made while a target is set.
+    if (std::string_view(GetParam()) == kDaysWithTarget) {
+      module.UseProgramSettings({.targetMinutes = 480});
+      OpenQt(forms::FormDays::kName);
+      return;
+    }
     OpenQt(GetParam());
   }
+  static constexpr const char* kDaysWithTarget = "formdays+target";
   const forms::FormDescription& form() const { return window->description(); }
 };
 
@@ -264,7 +271,8 @@ TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachQtForm,
                          ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
-                                           forms::FormOption::kName, forms::FormVersion::kName));
+                                           forms::FormOption::kName, forms::FormVersion::kName,
+                                           "formdays+target"));
 
 struct CentringCase {
   const char* form;

@@ -49,7 +49,15 @@ class Win32FormTest : public test::FormTest {
 
 class EachW32Form : public Win32FormTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override { window = &OpenW32(GetParam()); }
+  void SetUp() override {
+    // The days window as it is made while a target is set.
+    if (std::string_view(GetParam()) == "formdays+target") {
+      module.UseProgramSettings({.targetMinutes = 480});
+      window = &OpenW32(forms::FormDays::kName);
+      return;
+    }
+    window = &OpenW32(GetParam());
+  }
   const forms::FormDescription& form() const { return window->description(); }
   HWND Of(const Control& c) const { return window->control(c.name); }
 
@@ -266,7 +274,8 @@ TEST_P(EachW32Form, CentredOnTheScreenByTheOuterSize) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
                          ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
-                                           forms::FormOption::kName, forms::FormVersion::kName));
+                                           forms::FormOption::kName, forms::FormVersion::kName,
+                                           "formdays+target"));
 
 TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
   win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
