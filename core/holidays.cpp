@@ -112,7 +112,9 @@ HolidaysLoad ParseHolidays(std::string_view bytes, const ShiftJisDecoder& decode
       continue;
     std::optional<Entry> entry = EntryOf(line);
     if (!entry) {
-      if (number == 1)  // the header
+      // A first line that does not begin with a digit is the header.
+      const std::string_view first = Trim(line);
+      if (number == 1 && (first.front() < '0' || first.front() > '9'))
         continue;
       load.problems.push_back(
           fileName + " の " + std::to_string(number) +

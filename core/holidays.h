@@ -3,7 +3,8 @@
 //   YYYY/M/D[,name]\r\n      e.g. 2027/1/1,元日   (the zeros before the month and day optional)
 //
 // the form of the list of public holidays Japan's Cabinet Office publishes, so that file can
-// be put there as it is downloaded. A first line that is no date is its header and skipped.
+// be put there as it is downloaded. A first line that does not begin with a digit is its
+// header and skipped.
 // Read as UTF-8 (with or without a byte-order mark) when its bytes are well-formed UTF-8,
 // else in code page 932 (Shift_JIS), the Cabinet Office file's encoding. LF or CR LF.
 // The file is only read, never written.

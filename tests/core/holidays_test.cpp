@@ -68,6 +68,8 @@ std::vector<HolidayCase> Cases() {
        "2027/13/1\r\n2027/1/1/1\r\n2027/1/+1\r\n2027/１/1\r\n2027/1/3,ok\r\n",
        {{"2028/2/29", "leap"}, {"2027/1/3", "ok"}},
        {2, 4, 5, 6, 7, 8, 9}},
+      // A first line that begins as a date is one, and named when it does not read.
+      {"first_line_a_bad_date", "2027/2/30,x\r\n2027/1/1,元日\r\n", {{"2027/1/1", "元日"}}, {1}},
       {"header_only", kHeader + "\r\n", {}, {}},
       {"empty", "", {}, {}},
       {"neither_utf8_nor_shift_jis", "2027/1/1,\x81\r\n2027/1/2\r\n", {}, {-1}},
