@@ -36,8 +36,8 @@ constexpr std::array<const char*, 4> kColumns = {FormDays::kDateColumn, FormDays
                                                  FormDays::kDifferenceColumn};
 constexpr std::array<const char*, 4> kHeadings = {"日付", "曜日", "使用時間", "差"};
 constexpr std::array<int, 4> kColumnLeft = {240, 960, 1440, 2280};
-constexpr std::array<int, 4> kColumnWidth = {735, 495, 855, 735};
-constexpr int kDifferenceShift = 720;
+constexpr std::array<int, 4> kColumnWidth = {735, 495, 855, 1095};
+constexpr int kDifferenceShift = 1080;
 constexpr int kTotalTop = kRowTop + FormDays::kRows * kRowPitch + 120;
 // The picture, right of the list, as high as the list and its total.
 constexpr TwipsRect kPictureRect = {2520, kHeadingTop, 9900, kTotalTop + 600 - kHeadingTop};
@@ -153,6 +153,12 @@ bool DaysWithTargets(const MainModule& module) {
   return module.programSettings().targetMinutes > 0;
 }
 
+std::string DifferenceCellText(const DayTarget& day) {
+  if (!day.differenceMinutes)
+    return std::string(kBlankCell);
+  return DifferenceText(*day.differenceMinutes) + (day.soFar ? " 途中" : "");
+}
+
 std::string TargetLineText(const MonthTargets& targets) {
   return "目標 " + TotalText(targets.targetMinutes) + (targets.soFar ? "（今日まで）" : "") +
          "　超過 " + TotalText(targets.overMinutes) + "　不足 " + TotalText(targets.underMinutes);
@@ -251,7 +257,7 @@ void FormDays::ShowMonth() {
     if (targets && i < targets->days.size()) {
       const DayTarget& t = targets->days[i];
       if (t.differenceMinutes)
-        window_.SetText(CellName(kDifferenceColumn, r), DifferenceText(*t.differenceMinutes));
+        window_.SetText(CellName(kDifferenceColumn, r), DifferenceCellText(t));
       // A holiday's date in the colour of the days off, as a Sunday's.
       if (t.holiday)
         picture.DrawDateAsSunday(*d);

@@ -76,6 +76,8 @@ const FormDescription& FormDaysTargetDescription();
 // as the program follows it, is set.
 bool DaysWithTargets(const MainModule& module);
 
+// A date's cell of the differences: "+01:15", today's "-05:00 途中", " " for none.
+std::string DifferenceCellText(const DayTarget& day);
 // The month's line: "目標 64:00（今日まで）　超過 02:30　不足 38:00".
 std::string TargetLineText(const MonthTargets& targets);
 

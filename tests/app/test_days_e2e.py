@@ -151,12 +151,14 @@ class DaysWindowTest(e2e.TrayProgramTest):
                         "START was not recorded")
         window = wait_for(lambda: self.top_level(TITLE))
         self.assertTrue(window, "--show days opened nothing")
-        self.assertEqual((window[0].width, window[0].height), (892, 655))  # 13380 x 9825 twips
+        self.assertEqual((window[0].width, window[0].height), (916, 655))  # 13740 x 9825 twips
         expected = json.loads(self.report("--days", "--format", "json"))
 
         def difference(d):
             m = d["differenceMinutes"]
-            return "" if m is None else ("+" if m >= 0 else "") + total_text(m)
+            if m is None:
+                return ""
+            return ("+" if m >= 0 else "") + total_text(m) + (" 途中" if d["soFar"] else "")
 
         want = [[d["date"], d["weekday"], total_text(d["minutes"]), difference(d)]
                 for d in expected["days"]]

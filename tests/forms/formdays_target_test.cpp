@@ -115,9 +115,12 @@ TEST_F(DaysTargetTest, EveryKeptMonthShowsTheDifferencesTheToolGives) {
     for (int r = 0; r < FormDays::kRows; ++r) {
       const json& day = tool["days"][static_cast<std::size_t>(r)];
       const json& difference = day["differenceMinutes"];
+      // Today's is marked as so far.
+      const std::string mark = day["soFar"] == true ? " 途中" : "";
       EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDifferenceColumn, r)),
-                difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()))
+                difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()) + mark)
           << r;
+      EXPECT_EQ(day["soFar"], r == 19);  // the clock's 2026/01/20
     }
     MonthTargets month;
     month.targetMinutes = tool["targetMinutes"];

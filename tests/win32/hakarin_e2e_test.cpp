@@ -878,8 +878,9 @@ TEST_F(ProgramTest, TheDaysWindowWithATargetShowsTheDifferencesOfTheCommandLineR
     SCOPED_TRACE(r);
     const nlohmann::json& day = expected.at("days").at(static_cast<std::size_t>(r));
     const nlohmann::json& difference = day.at("differenceMinutes");
+    const std::string mark = day.at("soFar") == true ? " 途中" : "";  // today's
     EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kDifferenceColumn, r)),
-              difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()));
+              difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()) + mark);
   }
   MonthTargets targets;
   targets.targetMinutes = expected.at("targetMinutes");
