@@ -14,6 +14,7 @@
 #include "core/alive_note.h"
 #include "core/clock.h"
 #include "core/file_system.h"
+#include "core/holidays.h"
 #include "core/log_file.h"
 #include "core/program_settings.h"
 #include "core/settings_file.h"
@@ -133,6 +134,9 @@ class MainModule {
   SettingsFile settingsFile;
   // hakarin.ini: the program's own settings; read and saved by whoever needs them.
   ProgramSettingsFile programSettingsFile;
+  // How holidays.csv in code page 932 is read (the program sets the system's way); none
+  // reads only UTF-8.
+  ShiftJisDecoder decodeShiftJis;
 
  private:
   // Records `kind` at `at` into the log of `at`'s month.

@@ -399,7 +399,7 @@ void FormWidget::Unload() {
 
 FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner, BoxFunction boxes,
                      SaveDialogFunction saveDialog) {
-  const forms::FormDescription* description = forms::Describe(name);
+  const forms::FormDescription* description = forms::Describe(name, module);
   if (description == nullptr)
     return nullptr;
   auto* w = new FormWidget(*description, owner, std::move(boxes), std::move(saveDialog));

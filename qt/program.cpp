@@ -19,6 +19,7 @@
 #include "core/notice.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
+#include "platform/text_encoding.h"
 #include "qt/instance_channel.h"
 #include "qt/lock_watch.h"
 #include "qt/message_box.h"
@@ -129,6 +130,7 @@ int RunProgram(int argc, char** argv) {
   // Every file of the run in the directory that was locked, even should it be moved away.
   fs.HoldDirectory(dir, *start.lock);
   MainModule module(dir, clock, fs);
+  module.decodeShiftJis = platform::ShiftJisToUtf8;
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, commandLine);
 

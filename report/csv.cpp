@@ -50,19 +50,31 @@ void AppendCsvRows(std::string& out, const ReportPage& page,
   }
 }
 
-std::string DayTotalsCsv(const DayTotals& totals) {
-  std::string text = "date,weekday,minutes,total\r\n";
-  for (const DayTotal& day : totals.days()) {
+std::string DayTotalsCsv(const DayTotals& totals, const MonthTargets* targets) {
+  std::string text = targets ? "date,weekday,minutes,total,target,difference\r\n"
+                             : "date,weekday,minutes,total\r\n";
+  const std::vector<DayTotal>& days = totals.days();
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const DayTotal& day = days[i];
     AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
     text.append(",").append(WeekdayText(day.weekday)).append(",");
     text.append(std::to_string(day.minutes)).append(",").append(TotalText(day.minutes));
+    if (targets && i < targets->days.size()) {
+      const DayTarget& t = targets->days[i];
+      text.append(",");
+      if (t.targetMinutes)
+        text.append(TotalText(*t.targetMinutes));
+      text.append(",");
+      if (t.differenceMinutes)
+        text.append(DifferenceText(*t.differenceMinutes));
+    }
     text.append("\r\n");
   }
   return text;
 }
 
 std::string MonthCsvFile(const LoadedLog& log, const Settings& settings, int currentYear,
-                         std::string_view month) {
+                         std::string_view month, const TargetRule* rule) {
   std::string text(kByteOrderMark);
   text.append(kCsvRowsHeader);
   DayTotals totals = MonthDays(month);
@@ -70,6 +82,11 @@ std::string MonthCsvFile(const LoadedLog& log, const Settings& settings, int cur
     AppendCsvRows(text, page.page);
     totals.Add(page.page);
   });
+  if (rule != nullptr && rule->on()) {
+    const MonthTargets targets = ApplyTargets(totals, month, *rule);
+    text.append("\r\n").append(DayTotalsCsv(totals, &targets));
+    return text;
+  }
   text.append("\r\n").append(DayTotalsCsv(totals));
   return text;
 }

@@ -214,6 +214,17 @@ MonthPicture::MonthPicture(std::string_view month, std::vector<std::string> pcs,
   }
 }
 
+void MonthPicture::DrawDateAsSunday(int day) {
+  if (day < 1 || day > totals_.daysInMonth())
+    return;
+  for (PictureShape& shape : shapes_) {
+    if (shape.kind == ShapeKind::kText && shape.y == TextY(day) &&
+        (shape.x == 8 || shape.x == 52) &&
+        (shape.style == ShapeStyle::kPlain || shape.style == ShapeStyle::kSaturday))
+      shape.style = ShapeStyle::kSunday;
+  }
+}
+
 std::vector<PictureShape> MonthPicture::TakeShapes() {
   return std::exchange(shapes_, {});
 }

@@ -106,6 +106,9 @@ class MonthPicture {
   void Add(const ReportPage& page, const std::array<std::int32_t, kPageRows>* pcOfRow = nullptr);
   // The totals of the dates, the month's total and the legend.
   void Finish();
+  // Draws the date and weekday of day `day` of the month in the colour of a Sunday (a day
+  // off); nothing else changes.
+  void DrawDateAsSunday(int day);
 
   double width() const { return width_; }
   double height() const { return height_; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "report/day_targets.h"
 #include "report/day_totals.h"
 #include "report/month.h"
 #include "report/page.h"
@@ -70,9 +71,17 @@ std::unique_ptr<OutputWriter> MakePagesWriter(std::ostream& out, Format format,
 // log that name no date of the month follow, as they are (cleaned like the cells).
 // With the names of several PCs (`pcs`), time used on two of them at once counts once, and
 // the text and JSON name the PCs.
+// With a `rule` that is on, each date is set against its target (ApplyTargets):
+//  - text: columns 目標 and 差 after the total (today's marked as so far, a holiday's name
+//    after them), and lines 目標, 超過 and 不足 after the month's total;
+//  - csv: columns target,difference at the end of each line (hh:mm, the difference signed);
+//  - json: per date targetMinutes, differenceMinutes (null where there is none), soFar and
+//    holiday (the name, or null), and the month's targetMinutes, overMinutes, underMinutes.
+// A rule that is off changes nothing of any output.
 std::unique_ptr<OutputWriter> MakeDayTotalsWriter(std::ostream& out, Format format,
                                                   std::string_view month, const Settings& settings,
-                                                  std::vector<std::string> pcs = {});
+                                                  std::vector<std::string> pcs = {},
+                                                  const TargetRule& rule = {});
 
 // The settings as the JSON outputs give them.
 std::string SettingsJson(const Settings& settings);

@@ -174,6 +174,45 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.assertEqual(len(self.windows_named(TITLE)), 1)
         self.stop_records_end(p, seeded)
 
+        # With a target and the Cabinet Office's holiday file (Shift_JIS) beside the logs, the
+        # window is made with a column of each date's difference and the month's line, as
+        # `--days --format json` gives them.
+        today = datetime.date.today()
+        with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
+            f.write(b"target_minutes=480\r\n")
+        with open(os.path.join(self.dir, "holidays.csv"), "wb") as f:
+            f.write(f"国民の祝日・休日月日,国民の祝日・休日名称\r\n{today.year}/1/1,元日\r\n"
+                    f"{today.year}/{today.month}/2,休み\r\n".encode("cp932"))
+        p = self.start_program("--show", "days")
+        self.assertTrue(wait_for(lambda: self.kinds() == seeded + [1, 2, 1]),
+                        "START was not recorded")
+        window = wait_for(lambda: self.top_level(TITLE))
+        self.assertTrue(window, "--show days opened nothing")
+        self.assertEqual((window[0].width, window[0].height), (916, 619))  # 13740 x 9285 twips
+        expected = json.loads(self.report("--days", "--format", "json"))
+
+        def difference(d):
+            m = d["differenceMinutes"]
+            if m is None:
+                return ""
+            return ("+" if m >= 0 else "") + total_text(m) + (" 途中" if d["soFar"] else "")
+
+        want = [[d["date"], d["weekday"], total_text(d["minutes"]), difference(d)]
+                for d in expected["days"]]
+        got = []
+        for _ in range(50):
+            rows = self.rows(self.read_window()["labels"])
+            got = [[t.strip() for t in r] for r in rows if len(r) == 4 and r[0][2:3] == "/"]
+            if got == want:
+                break
+        self.assertEqual(got, want)
+        line = (f"目標 {total_text(expected['targetMinutes'])}（今日まで）"
+                f"　超過 {total_text(expected['overMinutes'])}"
+                f"　不足 {total_text(expected['underMinutes'])}")
+        texts = [t for t, _, _ in self.read_window()["labels"]]
+        self.assertIn(line, texts)
+        self.stop_records_end(p, seeded + [1, 2])
+
 
 # The harness's own cases are its suite's; this suite runs only its own.
 for _name in dir(e2e.TrayProgramTest):
