@@ -38,7 +38,13 @@ void AppendCsvRows(std::string& out, const ReportPage& page,
     for (std::size_t c = 0; c < kPageColumns; ++c) {
       if (c > 0)
         out.push_back(',');
-      if (row[c] != kBlankCell)
+      // A date in full, so that a spreadsheet files it under its own year.
+      const std::string* full = c == kColStartDate ? &page.startDates[r]
+                                : c == kColEndDate ? &page.endDates[r]
+                                                   : nullptr;
+      if (full && !full->empty())
+        out.append(*full);
+      else if (row[c] != kBlankCell)
         AppendCsvField(out, CleanUtf8(row[c], Controls::kReplace));
     }
     out.append(page.endRecovered[r] ? ",1" : ",0");
@@ -53,7 +59,10 @@ void AppendCsvRows(std::string& out, const ReportPage& page,
 std::string DayTotalsCsv(const DayTotals& totals) {
   std::string text = "date,weekday,minutes,total\r\n";
   for (const DayTotal& day : totals.days()) {
-    AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
+    if (!day.isoDate.empty())
+      text.append(day.isoDate);
+    else
+      AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
     text.append(",").append(WeekdayText(day.weekday)).append(",");
     text.append(std::to_string(day.minutes)).append(",").append(TotalText(day.minutes));
     text.append("\r\n");

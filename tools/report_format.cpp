@@ -90,6 +90,14 @@ std::string Dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The full dates of a page's rows as JSON gives them: null where a row has none.
+nlohmann::json FullDates(const std::array<std::string, kPageRows>& dates) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& date : dates)
+    list.push_back(date.empty() ? nlohmann::json(nullptr) : nlohmann::json(date));
+  return list;
+}
+
 }  // namespace
 
 namespace {
@@ -248,6 +256,8 @@ class JsonPagesWriter final : public PagesWriter {
         {"rows", std::move(rows)},
         {"endRecovered", page.page.endRecovered},
         {"elapsedMinutes", std::move(minutes)},
+        {"startDates", FullDates(page.page.startDates)},
+        {"endDates", FullDates(page.page.endDates)},
     };
     if (!pcs_.empty()) {
       nlohmann::json pcs = nlohmann::json::array();
@@ -337,9 +347,11 @@ class JsonDayTotalsWriter final : public DayTotalsWriter {
   std::string Text() const override {
     nlohmann::json days = nlohmann::json::array();
     for (const DayTotal& day : totals_.days()) {
-      days.push_back({{"date", CleanUtf8(day.date, Controls::kKeep)},
-                      {"weekday", WeekdayText(day.weekday)},
-                      {"minutes", day.minutes}});
+      days.push_back(
+          {{"date", CleanUtf8(day.date, Controls::kKeep)},
+           {"isoDate", day.isoDate.empty() ? nlohmann::json(nullptr) : nlohmann::json(day.isoDate)},
+           {"weekday", WeekdayText(day.weekday)},
+           {"minutes", day.minutes}});
     }
     std::string text;
     text.append("{\n  \"month\": ").append(Dump(month_));
