@@ -4,14 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cstdlib>
 
@@ -22,6 +20,7 @@
 #include "qt/form_label.h"
 #include "qt/picture_widget.h"
 #include "qt/program_icon.h"
+#include "qt/save_dialog.h"
 
 namespace hakarin::qt {
 namespace {
@@ -341,19 +340,8 @@ void FormWidget::ClearPicture(std::string_view name) {
 std::optional<std::string> FormWidget::AskSaveFileName(const forms::SaveFileRequest& request) {
   if (saveDialog_)
     return saveDialog_(request);
-  QFileDialog dialog(this, QText(request.title));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QText(request.kindName) + QStringLiteral(" (*.") + QText(request.extension) +
-                       QStringLiteral(")"));
-  dialog.setDefaultSuffix(QText(request.extension));
-  dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  dialog.selectFile(QText(request.proposedName));
-  // It comes above the report window when that stays on top.
-  KeepAboveTopmostWindows(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  // The desktop's own dialog through its portal, else Qt's.
+  return qt::AskSaveFileName(*this, request);
 }
 
 forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
