@@ -247,6 +247,12 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
 void FormWidget::Load(std::unique_ptr<forms::Form> form) {
   form_ = std::move(form);
   form_->FormLoad();
+  // Its first frame is drawn once off the screen before the window is shown, so that what
+  // a first drawing waits for (the fonts of its texts and their glyphs, the month's
+  // picture) is ready when the window maps: it then paints at once instead of showing
+  // black meanwhile.
+  if (!isVisible())
+    static_cast<void>(grab());
 }
 
 QWidget* FormWidget::control(std::string_view name) const {
