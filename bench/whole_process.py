@@ -104,11 +104,12 @@ class Program:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def start_xvfb():
-    """Xvfb on a display number it picks itself: the process and the display's name."""
+def start_xvfb(options=()):
+    """Xvfb on a display number it picks itself, with `options` besides: the process and
+    the display's name."""
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(w,),
+                             "-nolisten", "tcp", *options], pass_fds=(w,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     data = b""

@@ -71,6 +71,13 @@ class MainModule {
   // Whether the run's last record saved is OnSuspend's END: the period is ended, and the
   // program's own end records none again (the wake may never have been seen).
   bool asleep() const { return asleep_; }
+  // The START of the run's period in progress, the one its alive note names: while the
+  // run's last record saved is a START of its own. Nothing before BeginRun.
+  std::optional<LocalDateTime> openPeriodStart() const {
+    if (!keepAliveNote_ || !periodOpen_)
+      return std::nullopt;
+    return periodStart_;
+  }
   bool sleepRecords() const { return sleepRecords_ && programSettings_.sleepRecords; }
 
   // The values of hakarin.ini the run follows from now on.

@@ -230,9 +230,15 @@ void FormDays::ShowMonth() {
                                                            : NoDataMessage());
     return;
   }
-  // One walk of the month gives the picture and, with it, the totals of the dates.
-  MonthPicture picture =
-      BuildMonthPicture(module_.loadedLog, module_.settings, module_.clock().Now().year, key);
+  // One walk of the month gives the picture and, with it, the totals of the dates. This
+  // program's own period in progress is drawn as running up to now, its date's total so
+  // far beside it; the list and what is saved keep the records' totals.
+  const LocalDateTime now = module_.clock().Now();
+  std::optional<RunningPeriod> running;
+  if (const std::optional<LocalDateTime> start = module_.openPeriodStart())
+    running = RunningPeriod{*start, now};
+  MonthPicture picture = BuildMonthPicture(module_.loadedLog, module_.settings, now.year, key,
+                                           running ? &*running : nullptr);
   const DayTotals& totals = picture.totals();
   // Against the target as hakarin.ini holds it now, with the days off of holidays.csv.
   std::optional<MonthTargets> targets;

@@ -38,7 +38,13 @@ void AppendCsvRows(std::string& out, const ReportPage& page,
     for (std::size_t c = 0; c < kPageColumns; ++c) {
       if (c > 0)
         out.push_back(',');
-      if (row[c] != kBlankCell)
+      // A date in full, so that a spreadsheet files it under its own year.
+      const std::string* full = c == kColStartDate ? &page.startDates[r]
+                                : c == kColEndDate ? &page.endDates[r]
+                                                   : nullptr;
+      if (full && !full->empty())
+        out.append(*full);
+      else if (row[c] != kBlankCell)
         AppendCsvField(out, CleanUtf8(row[c], Controls::kReplace));
     }
     out.append(page.endRecovered[r] ? ",1" : ",0");
@@ -56,7 +62,10 @@ std::string DayTotalsCsv(const DayTotals& totals, const MonthTargets* targets) {
   const std::vector<DayTotal>& days = totals.days();
   for (std::size_t i = 0; i < days.size(); ++i) {
     const DayTotal& day = days[i];
-    AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
+    if (!day.isoDate.empty())
+      text.append(day.isoDate);
+    else
+      AppendCsvField(text, CleanUtf8(day.date, Controls::kReplace));
     text.append(",").append(WeekdayText(day.weekday)).append(",");
     text.append(std::to_string(day.minutes)).append(",").append(TotalText(day.minutes));
     if (targets && i < targets->days.size()) {

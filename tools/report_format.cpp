@@ -101,6 +101,14 @@ std::string Dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The full dates of a page's rows as JSON gives them: null where a row has none.
+nlohmann::json FullDates(const std::array<std::string, kPageRows>& dates) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& date : dates)
+    list.push_back(date.empty() ? nlohmann::json(nullptr) : nlohmann::json(date));
+  return list;
+}
+
 }  // namespace
 
 namespace {
@@ -259,6 +267,8 @@ class JsonPagesWriter final : public PagesWriter {
         {"rows", std::move(rows)},
         {"endRecovered", page.page.endRecovered},
         {"elapsedMinutes", std::move(minutes)},
+        {"startDates", FullDates(page.page.startDates)},
+        {"endDates", FullDates(page.page.endDates)},
     };
     if (!pcs_.empty()) {
       nlohmann::json pcs = nlohmann::json::array();
@@ -402,9 +412,11 @@ class JsonDayTotalsWriter final : public DayTotalsWriter {
     const std::vector<DayTotal>& dayTotals = totals_.days();
     for (std::size_t i = 0; i < dayTotals.size(); ++i) {
       const DayTotal& day = dayTotals[i];
-      nlohmann::json json = {{"date", CleanUtf8(day.date, Controls::kKeep)},
-                             {"weekday", WeekdayText(day.weekday)},
-                             {"minutes", day.minutes}};
+      nlohmann::json json = {
+          {"date", CleanUtf8(day.date, Controls::kKeep)},
+          {"isoDate", day.isoDate.empty() ? nlohmann::json(nullptr) : nlohmann::json(day.isoDate)},
+          {"weekday", WeekdayText(day.weekday)},
+          {"minutes", day.minutes}};
       if (targets && i < targets->days.size()) {
         const DayTarget& t = targets->days[i];
         json["targetMinutes"] = orNull(t.targetMinutes);

@@ -6,8 +6,11 @@ program's session bus).
 The menu item and `hakarin --show days` open the window; its labels show each date's
 total and the month's total as `hakarin-report --days` computes them; CSVで保存 writes the
 rows as `hakarin-report --all --format csv --bom` writes them, an empty line, then the
-totals of `--days --format csv`. The save dialog is answered by the program's test hook
-HAKARIN_TEST_SAVE_AS.
+totals of `--days --format csv`. The save dialog is the desktop's, asked through the XDG
+desktop portal: a stand-in of the portal on the session bus (tests/support/portal_stand_in.py)
+gets the request and answers it; the file is saved where it says, in the folder it was
+offered (the documents folder, or the home folder while there is none), and nothing when it
+answers that the user cancelled.
 """
 import datetime
 import json
@@ -26,6 +29,7 @@ from desktop import debian_python, wait_for  # noqa: E402
 
 TITLE = "日ごとの使用時間"
 BOX = "HKR"  # the title of the program's message boxes
+PORTAL = os.path.join(HERE, "..", "support", "portal_stand_in.py")
 REPORT = os.path.join(os.path.dirname(e2e.HAKARIN), "hakarin-report")
 
 # The labels of the window `sys.argv[2]` of the application `sys.argv[1]`, with their
@@ -71,10 +75,25 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.desktop.start_session_bus()
         self.desktop.start_accessibility()
         self.saved = os.path.join(self.desktop.mkdir("out"), "month.csv")
+        self.requests = os.path.join(self.desktop.root, "portal-requests")
+        self.answer = os.path.join(self.desktop.root, "portal-answer")
+        self.answer_portal(self.saved)
+        self.desktop.start([debian_python(), PORTAL, self.requests, self.answer])
+        self.assertTrue(wait_for(lambda: self.desktop.session_bus.name_has_owner(
+            "org.freedesktop.portal.Desktop")), "the portal stand-in did not come up")
+
+    def answer_portal(self, answer):
+        with open(self.answer, "w", encoding="utf-8") as f:
+            f.write(answer)
+
+    def portal_requests(self):
+        if not os.path.exists(self.requests):
+            return []
+        with open(self.requests, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
 
     def start_program(self, *args):
-        env = dict(self.desktop.accessible_env(), HAKARIN_TEST_SAVE_AS=self.saved)
-        return self.desktop.start_program(self.exe, *args, env=env)
+        return self.desktop.start_program(self.exe, *args, env=self.desktop.accessible_env())
 
     def read_window(self, press=None):
         return self.read_window_named(TITLE, press)
@@ -126,6 +145,8 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.assertEqual(total, ["合計", total_text(expected["totalMinutes"])])
         self.screenshot("days.png", window=window[0].id)
 
+        # CSVで保存 asks the portal, for this window, with the proposed name and the home
+        # folder (there is no documents folder yet); the file goes where it answers.
         self.assertIn("CSVで保存", self.read_window(press="CSVで保存")["buttons"])
         self.assertTrue(wait_for(lambda: os.path.exists(self.saved)), "nothing was saved")
         with open(self.saved, "rb") as f:
@@ -133,9 +154,32 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.assertTrue(saved.startswith(b"\xef\xbb\xbf"))
         self.assertEqual(saved, self.report("--all", "--format", "csv", "--bom") + b"\r\n" +
                          self.report("--days", "--format", "csv"))
+        requests = self.portal_requests()
+        self.assertEqual(len(requests), 1, requests)
+        month = f"{datetime.date.today():%Y%m}"
+        self.assertEqual(requests[0]["title"], "CSVで保存")
+        self.assertEqual(requests[0]["parent"], f"x11:{int(window[0].id, 16):x}")
+        self.assertEqual(requests[0]["options"]["current_name"], f"hakarin-{month}.csv")
+        self.assertEqual(requests[0]["options"]["current_folder"], self.desktop.home)
+        self.assertTrue(requests[0]["options"]["modal"])
+        # With a documents folder it is offered that; a cancel saves nothing, and no dialog
+        # of Qt's own comes up instead.
+        documents = os.path.join(self.desktop.home, "Documents")
+        os.mkdir(documents)
+        os.remove(self.saved)
+        self.answer_portal("cancel")
+        self.read_window(press="CSVで保存")
+        self.assertTrue(wait_for(lambda: len(self.portal_requests()) == 2), "no second request")
+        self.assertEqual(self.portal_requests()[1]["options"]["current_folder"], documents)
+        self.assertFalse(wait_for(lambda: os.path.exists(self.saved) or
+                                  self.windows_named("CSVで保存"), timeout=2))
 
         # Over a read-only file, or a FIFO, the save is refused with a box that says so, and
         # what stands there stays as it was.
+        self.answer_portal(self.saved)
+        with open(self.saved, "wb") as f:
+            f.write(saved)
+
         def read_only():
             os.chmod(self.saved, 0o444)
             return ("file", saved), "読み取り専用のファイルです"

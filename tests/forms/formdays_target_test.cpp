@@ -68,9 +68,9 @@ TEST_F(DaysTargetTest, SavedDatesFollowTheToolsColumns) {
   const std::string saved = SavedCsv();
   const std::string dates = ToolCsv("csv");
   ASSERT_TRUE(dates.starts_with("date,weekday,minutes,total,target,difference\r\n")) << dates;
-  EXPECT_NE(dates.find("\r\n01/12,月,60,01:00,00:00,+01:00\r\n"), std::string::npos) << dates;
-  EXPECT_NE(dates.find("\r\n01/13,火,540,09:00,08:00,+01:00\r\n"), std::string::npos) << dates;
-  EXPECT_NE(dates.find("\r\n01/21,水,0,00:00,,\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-01-12,月,60,01:00,00:00,+01:00\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-01-13,火,540,09:00,08:00,+01:00\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-01-21,水,0,00:00,,\r\n"), std::string::npos) << dates;
   // The rows as before, then the dates as the tool writes them.
   const std::size_t rowsEnd = plain.find("\r\n\r\n") + 4;
   EXPECT_EQ(saved, plain.substr(0, rowsEnd) + dates);

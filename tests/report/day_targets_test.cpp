@@ -262,11 +262,11 @@ TEST(MonthCsvAgainstTarget, ChangesOnlyTheDatesLinesAndOnlyWithATarget) {
   EXPECT_EQ(withTarget.substr(0, rowsEnd), plain.substr(0, rowsEnd));
   const std::string dates = withTarget.substr(rowsEnd + 4);
   EXPECT_TRUE(dates.starts_with("date,weekday,minutes,total,target,difference\r\n")) << dates;
-  EXPECT_NE(dates.find("\r\n03/01,日,45,00:45,00:00,+00:45\r\n"), std::string::npos) << dates;
-  EXPECT_NE(dates.find("\r\n03/02,月,510,08:30,08:00,+00:30\r\n"), std::string::npos) << dates;
-  EXPECT_NE(dates.find("\r\n03/03,火,0,00:00,08:00,-08:00\r\n"), std::string::npos) << dates;
-  EXPECT_NE(dates.find("\r\n03/04,水,0,00:00,,\r\n"), std::string::npos) << dates;
-  EXPECT_NE(dates.find("\r\n03/07,土,0,00:00,,\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-03-01,日,45,00:45,00:00,+00:45\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-03-02,月,510,08:30,08:00,+00:30\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-03-03,火,0,00:00,08:00,-08:00\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-03-04,水,0,00:00,,\r\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("\r\n2026-03-07,土,0,00:00,,\r\n"), std::string::npos) << dates;
 }
 
 }  // namespace

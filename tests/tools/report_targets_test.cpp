@@ -167,10 +167,10 @@ TEST_F(ReportTargetsTest, TextAndCsvGainTheirColumnsAndLines) {
     EXPECT_TRUE(csv.out.starts_with(std::string(bom ? "\xEF\xBB\xBF" : "") +
                                     "date,weekday,minutes,total,target,difference\r\n"))
         << csv.out;
-    EXPECT_NE(csv.out.find("\r\n01/01,木,60,01:00,00:00,+01:00\r\n"), std::string::npos);
-    EXPECT_NE(csv.out.find("\r\n01/12,月,0,00:00,00:00,\r\n"), std::string::npos);
-    EXPECT_NE(csv.out.find("\r\n01/13,火,420,07:00,08:00,-01:00\r\n"), std::string::npos);
-    EXPECT_NE(csv.out.find("\r\n01/15,木,0,00:00,,\r\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\r\n2026-01-01,木,60,01:00,00:00,+01:00\r\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\r\n2026-01-12,月,0,00:00,00:00,\r\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\r\n2026-01-13,火,420,07:00,08:00,-01:00\r\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\r\n2026-01-15,木,0,00:00,,\r\n"), std::string::npos);
   }
 }
 

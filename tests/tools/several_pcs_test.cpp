@@ -48,6 +48,21 @@ std::string Rec(int day, const char* time, int kind) {
   return line;
 }
 
+// A row of the CSV from the cells the window shows: its dates in full, of January 2026.
+std::string CsvRow(const std::string& cells) {
+  std::string row;
+  std::size_t field = 0;
+  for (std::size_t at = 0; at <= cells.size(); ++field) {
+    const std::size_t comma = std::min(cells.find(',', at), cells.size());
+    const std::string cell = cells.substr(at, comma - at);
+    row += (field ? "," : "") + ((field == 0 || field == 3) && cell.size() == 5 && cell[2] == '/'
+                                     ? "2026-" + cell.substr(0, 2) + "-" + cell.substr(3)
+                                     : cell);
+    at = comma + 1;
+  }
+  return row;
+}
+
 struct Pc {
   const char* name;
   std::vector<std::string> records;  // none: the PC has no log of the month
@@ -170,7 +185,7 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
         "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
         "end_recovered,pc\r\n";
     for (const std::string& row : c.rows)
-      expectedCsv += row + "\r\n";
+      expectedCsv += CsvRow(row) + "\r\n";
     EXPECT_EQ(csv.out, expectedCsv);
     EXPECT_EQ(csv.err, "");
 
@@ -241,7 +256,7 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
     const ProgramRun daysText = Run(dirs, {"--days"});
     for (const auto& [date, minutes] : c.dayMinutes) {
       EXPECT_NE(
-          daysCsv.out.find(date + "," +
+          daysCsv.out.find("2026-" + date.substr(0, 2) + "-" + date.substr(3) + "," +
                            std::string(daysJson["days"][std::stoi(date.substr(3)) - 1]["weekday"]) +
                            "," + std::to_string(minutes) + "," + TotalText(minutes) + "\r\n"),
           std::string::npos)
