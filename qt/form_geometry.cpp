@@ -1,11 +1,12 @@
 #include "qt/form_geometry.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <memory>
 #include <optional>
 
 #include "forms/geometry.h"
@@ -24,10 +25,9 @@ QRect TwipsRect(const forms::TwipsRect& twips) {
 
 namespace {
 
-// How often and how long a window centred without its frame looks for the frame the
-// window manager gives it once it is shown.
-constexpr int kFrameLookMs = 20;
-constexpr qint64 kFrameLookForMs = 5000;
+// How long a window centred without its frame waits for the frame the window manager may
+// give it once it is shown.
+constexpr int kFrameWaitMs = 5000;
 
 // Moves the top-level window `w` to the centre of `area`, its outer size being its size
 // with `frame`, of which Qt knows `known` so far; returns where it was put.
@@ -52,21 +52,26 @@ class FrameArrivalWatch : public QObject {
  public:
   FrameArrivalWatch(QWidget& w, const QRect& area, QPoint placed)
       : QObject(&w), window_(w), area_(area), placed_(placed) {
-    looking_.start();
-    connect(&timer_, &QTimer::timeout, this, &FrameArrivalWatch::Look);
-    timer_.start(kFrameLookMs);
+    // Woken only when the window's frame property changes, and once more when the wait
+    // ends: nothing is polled while no window manager answers (a bare X server).
+    if (QWindow* handle = w.windowHandle())
+      changes_ = platform::WatchFrameChanges(*handle, [this] { Look(); });
+    if (!changes_) {
+      deleteLater();
+      return;
+    }
+    QTimer::singleShot(kFrameWaitMs, this, [this] { Done(); });
   }
 
  private:
   void Look() {
+    if (done_)
+      return;
     const std::optional<QMargins> frame = window_.windowHandle() != nullptr
                                               ? platform::FrameNow(*window_.windowHandle())
                                               : std::nullopt;
-    if (!frame || frame->isNull()) {
-      if (looking_.elapsed() > kFrameLookForMs)
-        Done();
+    if (!frame || frame->isNull())
       return;
-    }
     // Where it was put is its inner corner, or its frame's when the window manager put the
     // frame at the point asked for.
     const QPoint inner = window_.geometry().topLeft();
@@ -76,15 +81,16 @@ class FrameArrivalWatch : public QObject {
   }
 
   void Done() {
-    timer_.stop();
+    // The filter goes with the watch, not from inside its own call.
+    done_ = true;
     deleteLater();
   }
 
   QWidget& window_;  // the parent: it outlives the watch
   QRect area_;
   QPoint placed_;
-  QTimer timer_;
-  QElapsedTimer looking_;
+  std::unique_ptr<QObject> changes_;
+  bool done_ = false;
 };
 
 bool OnX11() {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,6 +9,7 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <optional>
 #include <string>
@@ -56,13 +58,37 @@ class ChannelObject : public QObject, protected QDBusContext {
                      QStringLiteral("このＨＫＲを動かしている利用者からではありません"));
       return;
     }
-    if (!handler_(word.toStdString()))
+    if (!handler_(word.toStdString())) {
       sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("知らないコマンドです: ") + word);
+      return;
+    }
+    // Taken once the event loop has come to the command, which the handler put before this
+    // answer: an instance that stops listening before then (it is ending) never answers,
+    // and the sender, told so when the instance has gone, starts in its place rather than
+    // lose the command.
+    setDelayedReply(true);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [listening = QPointer<ChannelObject>(this), bus = connection(),
+         reply = message().createReply()] {
+          if (listening)
+            bus.send(reply);
+        },
+        Qt::QueuedConnection);
   }
 
  private:
   InstanceChannel::Handler handler_;
 };
+
+// The errors of a call to an instance that has stopped listening as it ends: its object or
+// its connection is gone.
+bool InstanceWentAway(const QDBusMessage& reply) {
+  const QDBusError::ErrorType type = QDBusError(reply).type();
+  return type == QDBusError::UnknownObject || type == QDBusError::UnknownMethod ||
+         type == QDBusError::UnknownInterface || type == QDBusError::ServiceUnknown ||
+         type == QDBusError::NoReply || type == QDBusError::Disconnected;
+}
 
 class DBusInstanceChannel final : public InstanceChannel {
  public:
@@ -116,7 +142,8 @@ InstanceChannel::Opened InstanceChannel::Listen(const std::filesystem::path& dir
 }
 
 Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view word,
-                             std::chrono::milliseconds wait) {
+                             std::chrono::milliseconds wait,
+                             const std::function<bool()>& instanceRuns) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     return Status::Error("セッションバスに接続できないため、起動中のＨＫＲにコマンドを渡せません");
@@ -126,6 +153,9 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
   QElapsedTimer waited;
   waited.start();
   while (!bus.interface()->isServiceRegistered(name).value()) {
+    if (!instanceRuns()) {
+      return Status::Error("起動中のＨＫＲは終了したため、コマンドを渡せません");
+    }
     if (waited.elapsed() >= wait.count()) {
       return Status::Error(
           "起動中のＨＫＲがセッションバスで見つからないため、コマンドを渡せません");
@@ -161,6 +191,12 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
       QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Command"));
   call << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage && InstanceWentAway(reply) &&
+      waited.elapsed() < wait.count()) {
+    // It began to end after it was found, and stopped listening: until it has gone, or
+    // another has taken its place.
+    return Send(dir, word, wait - std::chrono::milliseconds(waited.elapsed()), instanceRuns);
+  }
   if (reply.type() == QDBusMessage::ErrorMessage) {
     return Status::Error("起動中のＨＫＲがコマンドを受け付けませんでした: " +
                          Text(reply.errorMessage()));
