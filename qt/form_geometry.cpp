@@ -1,5 +1,6 @@
 #include "qt/form_geometry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -52,15 +53,25 @@ class FrameArrivalWatch : public QObject {
  public:
   FrameArrivalWatch(QWidget& w, const QRect& area, QPoint placed)
       : QObject(&w), window_(w), area_(area), placed_(placed) {
-    // Woken only when the window's frame property changes, and once more when the wait
-    // ends: nothing is polled while no window manager answers (a bare X server).
-    if (QWindow* handle = w.windowHandle())
-      changes_ = platform::WatchFrameChanges(*handle, [this] { Look(); });
+    // Woken only when a window's frame is told (the window system's window of `w` may be
+    // made anew meanwhile, as when it is lent the stay-on-top flag), when `w` moves, and
+    // once more when the wait ends: nothing is polled while no window manager answers (a
+    // bare X server).
+    changes_ = platform::WatchFrameChanges([this] { Look(); });
     if (!changes_) {
       deleteLater();
       return;
     }
+    // The window manager may move the window into its frame after it has told the frame.
+    w.installEventFilter(this);
     QTimer::singleShot(kFrameWaitMs, this, [this] { Done(); });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Move)
+      QMetaObject::invokeMethod(
+          this, [this] { Look(); }, Qt::QueuedConnection);
+    return false;
   }
 
  private:
@@ -75,8 +86,9 @@ class FrameArrivalWatch : public QObject {
     // Where it was put is its inner corner, or its frame's when the window manager put the
     // frame at the point asked for.
     const QPoint inner = window_.geometry().topLeft();
-    if (inner == placed_ || inner == placed_ + QPoint(frame->left(), frame->top()))
-      CentreWithFrame(window_, area_, *frame, FrameOf(window_));
+    if (inner != placed_ && inner != placed_ + QPoint(frame->left(), frame->top()))
+      return;  // not yet where it was put (or moved away: then until the wait ends)
+    CentreWithFrame(window_, area_, *frame, FrameOf(window_));
     Done();
   }
 

@@ -26,9 +26,9 @@ std::optional<QMargins> FrameBeforeShowing(QWindow& window);
 std::optional<QMargins> FrameNow(QWindow& window);
 
 // Calls `changed` on the event loop each time the window manager sets or changes the frame
-// of `window` (on X11 the window's _NET_FRAME_EXTENTS, seen as the X server tells it),
-// until the object returned is destroyed; nothing is polled meanwhile. Null where no frame
-// can be watched (no X11 connection).
-std::unique_ptr<QObject> WatchFrameChanges(QWindow& window, std::function<void()> changed);
+// of one of the program's windows (on X11 a window's _NET_FRAME_EXTENTS, as the X server
+// tells it), until the object returned is destroyed; nothing is polled meanwhile. Null
+// where no frame can be watched (no X11 connection).
+std::unique_ptr<QObject> WatchFrameChanges(std::function<void()> changed);
 
 }  // namespace hakarin::platform

@@ -90,13 +90,13 @@ void GiveMotifDecorations(xcb_connection_t* c, xcb_window_t w) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints.data());
 }
 
-// Sees the X server's PropertyNotify events of one window's _NET_FRAME_EXTENTS as they pass
+// Sees the X server's PropertyNotify events of the windows' _NET_FRAME_EXTENTS as they pass
 // on their way to Qt (which selects property changes on every window it makes), and calls
 // `changed` from the event loop once Qt has seen the event as well.
 class FrameChangeFilter final : public QObject, public QAbstractNativeEventFilter {
  public:
-  FrameChangeFilter(xcb_window_t window, xcb_atom_t extents, std::function<void()> changed)
-      : window_(window), extents_(extents), changed_(std::move(changed)) {
+  FrameChangeFilter(xcb_atom_t extents, std::function<void()> changed)
+      : extents_(extents), changed_(std::move(changed)) {
     qGuiApp->installNativeEventFilter(this);
   }
   FrameChangeFilter(const FrameChangeFilter&) = delete;
@@ -110,14 +110,13 @@ class FrameChangeFilter final : public QObject, public QAbstractNativeEventFilte
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
       return false;
     const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-    if (notify->window == window_ && notify->atom == extents_)
+    if (notify->atom == extents_)
       QMetaObject::invokeMethod(
           this, [this] { changed_(); }, Qt::QueuedConnection);
     return false;
   }
 
  private:
-  xcb_window_t window_;
   xcb_atom_t extents_;
   std::function<void()> changed_;
 };
@@ -172,15 +171,14 @@ std::optional<QMargins> FrameNow(QWindow& window) {
   return Extents(c, static_cast<xcb_window_t>(window.winId()), extents);
 }
 
-std::unique_ptr<QObject> WatchFrameChanges(QWindow& window, std::function<void()> changed) {
+std::unique_ptr<QObject> WatchFrameChanges(std::function<void()> changed) {
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr)
     return nullptr;
   const xcb_atom_t extents = Atom(x11->connection(), "_NET_FRAME_EXTENTS");
   if (extents == XCB_ATOM_NONE)
     return nullptr;
-  return std::make_unique<FrameChangeFilter>(static_cast<xcb_window_t>(window.winId()), extents,
-                                             std::move(changed));
+  return std::make_unique<FrameChangeFilter>(extents, std::move(changed));
 }
 
 }  // namespace hakarin::platform
