@@ -143,6 +143,7 @@ class ShowCommandTest(e2e.TrayProgramTest):
                 # The new instance takes the commands of later starts.
                 quit_ = self.start_program("--show", "quit")
                 self.assertEqual(self.ended(quit_), 0)
+                self.assertEqual(self.stderr_of(quit_), "")  # taken, not found ending
                 self.assertEqual(self.ended(later), 0)
                 self.assertEqual(self.kinds(), earlier + [1, 2, 1, 2])
                 self.assertTrue(wait_for(lambda: not self.top_level("時間情報表示")))
