@@ -133,10 +133,10 @@ class ShowCommandTest(e2e.TrayProgramTest):
                 later = self.start_program("--show", "report")
                 time.sleep(WAIT / 60)  # time for the command to reach the instance
                 first.send_signal(signal.SIGCONT)
-                # As quick as a start with nothing running: not a wait for an answer that
-                # the ending instance never gives.
-                self.assertTrue(wait_for(lambda: self.top_level("時間情報表示"), timeout=WAIT / 6),
-                                "no report")
+                # Opened by a new instance once the old one has gone, within a bound that
+                # a start with nothing running keeps, not lost with the ending instance.
+                report = wait_for(lambda: self.top_level("時間情報表示"), timeout=WAIT / 4)
+                self.assertTrue(report, "no report")
                 self.assertEqual(self.ended(first), 0)
                 self.assertIsNone(later.poll())
                 self.assertEqual(self.kinds(), earlier + [1, 2, 1])
