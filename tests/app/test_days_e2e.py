@@ -216,6 +216,14 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.assertEqual(self.ended(later), 0)
         self.assertTrue(wait_for(lambda: self.top_level(TITLE)), "--show days opened nothing")
         self.assertEqual(len(self.windows_named(TITLE)), 1)
+        # Made again after the program gave back what the closed one used: the same totals.
+        again = []
+        for _ in range(50):
+            again = [r for r in self.rows(self.read_window()["labels"])
+                     if len(r) == 3 and r[0][2:3] == "/"]
+            if again == want:
+                break
+        self.assertEqual(again, want)
         self.stop_records_end(p, seeded)
 
         # With a target and the Cabinet Office's holiday file (Shift_JIS) beside the logs, the
