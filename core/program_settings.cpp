@@ -16,21 +16,31 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The lines of a text without their line ends (LF, or CR LF); a last line without a line
-// end counts too, an empty rest after the last line end does not.
+// The lines of a text without their line ends (CR LF, LF, or CR alone, as an editor of the
+// old Mac convention leaves them); a last line without a line end counts too, an empty rest
+// after the last line end does not.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r'))
-      line.remove_suffix(1);
-    lines.push_back(line);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos)
       break;
-    text.remove_prefix(end + 1);
+    const std::size_t next = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+    text.remove_prefix(next);
   }
   return lines;
+}
+
+// A file with NUL bytes is no text of name=value lines (a binary file, or one written in
+// UTF-16): its lines would not read, and a rewrite would mangle it.
+bool IsText(std::string_view text) {
+  return text.find('\0') == std::string_view::npos;
+}
+
+std::string NotTextMessage(const std::filesystem::path& path) {
+  return std::string(ProgramSettingsFile::kFileName) + " (" + path.string() +
+         ") はテキストではありません（NUL バイトを含みます）";
 }
 
 // The name of a name=value line, blanks around it taken away (and a byte order mark before
@@ -59,23 +69,55 @@ std::optional<int> WholeNumber(std::string_view text, int min, int max) {
   return value;
 }
 
+// Digits 1..7, each at most once, in any order; nothing for any other text (none at all
+// too: a target without a working day is not meant).
+std::optional<WorkDays> WorkDaysOf(std::string_view text) {
+  WorkDays days = 0;
+  for (const char c : text) {
+    if (c < '1' || c > '7')
+      return std::nullopt;
+    const WorkDays bit = 1U << (c - '0');
+    if ((days & bit) != 0)
+      return std::nullopt;
+    days |= bit;
+  }
+  if (days == 0)
+    return std::nullopt;
+  return days;
+}
+
+std::string Line(std::string_view name, std::string_view value) {
+  return std::string(name) + "=" + std::string(value) + "\r\n";
+}
 std::string Line(std::string_view name, int value) {
-  return std::string(name) + "=" + std::to_string(value) + "\r\n";
+  return Line(name, std::to_string(value));
 }
 
 }  // namespace
+
+std::string WorkDaysText(WorkDays days) {
+  std::string text;
+  for (int d = 1; d <= 7; ++d) {
+    if (IsWorkDay(days, d))
+      text.push_back(static_cast<char>('0' + d));
+  }
+  return text;
+}
+
+namespace {}  // namespace
 
 ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
                                            std::vector<std::string>* problems) {
   ProgramSettings values;
   const auto bad = [problems](std::string_view name, std::string_view value,
-                              std::string_view allowed, int fallback) {
+                              std::string_view allowed, const std::string& fallback) {
     if (problems == nullptr)
       return;
     problems->push_back(std::string(kFileName) + " の " + std::string(name) + " の値「" +
                         std::string(value) + "」は読めません（" + std::string(allowed) +
-                        "）。既定の " + std::to_string(fallback) + " を使います");
+                        "）。既定の " + fallback + " を使います");
   };
+  const ProgramSettings defaults;
   const std::vector<std::string_view> lines = Lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::optional<Entry> e = EntryOf(lines[i], i == 0);
@@ -86,17 +128,28 @@ ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
       const std::optional<int> v = WholeNumber(e->value, 0, kMaxAwayAfterMinutes);
       values.awayAfterMinutes = v.value_or(ProgramSettings{}.awayAfterMinutes);
       if (!v)
-        bad(e->name, e->value, "0 から 1440 までの分", ProgramSettings{}.awayAfterMinutes);
+        bad(e->name, e->value, "0 から 1440 までの分", std::to_string(defaults.awayAfterMinutes));
     } else if (e->name == kSleepRecords) {
       const std::optional<int> v = WholeNumber(e->value, 0, 1);
       values.sleepRecords = v ? *v == 1 : ProgramSettings{}.sleepRecords;
       if (!v)
-        bad(e->name, e->value, "1 か 0", ProgramSettings{}.sleepRecords ? 1 : 0);
+        bad(e->name, e->value, "1 か 0", defaults.sleepRecords ? "1" : "0");
+    } else if (e->name == kTargetMinutes) {
+      const std::optional<int> v = WholeNumber(e->value, 0, kMaxTargetMinutes);
+      values.targetMinutes = v.value_or(defaults.targetMinutes);
+      if (!v)
+        bad(e->name, e->value, "0 から 1440 までの分", std::to_string(defaults.targetMinutes));
+    } else if (e->name == kWorkDays) {
+      const std::optional<WorkDays> v = WorkDaysOf(e->value);
+      values.workDays = v.value_or(defaults.workDays);
+      if (!v)
+        bad(e->name, e->value, "1 (月) から 7 (日) までの数字、各1回",
+            WorkDaysText(defaults.workDays));
     } else if (e->name == kIdleAfterMinutes) {
       const std::optional<int> v = WholeNumber(e->value, 0, kMaxIdleAfterMinutes);
-      values.idleAfterMinutes = v.value_or(ProgramSettings{}.idleAfterMinutes);
+      values.idleAfterMinutes = v.value_or(defaults.idleAfterMinutes);
       if (!v)
-        bad(e->name, e->value, "0 から 1440 までの分", ProgramSettings{}.idleAfterMinutes);
+        bad(e->name, e->value, "0 から 1440 までの分", std::to_string(defaults.idleAfterMinutes));
     }
   }
   return values;
@@ -106,7 +159,10 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
   const int sleep = values.sleepRecords ? 1 : 0;
   bool hadAway = false;
   bool hadSleep = false;
+  bool hadTarget = false;
+  bool hadWorkDays = false;
   bool hadIdle = false;
+  const std::string workDays = WorkDaysText(values.workDays);
   std::string out;
   const std::vector<std::string_view> lines = Lines(old);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -120,6 +176,12 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     } else if (e && e->name == kSleepRecords) {
       hadSleep = true;
       out += std::string(mark) + Line(kSleepRecords, sleep);
+    } else if (e && e->name == kTargetMinutes) {
+      hadTarget = true;
+      out += std::string(mark) + Line(kTargetMinutes, values.targetMinutes);
+    } else if (e && e->name == kWorkDays) {
+      hadWorkDays = true;
+      out += std::string(mark) + Line(kWorkDays, workDays);
     } else if (e && e->name == kIdleAfterMinutes) {
       hadIdle = true;
       out += std::string(mark) + Line(kIdleAfterMinutes, values.idleAfterMinutes);
@@ -131,7 +193,16 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     out += Line(kAwayAfterMinutes, values.awayAfterMinutes);
   if (!hadSleep)
     out += Line(kSleepRecords, sleep);
-  if (!hadIdle)
+  // The target's lines join a file once there is a target to keep.
+  const ProgramSettings defaults;
+  const bool targetSet = values.targetMinutes != defaults.targetMinutes ||
+                         values.workDays != defaults.workDays || hadTarget || hadWorkDays;
+  if (targetSet && !hadTarget)
+    out += Line(kTargetMinutes, values.targetMinutes);
+  if (targetSet && !hadWorkDays)
+    out += Line(kWorkDays, workDays);
+  // So does the idle line once idle time is followed.
+  if (!hadIdle && values.idleAfterMinutes != defaults.idleAfterMinutes)
     out += Line(kIdleAfterMinutes, values.idleAfterMinutes);
   return out;
 }
@@ -149,6 +220,11 @@ ProgramSettingsFile::Loaded ProgramSettingsFile::Load() {
                                 "。既定の設定を使います（ファイルはそのままです）");
       break;
     case ReadOutcome::kOk:
+      if (!IsText(text)) {
+        loaded.problems.push_back(NotTextMessage(path()) +
+                                  "。既定の設定を使います（ファイルはそのままです）");
+        break;
+      }
       loaded.values = Parse(text, &loaded.problems);
       break;
   }
@@ -165,6 +241,8 @@ Status ProgramSettingsFile::Save(const ProgramSettings& values) {
   }
   if (read == ReadOutcome::kNotFound)
     old.clear();
+  if (!IsText(old))
+    return Status::Error(NotTextMessage(path()) + "。このファイルは置き換えません");
   return ReplaceFileContents(fs_, path(), Rewrite(old, values));
 }
 

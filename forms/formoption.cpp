@@ -21,6 +21,7 @@ constexpr const char* kAwayCheck = "chekAway";
 constexpr const char* kAwayLabel = "lablAway";
 constexpr const char* kAwayBox = "combAway";
 constexpr const char* kAwayMinuteLabel = "lablAwayFun";
+// Time without input, beside the lock.
 constexpr const char* kIdleCheck = "chekIdle";
 constexpr const char* kIdleLabel = "lablIdle";
 constexpr const char* kIdleBox = "combIdle";
@@ -29,8 +30,19 @@ constexpr const char* kIdleMinuteLabel = "lablIdleFun";
 // idle time is not.
 constexpr int kAwayMinutesShownWhenOff = 30;
 constexpr int kIdleMinutesShownWhenOff = 10;
-// The minutes each box offers in its list.
+// The minutes each of the two boxes offers in its list.
 constexpr std::array<int, 7> kMinuteItems = {5, 10, 15, 30, 60, 90, 120};
+// The daily target below them, and the working weekdays (Monday first).
+constexpr const char* kTargetCheck = "chekTarget";
+constexpr const char* kTargetBox = "combTarget";
+constexpr const char* kTargetHint = "lablTarget";
+constexpr const char* kWorkDaysLabel = "lablKinmubi";
+constexpr std::array<const char*, 7> kWorkDayChecks = {"chekKinmu1", "chekKinmu2", "chekKinmu3",
+                                                       "chekKinmu4", "chekKinmu5", "chekKinmu6",
+                                                       "chekKinmu7"};
+constexpr std::array<const char*, 7> kWorkDayCaptions = {"月", "火", "水", "木", "金", "土", "日"};
+// The target the box shows while there is none.
+constexpr int kTargetShownWhenOff = 8 * 60;
 // Each frame's option buttons, in the order of the values they stand for (1, 2, 3).
 constexpr std::array<const char*, 3> kStartOptions = {"optnStaSute", "optnStaAge", "optnStaTikai"};
 constexpr std::array<const char*, 3> kEndOptions = {"optnEndSute", "optnEndAge", "optnEndTikai"};
@@ -64,10 +76,13 @@ FormDescription Describe() {
   f.name = FormOption::kName;
   f.caption = "オプション";
   f.clientWidth = 5745;
-  // The program's own settings add five rows below the buttons.
-  f.clientHeight = 6000;
+  // The program's own settings add seven rows below the buttons.
+  f.clientHeight = 6780;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
+  // Taller than first designed by the rows of the program's own settings, and growing with
+  // them: centred in the work area.
+  f.placement = Placement::kCentredInWorkArea;
   f.font = {9, false};
 
   const Font unitFont{9.75, false};
@@ -98,10 +113,18 @@ FormDescription Describe() {
   f.controls.push_back(TextCombo(kAwayBox, {3000, 4560, 855, 300}, "30"));
   f.controls.push_back(Label(kAwayMinuteLabel, {3960, 4680, 255, 255}, "分"));
   f.controls.push_back(
-      Check(kIdleCheck, {120, 5040, 5505, 255}, "操作がない時間が続いたら離席として記録する"));
-  f.controls.push_back(Label(kIdleLabel, {480, 5520, 2415, 255}, "離席とする操作のない時間"));
-  f.controls.push_back(TextCombo(kIdleBox, {3000, 5400, 855, 300}, "10"));
-  f.controls.push_back(Label(kIdleMinuteLabel, {3960, 5520, 255, 255}, "分"));
+      Check(kIdleCheck, {120, 4980, 5505, 255}, "操作がない時間が続いたら離席として記録する"));
+  f.controls.push_back(Label(kIdleLabel, {480, 5460, 2415, 255}, "離席とする操作のない時間"));
+  f.controls.push_back(TextCombo(kIdleBox, {3000, 5340, 855, 300}, "10"));
+  f.controls.push_back(Label(kIdleMinuteLabel, {3960, 5460, 255, 255}, "分"));
+  f.controls.push_back(Check(kTargetCheck, {120, 5880, 1335, 255}, "1日の目標"));
+  f.controls.push_back(TextCombo(kTargetBox, {1560, 5760, 855, 300}, "8:00"));
+  f.controls.push_back(Label(kTargetHint, {2520, 5880, 3105, 255}, "時間:分、または分"));
+  f.controls.push_back(Label(kWorkDaysLabel, {480, 6300, 735, 255}, "勤務日"));
+  for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d) {
+    const int left = 1320 + static_cast<int>(d) * 615;
+    f.controls.push_back(Check(kWorkDayChecks[d], {left, 6300, 555, 255}, kWorkDayCaptions[d]));
+  }
 
   // The unit box first, then the buttons, then the options frame by frame.
   f.tabOrder = {kUnitBox, "comdok", "comdcancel", "cmndtojiru"};
@@ -112,9 +135,14 @@ FormDescription Describe() {
   for (const char* o : kDisplayOptions)
     f.tabOrder.push_back(o);
   // The program's own settings after all the others.
-  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox, kIdleCheck, kIdleBox})
+  for (const char* c :
+       {kSleepCheck, kAwayCheck, kAwayBox, kIdleCheck, kIdleBox, kTargetCheck, kTargetBox})
+    f.tabOrder.push_back(c);
+  for (const char* c : kWorkDayChecks)
     f.tabOrder.push_back(c);
 
+  // Esc presses キャンセル.
+  f.cancelButton = "comdcancel";
   // The unit label reaches one band into the unit box; the three frames stand one band
   // over one another.
   f.sharedEdges.push_back({{"labltanni", kUnitBox}, 15});
@@ -211,6 +239,41 @@ std::optional<int> ParseIdleText(std::string_view text) {
   return ParseWholeText(text, 1, kMaxIdleAfterMinutes);
 }
 
+std::optional<int> ParseTargetText(std::string_view text) {
+  // Hours and minutes around a colon (a full-width one as a Japanese input method types it),
+  // or minutes alone.
+  std::size_t colon = text.find(':');
+  std::size_t colonLength = 1;
+  if (colon == std::string_view::npos) {
+    colon = text.find("：");
+    colonLength = std::string_view("：").size();
+  }
+  if (colon == std::string_view::npos)
+    return ParseWholeText(text, 1, kMaxTargetMinutes);
+  const std::optional<int> hours = ParseWholeText(text.substr(0, colon), 0, 24);
+  const std::string_view minutesText = text.substr(colon + colonLength);
+  const std::optional<int> minutes = ParseWholeText(minutesText, 0, 59);
+  // The minutes in two digits: "8:5" is not meant as 8:05.
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < minutesText.size();) {
+    const Utf8Char c = DecodeUtf8(minutesText.substr(i));
+    i += c.length == 0 ? 1 : c.length;
+    if ((c.code >= U'0' && c.code <= U'9') || (c.code >= U'０' && c.code <= U'９'))
+      ++digits;
+  }
+  if (!hours || !minutes || digits != 2)
+    return std::nullopt;
+  const int total = *hours * 60 + *minutes;
+  if (total < 1 || total > kMaxTargetMinutes)
+    return std::nullopt;
+  return total;
+}
+
+std::string TargetText(int minutes) {
+  const int rest = minutes % 60;
+  return std::to_string(minutes / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
 BoxRequest UnitRefusedMessage() {
   return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
 }
@@ -225,8 +288,35 @@ BoxRequest IdleRefusedMessage() {
                     kMbIconWarning);
 }
 
-BoxRequest SaveFailedMessage(const Status& st) {
-  return TellingBox("設定を保存できませんでした。\n" + st.message(), kMbIconWarning);
+BoxRequest TargetRefusedMessage() {
+  return TellingBox(
+      "1日の目標には 0:01 から 24:00 までの時間:分か、1 から 1440 "
+      "までの整数（分）を指定してください。",
+      kMbIconWarning);
+}
+
+BoxRequest WorkDaysRefusedMessage() {
+  return TellingBox("勤務日を1日以上選んでください。", kMbIconWarning);
+}
+
+BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
+  const std::string hk = SettingsFile::kFileName;
+  const std::string ini = ProgramSettingsFile::kFileName;
+  // The two files are replaced one after the other: the box says which one now holds the
+  // new values, so that nobody takes a saved file for the old one.
+  if (settings && !program) {
+    return TellingBox(
+        hk + " は保存しましたが、" + ini + " は保存できませんでした。\n" + program.message(),
+        kMbIconWarning);
+  }
+  if (!settings && program) {
+    return TellingBox(
+        ini + " は保存しましたが、" + hk + " は保存できませんでした。\n" + settings.message(),
+        kMbIconWarning);
+  }
+  return TellingBox("設定を保存できませんでした。\n" + settings.message() +
+                        (program ? std::string() : "\n" + program.message()),
+                    kMbIconWarning);
 }
 
 BoxRequest UnreadableSettingsMessage(const Status& st) {
@@ -258,6 +348,8 @@ void FormOption::FormLoad() {
     window_.AddItem(kAwayBox, std::to_string(minutes));
     window_.AddItem(kIdleBox, std::to_string(minutes));
   }
+  for (const int minutes : {6 * 60, 7 * 60, 7 * 60 + 30, 7 * 60 + 45, 8 * 60, 9 * 60})
+    window_.AddItem(kTargetBox, TargetText(minutes));
   ShowProgramSettings();
   window_.SetFocus(kUnitBox);
   if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
@@ -270,7 +362,7 @@ void FormOption::Click(std::string_view name) {
   static constexpr std::pair<std::string_view, void (FormOption::*)()> kClicks[] = {
       {"comdok", &FormOption::ComdokClick},         {"comdcancel", &FormOption::ComdcancelClick},
       {"cmndtojiru", &FormOption::CmndtojiruClick}, {kAwayCheck, &FormOption::ChekAwayClick},
-      {kIdleCheck, &FormOption::ChekIdleClick},
+      {kIdleCheck, &FormOption::ChekIdleClick},     {kTargetCheck, &FormOption::ChekTargetClick},
   };
   DispatchClick(*this, kClicks, name);
 }
@@ -299,15 +391,34 @@ void FormOption::ShowProgramSettings() {
   window_.SetText(kIdleBox, std::to_string(p.idleAfterMinutes > 0 ? p.idleAfterMinutes
                                                                   : kIdleMinutesShownWhenOff));
   ChekIdleClick();
+  window_.SetChecked(kTargetCheck, p.targetMinutes > 0);
+  window_.SetText(kTargetBox,
+                  TargetText(p.targetMinutes > 0 ? p.targetMinutes : kTargetShownWhenOff));
+  for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d)
+    window_.SetChecked(kWorkDayChecks[d], IsWorkDay(p.workDays, static_cast<int>(d) + 1));
+  ChekTargetClick();
+  shownProgramSettings_ = p;
+}
+
+void FormOption::ChekTargetClick() {
+  const bool on = window_.IsChecked(kTargetCheck);
+  window_.SetEnabled(kTargetBox, on);
+  for (const char* c : kWorkDayChecks)
+    window_.SetEnabled(c, on);
 }
 
 void FormOption::ChekAwayClick() {
-  // The minutes are kept while the box is off, only not used.
-  window_.SetEnabled(kAwayBox, window_.IsChecked(kAwayCheck));
+  // The minutes are kept while the box is off, only not used; their labels are drawn
+  // disabled with them.
+  const bool on = window_.IsChecked(kAwayCheck);
+  for (const char* c : {kAwayBox, kAwayLabel, kAwayMinuteLabel})
+    window_.SetEnabled(c, on);
 }
 
 void FormOption::ChekIdleClick() {
-  window_.SetEnabled(kIdleBox, window_.IsChecked(kIdleCheck));
+  const bool on = window_.IsChecked(kIdleCheck);
+  for (const char* c : {kIdleBox, kIdleLabel, kIdleMinuteLabel})
+    window_.SetEnabled(c, on);
 }
 
 void FormOption::ComdokClick() {
@@ -319,8 +430,10 @@ void FormOption::ComdokClick() {
     window_.SetFocus(kUnitBox);
     return;
   }
-  // The minutes count only while their check box is on.
-  ProgramSettings program;
+  // The minutes count only while their check box is on. What the dialog does not show
+  // stays as the file held it.
+  ProgramSettings program = shownProgramSettings_;
+  program.awayAfterMinutes = 0;
   program.sleepRecords = window_.IsChecked(kSleepCheck);
   if (window_.IsChecked(kAwayCheck)) {
     const std::optional<int> away = ParseAwayText(window_.Text(kAwayBox));
@@ -331,6 +444,7 @@ void FormOption::ComdokClick() {
     }
     program.awayAfterMinutes = *away;
   }
+  program.idleAfterMinutes = 0;
   if (window_.IsChecked(kIdleCheck)) {
     const std::optional<int> idle = ParseIdleText(window_.Text(kIdleBox));
     if (!idle) {
@@ -339,6 +453,29 @@ void FormOption::ComdokClick() {
       return;
     }
     program.idleAfterMinutes = *idle;
+  }
+  // The target and the working days likewise; while the target is off the working days
+  // stay as they were.
+  program.targetMinutes = 0;
+  if (window_.IsChecked(kTargetCheck)) {
+    const std::optional<int> target = ParseTargetText(window_.Text(kTargetBox));
+    if (!target) {
+      window_.ShowBox(TargetRefusedMessage());
+      window_.SetFocus(kTargetBox);
+      return;
+    }
+    WorkDays days = 0;
+    for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d) {
+      if (window_.IsChecked(kWorkDayChecks[d]))
+        days |= 1U << (d + 1);
+    }
+    if (days == 0) {
+      window_.ShowBox(WorkDaysRefusedMessage());
+      window_.SetFocus(kWorkDayChecks[0]);
+      return;
+    }
+    program.targetMinutes = *target;
+    program.workDays = days;
   }
 
   if (!MayReplaceSettingsFile())
@@ -356,17 +493,15 @@ void FormOption::ComdokClick() {
     s.endRounding = *v;
   s.displayMode = window_.IsChecked(kDisplayOptions[0]) ? kEveryRecord : kFirstAndLastOfDate;
   module_.settingsFile.Write();
-  Status saved = module_.settingsFile.Close();
+  const Status saved = module_.settingsFile.Close();
   // The running program follows at once, as it does the shared settings above, whether or
   // not the file could be written.
   module_.UseProgramSettings(program);
   const Status programSaved = module_.programSettingsFile.Save(program);
-  if (saved && !programSaved)
-    saved = programSaved;
-  if (!saved) {
-    // The file keeps what it held; the new values are in the shared settings, and the
-    // dialog stays open so that OK can be tried again.
-    window_.ShowBox(SaveFailedMessage(saved));
+  if (!saved || !programSaved) {
+    // A file not written keeps what it held; the new values are in the shared settings, and
+    // the dialog stays open so that OK can be tried again.
+    window_.ShowBox(SaveFailedMessage(saved, programSaved));
     return;
   }
   window_.Unload();

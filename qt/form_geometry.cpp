@@ -1,11 +1,13 @@
 #include "qt/form_geometry.h"
 
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <memory>
 #include <optional>
 
 #include "forms/geometry.h"
@@ -22,24 +24,38 @@ QRect TwipsRect(const forms::TwipsRect& twips) {
                TwipsToPixels(twips.height));
 }
 
+QPoint CentredTopLeft(forms::Placement placement, const QRect& screen, const QRect& available,
+                      const QSize& outer) {
+  const forms::PixelPoint at =
+      forms::PlaceWindow(placement, {screen.x(), screen.y(), screen.width(), screen.height()},
+                         {available.x(), available.y(), available.width(), available.height()},
+                         outer.width(), outer.height(), kTwipsPerPixel);
+  return {at.x, at.y};
+}
+
 namespace {
 
-// How often and how long a window centred without its frame looks for the frame the
-// window manager gives it once it is shown.
-constexpr int kFrameLookMs = 20;
-constexpr qint64 kFrameLookForMs = 5000;
+// How long a window centred without its frame waits for the frame the window manager may
+// give it once it is shown.
+constexpr int kFrameWaitMs = 5000;
+
+// Where a window goes: `placement` on a screen of geometry `screen` and available geometry
+// `available`.
+struct Area {
+  forms::Placement placement;
+  QRect screen;
+  QRect available;
+};
 
 // Moves the top-level window `w` to the centre of `area`, its outer size being its size
 // with `frame`, of which Qt knows `known` so far; returns where it was put.
-QPoint CentreWithFrame(QWidget& w, const QRect& area, const QMargins& frame,
-                       const QMargins& known) {
-  const QSize outer = w.size().grownBy(frame);
-  const int left = forms::CentredOffsetPixels(area.width(), outer.width(), kTwipsPerPixel);
-  const int top = forms::CentredOffsetPixels(area.height(), outer.height(), kTwipsPerPixel);
+QPoint CentreWithFrame(QWidget& w, const Area& area, const QMargins& frame, const QMargins& known) {
+  const QPoint corner =
+      CentredTopLeft(area.placement, area.screen, area.available, w.size().grownBy(frame));
   // move() places the outer frame of a top-level window as far as Qt knows the frame; the
   // part it does not know yet is added.
-  const QPoint placed(area.left() + left + frame.left() - known.left(),
-                      area.top() + top + frame.top() - known.top());
+  const QPoint placed(corner.x() + frame.left() - known.left(),
+                      corner.y() + frame.top() - known.top());
   w.move(placed);
   return placed;
 }
@@ -50,41 +66,58 @@ QPoint CentreWithFrame(QWidget& w, const QRect& area, const QMargins& frame,
 // it has been moved from where it was put meanwhile.
 class FrameArrivalWatch : public QObject {
  public:
-  FrameArrivalWatch(QWidget& w, const QRect& area, QPoint placed)
+  FrameArrivalWatch(QWidget& w, const Area& area, QPoint placed)
       : QObject(&w), window_(w), area_(area), placed_(placed) {
-    looking_.start();
-    connect(&timer_, &QTimer::timeout, this, &FrameArrivalWatch::Look);
-    timer_.start(kFrameLookMs);
+    // Woken only when a window's frame is told (the window system's window of `w` may be
+    // made anew meanwhile, as when it is lent the stay-on-top flag), when `w` moves, and
+    // once more when the wait ends: nothing is polled while no window manager answers (a
+    // bare X server).
+    changes_ = platform::WatchFrameChanges([this] { Look(); });
+    if (!changes_) {
+      deleteLater();
+      return;
+    }
+    // The window manager may move the window into its frame after it has told the frame.
+    w.installEventFilter(this);
+    QTimer::singleShot(kFrameWaitMs, this, [this] { Done(); });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Move)
+      QMetaObject::invokeMethod(
+          this, [this] { Look(); }, Qt::QueuedConnection);
+    return false;
   }
 
  private:
   void Look() {
+    if (done_)
+      return;
     const std::optional<QMargins> frame = window_.windowHandle() != nullptr
                                               ? platform::FrameNow(*window_.windowHandle())
                                               : std::nullopt;
-    if (!frame || frame->isNull()) {
-      if (looking_.elapsed() > kFrameLookForMs)
-        Done();
+    if (!frame || frame->isNull())
       return;
-    }
     // Where it was put is its inner corner, or its frame's when the window manager put the
     // frame at the point asked for.
     const QPoint inner = window_.geometry().topLeft();
-    if (inner == placed_ || inner == placed_ + QPoint(frame->left(), frame->top()))
-      CentreWithFrame(window_, area_, *frame, FrameOf(window_));
+    if (inner != placed_ && inner != placed_ + QPoint(frame->left(), frame->top()))
+      return;  // not yet where it was put (or moved away: then until the wait ends)
+    CentreWithFrame(window_, area_, *frame, FrameOf(window_));
     Done();
   }
 
   void Done() {
-    timer_.stop();
+    // The filter goes with the watch, not from inside its own call.
+    done_ = true;
     deleteLater();
   }
 
   QWidget& window_;  // the parent: it outlives the watch
-  QRect area_;
+  Area area_;
   QPoint placed_;
-  QTimer timer_;
-  QElapsedTimer looking_;
+  std::unique_ptr<QObject> changes_;
+  bool done_ = false;
 };
 
 bool OnX11() {
@@ -100,11 +133,11 @@ QMargins FrameOf(const QWidget& w) {
           outer.bottom() - inner.bottom()};
 }
 
-void CentreOnScreen(QWidget& w) {
+void CentreOnScreen(QWidget& w, forms::Placement placement) {
   const QScreen* screen = w.screen() != nullptr ? w.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
-  const QRect area = screen->geometry();
+  const Area area{placement, screen->geometry(), screen->availableGeometry()};
   // Qt learns a window's frame once the window manager has framed it; before the first
   // showing the window manager is asked for the frame it will draw.
   const QMargins known = FrameOf(w);

@@ -4,14 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cstdlib>
 
@@ -22,6 +21,7 @@
 #include "qt/form_label.h"
 #include "qt/picture_widget.h"
 #include "qt/program_icon.h"
+#include "qt/save_dialog.h"
 
 namespace hakarin::qt {
 namespace {
@@ -181,8 +181,11 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
       l->setText(QText(c.multiLine ? forms::WithLineBreaks(c.caption, "\n") : c.caption));
       l->setAlignment(AlignmentOf(c.align));
       QPalette p = l->palette();
-      if (c.text.kind != forms::Colour::Kind::kWindowText)
-        p.setColor(QPalette::WindowText, ColourOf(c.text, p));
+      // Its own colour while enabled; disabled, the style's colour of disabled text.
+      if (c.text.kind != forms::Colour::Kind::kWindowText) {
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+          p.setColor(g, QPalette::WindowText, ColourOf(c.text, p));
+      }
       if (c.fill) {
         p.setColor(QPalette::Window, ColourOf(*c.fill, p));
         l->setAutoFillBackground(true);
@@ -209,6 +212,15 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
       QComboBox* box = MakeTextCombo(parent);
       if (!c.caption.empty())
         box->setEditText(QText(c.caption));
+      // Enter in the box presses the button described for it.
+      const std::string button = description_.EnterButtonOf(c.name);
+      if (!button.empty()) {
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, button] {
+          auto* b = qobject_cast<QPushButton*>(control(button));
+          if (b != nullptr && b->isEnabled())
+            b->click();  // may unload the window
+        });
+      }
       return box;
     }
     case forms::ControlKind::kFrame:
@@ -248,6 +260,12 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
 void FormWidget::Load(std::unique_ptr<forms::Form> form) {
   form_ = std::move(form);
   form_->FormLoad();
+  // Its first frame is drawn once off the screen before the window is shown, so that what
+  // a first drawing waits for (the fonts of its texts and their glyphs, the month's
+  // picture) is ready when the window maps: it then paints at once instead of showing
+  // black meanwhile.
+  if (!isVisible())
+    static_cast<void>(grab());
 }
 
 QWidget* FormWidget::control(std::string_view name) const {
@@ -341,19 +359,8 @@ void FormWidget::ClearPicture(std::string_view name) {
 std::optional<std::string> FormWidget::AskSaveFileName(const forms::SaveFileRequest& request) {
   if (saveDialog_)
     return saveDialog_(request);
-  QFileDialog dialog(this, QText(request.title));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QText(request.kindName) + QStringLiteral(" (*.") + QText(request.extension) +
-                       QStringLiteral(")"));
-  dialog.setDefaultSuffix(QText(request.extension));
-  dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  dialog.selectFile(QText(request.proposedName));
-  // It comes above the report window when that stays on top.
-  KeepAboveTopmostWindows(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  // The desktop's own dialog through its portal, else Qt's.
+  return qt::AskSaveFileName(*this, request);
 }
 
 forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
@@ -371,7 +378,7 @@ void FormWidget::Centre() {
   // With the native window made, the window system can tell its frame, so the centring
   // uses the outer size where it is known before the window is mapped.
   winId();
-  CentreOnScreen(*this);
+  CentreOnScreen(*this, description_.placement);
 }
 
 void FormWidget::ShowTopmostWithoutActivating() {
@@ -386,7 +393,7 @@ void FormWidget::Unload() {
 
 FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner, BoxFunction boxes,
                      SaveDialogFunction saveDialog) {
-  const forms::FormDescription* description = forms::Describe(name);
+  const forms::FormDescription* description = forms::Describe(name, module);
   if (description == nullptr)
     return nullptr;
   auto* w = new FormWidget(*description, owner, std::move(boxes), std::move(saveDialog));

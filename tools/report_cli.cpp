@@ -14,6 +14,7 @@
 
 #include "cli/cli_support.h"
 #include "core/log_file.h"
+#include "core/program_settings.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
 #include "report/several_pcs.h"
@@ -135,6 +136,29 @@ int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std
       found.push_back({"", dir});
   }
 
+  // The same directory reached twice (a link to it, another spelling, a link inside the
+  // parent of --dirs) is one PC: read once, under its first name, and said so. The same is
+  // the same device and inode, as std::filesystem::equivalent compares them.
+  struct Again {
+    std::filesystem::path path;
+    std::size_t first;  // its index among the directories kept
+  };
+  std::vector<Again> again;
+  std::vector<Found> kept;
+  for (Found& f : found) {
+    std::size_t first = kept.size();
+    for (std::size_t j = 0; j < kept.size() && first == kept.size(); ++j) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(f.path, kept[j].path, ec) && !ec)
+        first = j;
+    }
+    if (first < kept.size())
+      again.push_back({f.path, first});
+    else
+      kept.push_back(std::move(f));
+  }
+  found = std::move(kept);
+
   // Names: the one given, else the last component; equal ones and "hakarin" take the
   // component before it too.
   std::vector<std::pair<std::string, std::string>> components;
@@ -153,6 +177,10 @@ int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std
       name = shared && !before.empty() ? before + "/" + last : last;
     }
     pcs.push_back({name, found[i].path});
+  }
+  for (const Again& a : again) {
+    err << kProgram << ": " << Utf8(a.path) << " は " << Utf8(pcs[a.first].path)
+        << " と同じディレクトリです。一度だけ、PC " << pcs[a.first].name << " として読みます\n";
   }
   for (std::size_t i = 0; i < pcs.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
@@ -288,6 +316,23 @@ int Flushed(std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
+// The target of the directory's hakarin.ini with its days off, for --days; what does not
+// read is told on `err`. The rule points into `holidays`.
+TargetRule LoadTargetRule(FileSystem& fs, const std::filesystem::path& dir, const Clock& clock,
+                          const Request& request, Holidays& holidays, std::ostream& err) {
+  const ProgramSettingsFile::Loaded settings = ProgramSettingsFile(fs, dir).Load();
+  for (const std::string& problem : settings.problems)
+    err << kProgram << ": " << problem << '\n';
+  if (settings.values.targetMinutes <= 0)
+    return {};
+  HolidaysLoad load = LoadHolidays(fs, dir, request.decodeShiftJis);
+  for (const std::string& problem : load.problems)
+    err << kProgram << ": " << problem << '\n';
+  holidays = std::move(load.days);
+  const LocalDateTime now = clock.Now();
+  return TargetRuleOf(settings.values, &holidays, now.year, now.month, now.day);
+}
+
 }  // namespace
 
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
@@ -309,13 +354,18 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
     err << kProgram << ": " << loaded.settings.message() << '\n';
   }
 
+  Holidays holidays;
+  const TargetRule rule = request.days ? LoadTargetRule(module.fileSystem(), module.programDir(),
+                                                        module.clock(), request, holidays, err)
+                                       : TargetRule{};
+
   // The totals of the dates and the picture take every page of the month.
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
   if (request.bom)
     out << kByteOrderMark;
   const std::unique_ptr<OutputWriter> writer =
       request.days
-          ? MakeDayTotalsWriter(out, request.format, request.month, module.settings)
+          ? MakeDayTotalsWriter(out, request.format, request.month, module.settings, {}, rule)
           : MakePagesWriter(out, request.format, request.month, module.settings, request.all);
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
@@ -362,13 +412,17 @@ int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, Fi
     return kExitNoData;
   }
   OrderByStart(rows);
+  Holidays holidays;
+  const TargetRule rule = request.days
+                              ? LoadTargetRule(fs, pcs.front().path, clock, request, holidays, err)
+                              : TargetRule{};
 
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
   if (request.bom)
     out << kByteOrderMark;
   const std::unique_ptr<OutputWriter> writer =
       request.days
-          ? MakeDayTotalsWriter(out, request.format, request.month, settings, names)
+          ? MakeDayTotalsWriter(out, request.format, request.month, settings, names, rule)
           : MakePagesWriter(out, request.format, request.month, settings, request.all, names);
   WalkPcPages(rows, request.page, wholeMonth,
               [&writer](const NumberedPage& page) { writer->Add(page); });

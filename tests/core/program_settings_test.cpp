@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", kDefaults, {}},
         ReadCase{"both_crlf", "away_after_minutes=30\r\nsleep_records=0\r\n", {30, false}, {}},
         ReadCase{"both_lf", "away_after_minutes=30\nsleep_records=0\n", {30, false}, {}},
+        ReadCase{"both_cr_alone", "away_after_minutes=5\rsleep_records=0\r", {5, false}, {}},
+        ReadCase{"line_ends_mixed",
+                 "sleep_records=0\r\raway_after_minutes=7\n\r\nx=1\r",
+                 {7, false},
+                 {}},
         ReadCase{"no_last_line_end", "sleep_records=0\r\naway_after_minutes=1", {1, false}, {}},
         ReadCase{"blanks_around", " away_after_minutes =\t45 \r\n", {45, true}, {}},
         ReadCase{"byte_order_mark",
@@ -89,21 +94,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "away_after_minutes=x\r\nsleep_records=0\r\n",
                  {0, false},
                  {"away_after_minutes"}},
-        ReadCase{"idle_alone", "idle_after_minutes=5\r\n", {0, true, 5}, {}},
+        // The target and the working days (1 = Monday ... 7 = Sunday).
+        ReadCase{"target_and_days",
+                 "target_minutes=480\r\nwork_days=61234\r\n",
+                 {.targetMinutes = 480, .workDays = 0b1011110},
+                 {}},
+        ReadCase{"target_limits_days_all",
+                 "target_minutes=1440\nwork_days=7654321\n",
+                 {.targetMinutes = 1440, .workDays = 0b11111110},
+                 {}},
+        ReadCase{"target_bad_values",
+                 "target_minutes=1441\r\nwork_days=1234\r\n",
+                 {.workDays = 0b0011110},
+                 {"target_minutes"}},
+        ReadCase{
+            "work_days_that_do_not_read",
+            "target_minutes=8:00\r\nwork_days=\r\nwork_days=0\r\nwork_days=118\r\n"
+            "work_days=12 3\r\nwork_days=１２\r\n",
+            kDefaults,
+            {"target_minutes", "work_days", "work_days", "work_days", "work_days", "work_days"}},
+        // Time without input.
+        ReadCase{"idle_alone", "idle_after_minutes=5\r\n", {.idleAfterMinutes = 5}, {}},
         ReadCase{"idle_limits_beside_the_others",
                  "idle_after_minutes=1440\r\naway_after_minutes=1\r\nsleep_records=0\r\n",
-                 {1, false, 1440},
+                 {.awayAfterMinutes = 1, .sleepRecords = false, .idleAfterMinutes = 1440},
                  {}},
         ReadCase{"idle_zero_is_off", "idle_after_minutes=0\r\n", kDefaults, {}},
         ReadCase{
             "idle_too_large", "idle_after_minutes=1441\r\n", kDefaults, {"idle_after_minutes"}},
         ReadCase{"idle_bad_others_kept",
                  "away_after_minutes=30\r\nidle_after_minutes=-1\r\n",
-                 {30, true, 0},
+                 {.awayAfterMinutes = 30},
                  {"idle_after_minutes"}},
         ReadCase{"idle_last_of_two_counts",
                  "idle_after_minutes=3\r\nidle_after_minutes=4\r\n",
-                 {0, true, 4},
+                 {.idleAfterMinutes = 4},
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,47 +151,63 @@ TEST_P(ProgramSettingsRewrite, KeepsEveryOtherLineAndWritesCrLf) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramSettingsRewrite,
     ::testing::Values(
-        RewriteCase{"new_file",
-                    "",
-                    {0, true},
-                    "away_after_minutes=0\r\nsleep_records=1\r\nidle_after_minutes=0\r\n"},
+        RewriteCase{"new_file", "", {0, true}, "away_after_minutes=0\r\nsleep_records=1\r\n"},
         RewriteCase{"in_place_lf_becomes_crlf",
                     "sleep_records=1\nx=y\naway_after_minutes=5\n",
                     {30, false},
-                    "sleep_records=0\r\nx=y\r\naway_after_minutes=30\r\nidle_after_minutes=0\r\n"},
+                    "sleep_records=0\r\nx=y\r\naway_after_minutes=30\r\n"},
+        // Each line once, in place: not the old text kept whole with new lines after it.
+        RewriteCase{"in_place_cr_alone_becomes_crlf",
+                    "x=y\raway_after_minutes=5\rsleep_records=1\r",
+                    {30, false},
+                    "x=y\r\naway_after_minutes=30\r\nsleep_records=0\r\n"},
         RewriteCase{"unknown_kept_missing_added",
                     "# note\r\n\r\ncolour = red \r\n",
                     {10, true},
-                    "# note\r\n\r\ncolour = red \r\naway_after_minutes=10\r\nsleep_records=1\r\n"
-                    "idle_after_minutes=0\r\n"},
+                    "# note\r\n\r\ncolour = red \r\naway_after_minutes=10\r\nsleep_records=1\r\n"},
         RewriteCase{"bad_value_replaced",
                     "away_after_minutes=abc\r\nsleep_records=1",
                     {15, true},
-                    "away_after_minutes=15\r\nsleep_records=1\r\nidle_after_minutes=0\r\n"},
+                    "away_after_minutes=15\r\nsleep_records=1\r\n"},
         RewriteCase{"every_copy_of_a_name",
                     "away_after_minutes=1\r\naway_after_minutes=2\r\n",
                     {3, true},
-                    "away_after_minutes=3\r\naway_after_minutes=3\r\nsleep_records=1\r\n"
-                    "idle_after_minutes=0\r\n"},
+                    "away_after_minutes=3\r\naway_after_minutes=3\r\nsleep_records=1\r\n"},
         RewriteCase{"byte_order_mark_kept",
                     "\xEF\xBB\xBF"
                     "sleep_records=1\r\n",
                     {0, false},
                     "\xEF\xBB\xBF"
-                    "sleep_records=0\r\naway_after_minutes=0\r\nidle_after_minutes=0\r\n"},
-        RewriteCase{
-            "bytes_outside_utf8_kept",
-            "name=\xFF\xFE\r\n",
-            {0, true},
-            "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\nidle_after_minutes=0\r\n"},
-        RewriteCase{"idle_in_place_and_added",
-                    "idle_after_minutes=9\nsleep_records=0\n",
-                    {0, true, 20},
-                    "idle_after_minutes=20\r\nsleep_records=1\r\naway_after_minutes=0\r\n"},
-        RewriteCase{"idle_added_with_its_value",
+                    "sleep_records=0\r\naway_after_minutes=0\r\n"},
+        // No target: a file without the target's lines gets none; a set target adds both.
+        RewriteCase{"target_added_when_set",
+                    "away_after_minutes=0\r\nsleep_records=1\r\n",
+                    {.targetMinutes = 450},
+                    "away_after_minutes=0\r\nsleep_records=1\r\ntarget_minutes=450\r\n"
+                    "work_days=12345\r\n"},
+        RewriteCase{"work_days_alone_adds_both",
+                    "",
+                    {.workDays = 0b1111110},
+                    "away_after_minutes=0\r\nsleep_records=1\r\ntarget_minutes=0\r\n"
+                    "work_days=123456\r\n"},
+        RewriteCase{"target_turned_off_stays_written",
+                    "work_days=6\ntarget_minutes=480\n",
+                    {},
+                    "work_days=12345\r\ntarget_minutes=0\r\naway_after_minutes=0\r\n"
+                    "sleep_records=1\r\n"},
+        RewriteCase{"bytes_outside_utf8_kept",
+                    "name=\xFF\xFE\r\n",
+                    {0, true},
+                    "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\n"},
+        // The idle line joins a file once idle time is followed, and stays.
+        RewriteCase{"idle_added_when_set",
                     "away_after_minutes=5\r\nsleep_records=1\r\n",
-                    {5, true, 1440},
-                    "away_after_minutes=5\r\nsleep_records=1\r\nidle_after_minutes=1440\r\n"}),
+                    {.awayAfterMinutes = 5, .idleAfterMinutes = 1440},
+                    "away_after_minutes=5\r\nsleep_records=1\r\nidle_after_minutes=1440\r\n"},
+        RewriteCase{"idle_in_place_turned_off_stays_written",
+                    "idle_after_minutes=9\nsleep_records=0\n",
+                    {},
+                    "idle_after_minutes=0\r\nsleep_records=1\r\naway_after_minutes=0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ProgramSettingsFileTest : public ::testing::Test {
@@ -199,13 +240,11 @@ TEST_F(ProgramSettingsFileTest, BadValueIsToldAndTheFileStays) {
 
 TEST_F(ProgramSettingsFileTest, SaveMakesTheFileThenKeepsWhatOthersWroteSince) {
   ASSERT_TRUE(file.Save({20, false}));
-  EXPECT_EQ(ReadBytes(ini()),
-            "away_after_minutes=20\r\nsleep_records=0\r\nidle_after_minutes=0\r\n");
+  EXPECT_EQ(ReadBytes(ini()), "away_after_minutes=20\r\nsleep_records=0\r\n");
   // Lines added by hand after the last save are still there after the next one.
   WriteBytes(ini(), ReadBytes(ini()) + "theme=dark\n");
   ASSERT_TRUE(file.Save({0, true}));
-  EXPECT_EQ(ReadBytes(ini()),
-            "away_after_minutes=0\r\nsleep_records=1\r\nidle_after_minutes=0\r\ntheme=dark\r\n");
+  EXPECT_EQ(ReadBytes(ini()), "away_after_minutes=0\r\nsleep_records=1\r\ntheme=dark\r\n");
   EXPECT_EQ(file.Load().values, kDefaults);
   EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
 }
@@ -222,6 +261,23 @@ TEST_F(ProgramSettingsFileTest, FailedSaveLeavesTheOldFileAndNoNewOne) {
     EXPECT_EQ(ReadBytes(ini()), bytes);
     EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
   }
+}
+
+TEST_F(ProgramSettingsFileTest, FileWithNulBytesIsToldAndNeverReplaced) {
+  // Saved as UTF-16 by an editor: every other byte is NUL.
+  static constexpr char kUtf16[] = "a\0w\0a\0y\0=\0\x35\0\r\0\n\0";
+  const std::string bytes(kUtf16, sizeof kUtf16 - 1);
+  WriteBytes(ini(), bytes);
+  const ProgramSettingsFile::Loaded loaded = file.Load();
+  EXPECT_EQ(loaded.values, kDefaults);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_NE(loaded.problems[0].find("hakarin.ini"), std::string::npos);
+  EXPECT_NE(loaded.problems[0].find("テキストではありません"), std::string::npos);
+  const Status saved = file.Save({30, true});
+  EXPECT_FALSE(saved);
+  EXPECT_NE(saved.message().find("置き換えません"), std::string::npos) << saved.message();
+  EXPECT_EQ(ReadBytes(ini()), bytes);
+  EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
 }
 
 TEST_F(ProgramSettingsFileTest, UnreadableFileIsToldAndNeverReplaced) {

@@ -18,12 +18,17 @@
 namespace hakarin::forms {
 namespace {
 
+// "formdays+target": the days window as it is made while a target is set.
 const char* const kForms[] = {FormJoho::kName, FormDays::kName, FormOption::kName,
-                              FormVersion::kName};
+                              FormVersion::kName, "formdays+target"};
 
 class EachForm : public ::testing::TestWithParam<const char*> {
  protected:
-  const FormDescription& form() const { return *Describe(GetParam()); }
+  const FormDescription& form() const {
+    if (std::string_view(GetParam()) == "formdays+target")
+      return FormDaysTargetDescription();
+    return *Describe(GetParam());
+  }
   // The width and height of the client area of what holds `c`: the window or its frame.
   std::pair<int, int> ParentExtent(const Control& c) const {
     if (c.frame.empty())
@@ -34,8 +39,10 @@ class EachForm : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(EachForm, IsDescribedUnderItsName) {
-  ASSERT_NE(Describe(GetParam()), nullptr);
-  EXPECT_EQ(form().name, GetParam());
+  const std::string_view param = GetParam();
+  const std::string_view name = param.substr(0, param.find('+'));
+  ASSERT_NE(Describe(name), nullptr);
+  EXPECT_EQ(form().name, name);
   EXPECT_GT(form().clientWidth, 0);
   EXPECT_GT(form().clientHeight, 0);
 }
@@ -139,7 +146,57 @@ TEST_P(EachForm, EscClicksACommandButtonOrNothing) {
   EXPECT_EQ(c->kind, ControlKind::kButton);
 }
 
+TEST_P(EachForm, EnterClicksACommandButtonInTheBoxesNamed) {
+  for (const FormDescription::EnterPresses& e : form().enterPresses) {
+    const Control* button = form().Find(e.button);
+    ASSERT_NE(button, nullptr) << e.button;
+    EXPECT_EQ(button->kind, ControlKind::kButton);
+    for (const std::string& name : e.controls) {
+      const Control* c = form().Find(name);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_EQ(c->kind, ControlKind::kTextCombo) << name;
+      EXPECT_EQ(form().EnterButtonOf(name), e.button);
+    }
+  }
+  EXPECT_EQ(form().EnterButtonOf("no such control"), "");
+}
+
+// The work areas of the laptops' screens the windows must fit, title bar and frame
+// included: 1366 x 768 at 100 % and 1920 x 1080 at 150 %, each less a task bar of 48
+// pixels at 100 % (72 at 150 %). Any row or column added to a window is checked here.
+struct WorkArea {
+  int width;
+  int height;
+  int dotsPerInch;
+};
+constexpr WorkArea kLaptopWorkAreas[] = {{1366, 720, 96}, {1920, 1008, 144}};
+
+TEST_P(EachForm, FitsTheWorkAreaOfALaptopsScreenWithItsFrame) {
+  for (const WorkArea& a : kLaptopWorkAreas) {
+    SCOPED_TRACE(std::to_string(a.width) + " x " + std::to_string(a.height) + " at " +
+                 std::to_string(a.dotsPerInch) + " dpi");
+    EXPECT_TRUE(form().FitsWorkArea(a.width, a.height, a.dotsPerInch))
+        << form().clientWidth << " x " << form().clientHeight << " twips";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kForms));
+
+TEST(FitsWorkArea, TheClientAreaAndTheLargestFrameInWholePixels) {
+  FormDescription f;
+  // At 144 dots per inch: 1266 + 2 x 12 pixels wide; 950 + 46 (46.5, halves to even) + 12
+  // high.
+  f.clientWidth = 12660;
+  f.clientHeight = 9500;
+  EXPECT_TRUE(f.FitsWorkArea(1290, 1008, 144));
+  EXPECT_FALSE(f.FitsWorkArea(1289, 1008, 144));
+  f.clientHeight = 9510;  // 951 pixels: one too many
+  EXPECT_FALSE(f.FitsWorkArea(1920, 1008, 144));
+  // The window 日ごとの使用時間 had before: 982 pixels high at 144 dots per inch.
+  f.clientHeight = 9825;
+  EXPECT_FALSE(f.FitsWorkArea(1920, 1008, 144));
+  EXPECT_TRUE(f.FitsWorkArea(1366, 720, 96));
+}
 
 TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
   const FormDescription& f = *Describe(FormOption::kName);
@@ -158,7 +215,9 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
     // The program's own settings after every specified control.
-    for (const char* own : {"chekSleep", "chekAway", "combAway", "chekIdle", "combIdle"})
+    for (const char* own : {"chekSleep", "chekAway", "combAway", "chekIdle", "combIdle",
+                            "chekTarget", "combTarget", "chekKinmu1", "chekKinmu2", "chekKinmu3",
+                            "chekKinmu4", "chekKinmu5", "chekKinmu6", "chekKinmu7"})
       expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
@@ -267,6 +326,17 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "lablIdle", "離席とする操作のない時間", {}},
       {"formoption", "combIdle", "10", {}},
       {"formoption", "lablIdleFun", "分", {}},
+      {"formoption", "chekTarget", "1日の目標", {}},
+      {"formoption", "combTarget", "8:00", {}},
+      {"formoption", "lablTarget", "時間:分、または分", {}},
+      {"formoption", "lablKinmubi", "勤務日", {}},
+      {"formoption", "chekKinmu1", "月", {}},
+      {"formoption", "chekKinmu2", "火", {}},
+      {"formoption", "chekKinmu3", "水", {}},
+      {"formoption", "chekKinmu4", "木", {}},
+      {"formoption", "chekKinmu5", "金", {}},
+      {"formoption", "chekKinmu6", "土", {}},
+      {"formoption", "chekKinmu7", "日", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
       {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
       {"formversion", "Image1", "", {}},

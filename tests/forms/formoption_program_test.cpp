@@ -72,18 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
                  true, false, "30"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramOptionTest, EachAwayCheckBoxEnablesItsOwnMinutes) {
+TEST_F(ProgramOptionTest, EachAwayCheckBoxEnablesItsOwnMinutesAndTheirLabels) {
   FakeWindow& f = OpenOptions();
-  for (const auto& [check, box, other] :
-       {std::tuple{"chekAway", "combAway", "combIdle"}, {"chekIdle", "combIdle", "combAway"}}) {
+  const std::vector<const char*> away = {"combAway", "lablAway", "lablAwayFun"};
+  const std::vector<const char*> idle = {"combIdle", "lablIdle", "lablIdleFun"};
+  const auto enabled = [&f](const std::vector<const char*>& controls, bool on) {
+    for (const char* c : controls)
+      EXPECT_EQ(f.IsEnabled(c), on) << c;
+  };
+  for (const auto& [check, own, other] :
+       {std::tuple{"chekAway", away, idle}, std::tuple{"chekIdle", idle, away}}) {
     SCOPED_TRACE(check);
-    ASSERT_FALSE(f.IsEnabled(box));
+    enabled(own, false);
     f.Click(check);
     EXPECT_TRUE(f.IsChecked(check));
-    EXPECT_TRUE(f.IsEnabled(box));
-    EXPECT_FALSE(f.IsEnabled(other));
+    enabled(own, true);
+    enabled(other, false);
     f.Click(check);
-    EXPECT_FALSE(f.IsEnabled(box));
+    enabled(own, false);
   }
 }
 
@@ -105,8 +111,10 @@ TEST_P(ProgramOkTest, OkWritesTheFileKeepingOtherLinesAndTheProgramFollows) {
   EXPECT_TRUE(f.unloaded);
   EXPECT_EQ(ReadBytes(ProgramIni()),
             "# mine\r\nsleep_records=" + std::to_string(c.values.sleepRecords ? 1 : 0) +
-                "\r\naway_after_minutes=" + std::to_string(c.values.awayAfterMinutes) +
-                "\r\nidle_after_minutes=" + std::to_string(c.values.idleAfterMinutes) + "\r\n");
+                "\r\naway_after_minutes=" + std::to_string(c.values.awayAfterMinutes) + "\r\n" +
+                (c.values.idleAfterMinutes > 0
+                     ? "idle_after_minutes=" + std::to_string(c.values.idleAfterMinutes) + "\r\n"
+                     : ""));
   EXPECT_EQ(module.programSettings(), c.values);
   EXPECT_EQ(ReadBytes(SettingsPath()), "15,1,1,1\r\n");  // HK.ini saved as well
 }
@@ -135,21 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                },
                {1, true}},
         OkCase{"sleep_off", [](FakeWindow& f) { f.Click("chekSleep"); }, {0, false}},
-        OkCase{"idle_on_as_shown", [](FakeWindow& f) { f.Click("chekIdle"); }, {0, true, 10}},
+        // With its check box off the minutes are not looked at.
+        OkCase{"idle_on_as_shown",
+               [](FakeWindow& f) { f.Click("chekIdle"); },
+               {.idleAfterMinutes = 10}},
         OkCase{"idle_typed_beside_away",
                [](FakeWindow& f) {
                  f.Click("chekAway");
                  f.Click("chekIdle");
                  f.Type("combIdle", "１４４０");
                },
-               {30, true, 1440}},
+               {.awayAfterMinutes = 30, .idleAfterMinutes = 1440}},
         OkCase{"idle_picked",
                [](FakeWindow& f) {
                  f.Click("chekIdle");
                  f.Pick("combIdle", 0);
                },
-               {0, true, 5}},
-        // With its check box off the minutes are not looked at.
+               {.idleAfterMinutes = 5}},
         OkCase{"bad_minutes_while_off",
                [](FakeWindow& f) {
                  f.Type("combAway", "lunch");

@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from deadlines import scaled  # noqa: E402
-from desktop import X11, Desktop, end_all  # noqa: E402
+from desktop import X11, Desktop, debian_python, end_all  # noqa: E402
 from fake_clock import fake_clock_env  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
@@ -520,15 +520,53 @@ class FilesOfOthers(unittest.TestCase):
         self.assertEqual(outside, [])
 
 
-# Takes a bus name on the bus given and keeps it until it is ended.
+# Takes a bus name on the bus given and keeps it until it is ended. With a folder, it answers
+# the instance's Proof call with a descriptor of that folder, opened by itself (it can open
+# the instance's own folder as well as any process of the user); without one it has no such
+# object and says so at once.
 HOLD_NAME = """
-import sys, time
-import dbus
+import os, sys
+import dbus, dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+DBusGMainLoop(set_as_default=True)
 bus = dbus.bus.BusConnection(sys.argv[1])
 bus.request_name(sys.argv[2], dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+
+class Squatter(dbus.service.Object):
+    @dbus.service.method("org.hakarin.Hakarin.Instance", in_signature="", out_signature="h")
+    def Proof(self):
+        return dbus.types.UnixFd(os.open(sys.argv[3], os.O_RDONLY | os.O_DIRECTORY))
+
+    @dbus.service.method("org.hakarin.Hakarin.Instance", in_signature="s", out_signature="")
+    def Command(self, word):
+        print("got " + word, flush=True)
+
+if len(sys.argv) > 3:
+    Squatter(bus, "/org/hakarin/Hakarin")
 print("held", flush=True)
-time.sleep(600)
+GLib.MainLoop().run()
 """
+
+# Runs the rest of the command line in a mount namespace of its own where the kernel's table
+# of locks is hidden: /proc/locks reads empty (as where it shows no locks), or cannot be
+# opened at all (in its place the memory file of the mount command, gone once it has run:
+# every open fails with ESRCH).
+def without_proc_locks(source):
+    return ["unshare", "-m", "--propagation", "private", "sh", "-c",
+            'mount --bind %s /proc/locks && exec "$@"' % source, "sh"]
+
+
+WITHOUT_PROC_LOCKS = {"empty": without_proc_locks("/dev/null"),
+                      "unreadable": without_proc_locks("/proc/self/mem")}
+# The rest of the command line in a PID namespace of its own, with its own /proc.
+OWN_PID_NAMESPACE = ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc"]
+
+
+def can_run(prefix):
+    """Why `prefix` cannot run a program here, or None when it can."""
+    r = subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return None if r.returncode == 0 else r.stderr.decode(errors="replace").strip() or "fails"
 
 
 class CommandChannel(unittest.TestCase):
@@ -562,34 +600,114 @@ class CommandChannel(unittest.TestCase):
                     out += [l[-1:] for l in f.read().split(b"\r\n")[1:] if l]
         return out
 
-    def test_a_process_holding_the_instance_name_gets_no_command(self):
+    def instance_name(self):
         import hashlib
         st = os.stat(self.dir)
-        name = "org.hakarin.Hakarin.D" + hashlib.sha256(
+        return "org.hakarin.Hakarin.D" + hashlib.sha256(
             b"%d:%d" % (st.st_dev, st.st_ino)).hexdigest()[:32]
+
+    def squat(self, name, folder=None):
         impostor = subprocess.Popen(
-            [sys.executable, "-c", HOLD_NAME, self.env["DBUS_SESSION_BUS_ADDRESS"], name],
+            [debian_python(), "-c", HOLD_NAME, self.env["DBUS_SESSION_BUS_ADDRESS"], name]
+            + ([folder] if folder else []),
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.procs.append(impostor)
         self.assertEqual(impostor.stdout.readline(), b"held\n")
+        return impostor
 
-        p = self.start()
-        self.assertTrue(wait_for(lambda: self.kinds() == [b"1"]))
-        later = self.start("--show", "quit")
-        _, said = later.communicate(timeout=scaled(30))
-        self.assertNotEqual(later.returncode, 0)
-        self.assertIn(("セッションバスの名前 %s を持つプロセス (pid %d)" % (name, impostor.pid)).encode(),
-                      said)
-        self.assertIn("で記録しているＨＫＲではありません".encode(), said)
-        self.assertIsNone(p.poll())
-        self.assertEqual(self.kinds(), [b"1"])
+    def test_a_process_holding_the_instance_name_gets_no_command(self):
+        """Whatever holds the instance's name must prove that it holds the directory's lock,
+        with /proc/locks or without: a descriptor of the directory opened by the squatter
+        itself, or of another folder, is refused as not the instance; a squatter that gives
+        no proof is refused too, saying that nothing could be proven."""
+        name = self.instance_name()
+        other = tempfile.mkdtemp(prefix="hakarin-channel-other-")
+        self.addCleanup(os.rmdir, other)
+        no_proc = can_run(WITHOUT_PROC_LOCKS["unreadable"])
+        cases = [  # squatter's folder, sender's prefix, told
+            (self.dir, [], "このフォルダのロックを持っていません"),
+            (other, [], "このフォルダのものではありません"),
+            (None, [], "確かめられないため"),
+        ]
+        if no_proc is None:
+            cases += [(self.dir, WITHOUT_PROC_LOCKS["unreadable"],
+                       "このフォルダのロックを持っていません"),
+                      (None, WITHOUT_PROC_LOCKS["empty"], "確かめられないため")]
+        p = None
+        impostor = None
+        for folder, prefix, told in cases:
+            with self.subTest(folder=folder, without_proc=bool(prefix)):
+                if impostor is not None:
+                    impostor.kill()
+                    impostor.wait()
+                impostor = self.squat(name, folder)
+                if p is None:
+                    first = impostor.pid
+                    p = self.start()
+                    self.assertTrue(wait_for(lambda: self.kinds() == [b"1"]))
+                later = subprocess.Popen(prefix + [self.exe, "--show", "quit"], cwd="/",
+                                         env=self.env, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE)
+                self.procs.append(later)
+                _, said = later.communicate(timeout=scaled(30))
+                self.assertEqual(later.returncode, 1, said)
+                self.assertIn(("セッションバスの名前 %s を持つプロセス (pid %d)"
+                               % (name, impostor.pid)).encode(), said)
+                self.assertIn(told.encode(), said)
+                if folder is None:
+                    # No proof either way: not called an impostor.
+                    self.assertNotIn("ではありません".encode(), said)
+                else:
+                    self.assertIn("で記録しているＨＫＲではありません".encode(), said)
+                self.assertIsNone(p.poll())
+                self.assertEqual(self.kinds(), [b"1"])
+        if no_proc is not None:
+            print("without /proc/locks: skipped (%s)" % no_proc, file=sys.stderr)
+        # The squatter never got the command.
+        impostor.kill()
+        out, _ = impostor.communicate(timeout=scaled(10))
+        self.assertNotIn(b"got", out)
         p.send_signal(signal.SIGTERM)
         _, err = p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0)
         self.assertEqual(self.kinds(), [b"1", b"2"])
         # The instance said who holds its name, in full.
         self.assertIn(("%s を取れません: ほかのプロセスが持っています (pid %d、uid %d)"
-                       % (name, impostor.pid, os.getuid())).encode(), err)
+                       % (name, first, os.getuid())).encode(), err)
+
+    def test_quit_reaches_the_instance_without_proc_locks_and_across_pid_namespaces(self):
+        """The proof holds where the kernel's table of locks cannot be read, and where the
+        instance and the sender each run in a PID namespace other than the bus daemon's
+        (a sandbox, a container), whose pids the bus names."""
+        for where, instance_prefix, sender_prefix in (
+                ("/proc/locks empty", [], WITHOUT_PROC_LOCKS["empty"]),
+                ("/proc/locks unreadable", [], WITHOUT_PROC_LOCKS["unreadable"]),
+                ("PID namespaces", OWN_PID_NAMESPACE, OWN_PID_NAMESPACE)):
+            with self.subTest(where=where):
+                why = can_run(sender_prefix) or (instance_prefix and can_run(instance_prefix))
+                if why:
+                    self.skipTest("%s cannot be made here: %s" % (where, why))
+                before = self.kinds()
+                p = subprocess.Popen(instance_prefix + [self.exe], cwd="/", env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                self.procs.append(p)
+                try:
+                    # (A case that failed before may have left a recovered END and START.)
+                    self.assertTrue(wait_for(lambda: self.kinds()[len(before):][-1:] == [b"1"]))
+                    later = subprocess.Popen(sender_prefix + [self.exe, "--show", "quit"],
+                                             cwd="/", env=self.env, stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.PIPE)
+                    self.procs.append(later)
+                    _, said = later.communicate(timeout=scaled(30))
+                    self.assertEqual(later.returncode, 0, said)
+                    _, err = p.communicate(timeout=scaled(10))
+                    self.assertEqual(p.returncode, 0, err)
+                    self.assertEqual(self.kinds()[-2:], [b"1", b"2"])
+                finally:
+                    # The next case starts alone.
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
 
     def test_quit_ends_a_headless_instance_whose_log_cannot_be_written(self):
         """Without a display nothing waits on a box: the records that cannot be saved are

@@ -48,6 +48,21 @@ std::string Rec(int day, const char* time, int kind) {
   return line;
 }
 
+// A row of the CSV from the cells the window shows: its dates in full, of January 2026.
+std::string CsvRow(const std::string& cells) {
+  std::string row;
+  std::size_t field = 0;
+  for (std::size_t at = 0; at <= cells.size(); ++field) {
+    const std::size_t comma = std::min(cells.find(',', at), cells.size());
+    const std::string cell = cells.substr(at, comma - at);
+    row += (field ? "," : "") + ((field == 0 || field == 3) && cell.size() == 5 && cell[2] == '/'
+                                     ? "2026-" + cell.substr(0, 2) + "-" + cell.substr(3)
+                                     : cell);
+    at = comma + 1;
+  }
+  return row;
+}
+
 struct Pc {
   const char* name;
   std::vector<std::string> records;  // none: the PC has no log of the month
@@ -170,7 +185,7 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
         "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
         "end_recovered,pc\r\n";
     for (const std::string& row : c.rows)
-      expectedCsv += row + "\r\n";
+      expectedCsv += CsvRow(row) + "\r\n";
     EXPECT_EQ(csv.out, expectedCsv);
     EXPECT_EQ(csv.err, "");
 
@@ -241,7 +256,7 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
     const ProgramRun daysText = Run(dirs, {"--days"});
     for (const auto& [date, minutes] : c.dayMinutes) {
       EXPECT_NE(
-          daysCsv.out.find(date + "," +
+          daysCsv.out.find("2026-" + date.substr(0, 2) + "-" + date.substr(3) + "," +
                            std::string(daysJson["days"][std::stoi(date.substr(3)) - 1]["weekday"]) +
                            "," + std::to_string(minutes) + "," + TotalText(minutes) + "\r\n"),
           std::string::npos)
@@ -379,6 +394,62 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
   EXPECT_EQ(unreadable.exitCode, 3);
   EXPECT_NE(unreadable.err.find("HK202603.dat を読み込めません"), std::string::npos)
       << unreadable.err;
+}
+
+// The same directory reached twice, by a link or from --dirs over a parent that holds a
+// link to it, is read once under its first name: each row once, and stderr says so.
+TEST_F(SeveralPcsTest, TheSameDirectoryTwiceIsReadOnce) {
+  TempDir root;
+  const std::string log = "2\r\n" + Rec(5, "08:00", 1) + Rec(5, "09:00", 2);
+  const std::filesystem::path sync = root / "Sync";
+  for (const char* dir : {"desk", "laptop"}) {
+    std::filesystem::create_directories(sync / dir);
+    WriteBytes(sync / dir / "HK202601.dat", "2\r\n" + Rec(dir[0] == 'd' ? 5 : 6, "08:00", 1) +
+                                                Rec(dir[0] == 'd' ? 5 : 6, "09:00", 2));
+  }
+  std::error_code ec;
+  std::filesystem::create_directory_symlink("desk", sync / "desk-link", ec);
+  if (ec)
+    GTEST_SKIP() << "no link to a directory can be made here: " << ec.message();
+  std::filesystem::create_directory_symlink(sync / "laptop", root / "laptop-link");
+  struct Case {
+    const char* title;
+    Args dirs;
+    std::vector<std::string> pcs;  // as the JSON lists them; none: one directory's output
+    std::string told;              // the path read a second time
+  };
+  const Case cases[] = {
+      {"a link to the one directory given",
+       {"--dir", (sync / "desk").string(), "--dir", (sync / "desk-link").string()},
+       {},
+       (sync / "desk-link").string() + " は " + (sync / "desk").string()},
+      {"the directory by a link and by its own name among others",
+       {"--dir", "ノート=" + (root / "laptop-link").string(), "--dir", (sync / "desk").string(),
+        "--dir", (sync / "laptop" / ".").string()},
+       {"ノート", "desk"},
+       (sync / "laptop" / ".").string() + " は " + (root / "laptop-link").string()},
+      {"--dirs over a parent that holds a link to one of its PCs",
+       {"--dirs", sync.string()},
+       {"desk", "laptop"},
+       (sync / "desk-link").string() + " は " + (sync / "desk").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Args args = c.dirs;
+    args.insert(args.end(), {"--all", "--format", "json", "202601"});
+    const ProgramRun run = Report(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(c.told + " と同じディレクトリです。一度だけ、PC "), std::string::npos)
+        << run.err;
+    const json doc = ParseJson(run.out);
+    if (c.pcs.empty()) {
+      EXPECT_FALSE(doc.contains("pcs")) << run.out;
+      EXPECT_EQ(doc["totalMinutes"], 60);
+    } else {
+      EXPECT_EQ(doc["pcs"], json(c.pcs));
+      EXPECT_EQ(doc["totalMinutes"], 120);
+    }
+  }
 }
 
 }  // namespace
