@@ -264,7 +264,7 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "combAway", "30", {}},
       {"formoption", "lablAwayFun", "分", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
-      {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
+      {"formversion", "lablTytle2", "Ver" HAKARIN_VERSION, Font{21.75, true}},
       {"formversion", "Image1", "", {}},
       {"formversion", "lablversion", "", Font{12, false}},
       {"formversion", "cmndOk", "ＯＫ", Font{12, false}},

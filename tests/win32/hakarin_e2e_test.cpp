@@ -698,7 +698,7 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   const forms::FormDescription& d = forms::FormVersionDescription();
   EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablversion")),
             forms::WithLineBreaks(forms::VersionText(forms::BuildAuthorInfo()), "\r\n"));
-  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver0.3");
+  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver" HAKARIN_VERSION);
   // A title bar alone: no close box.
   EXPECT_EQ(::GetWindowLongPtrW(about, GWL_STYLE) & WS_SYSMENU, 0);
   test::Screenshot(about, "win32-about");
