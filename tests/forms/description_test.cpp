@@ -338,7 +338,7 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "chekKinmu6", "土", {}},
       {"formoption", "chekKinmu7", "日", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
-      {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
+      {"formversion", "lablTytle2", "Ver" HAKARIN_VERSION, Font{21.75, true}},
       {"formversion", "Image1", "", {}},
       {"formversion", "lablversion", "", Font{12, false}},
       {"formversion", "cmndOk", "ＯＫ", Font{12, false}},

@@ -189,7 +189,18 @@ TEST_F(DaysTest, AShortMonthLeavesTheRowsAfterItsLastDateBlankAndRedisplayTakesT
   }
   EXPECT_EQ(w.Text(FormDays::kMonthTotal), "03:30");
 
+  // CSVで保存 saves the month shown, not the one the boxes were changed to since.
+  const TempDir out;
+  w.saveAnswers = {(out / "shown.csv").string()};
+  w.Click(FormDays::kSaveButton);
   w.Type("combtuki", "01");
+  w.saveAnswers = {(out / "boxes-changed.csv").string()};
+  w.Click(FormDays::kSaveButton);
+  ASSERT_EQ(w.saveRequests.size(), 2u);
+  EXPECT_EQ(w.saveRequests[1].proposedName, "hakarin-202602.csv");
+  EXPECT_EQ(ReadBytes(out / "boxes-changed.csv"), ReadBytes(out / "shown.csv"));
+  EXPECT_NE(ReadBytes(out / "shown.csv").find("03:30"), std::string::npos);
+
   w.Click("comdHyoji");
   EXPECT_EQ(Days().shownMonth(), "202601");
   EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDateColumn, 30)), "01/31");

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tools/report_cli.h"
 
 namespace hakarin {
 namespace {
@@ -394,6 +396,48 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
   EXPECT_EQ(unreadable.exitCode, 3);
   EXPECT_NE(unreadable.err.find("HK202603.dat を読み込めません"), std::string::npos)
       << unreadable.err;
+}
+
+// The names and paths of --dir's arguments, in-process: NAME=PATH only where NAME is not
+// empty and holds no separator, and a last component named hakarin, or named twice, with
+// the one before it. The paths need not exist.
+TEST(PcDirectoryNames, FromTheArgumentsOfDir) {
+  struct Case {
+    Args dirs;
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {{"desk=x/y"}, {"desk"}, {"x/y"}},
+      {{"=X"}, {"=X"}, {"=X"}},  // no name before the "=": a directory of that name
+      {{"desk="}, {"desk="}, {"desk="}},
+      {{"./a=b"}, {"a=b"}, {"./a=b"}},  // the help's way to give a path with "=" in it
+      {{"x/a=b"}, {"a=b"}, {"x/a=b"}},
+      {{"x/pc1/hakarin"}, {"pc1/hakarin"}, {"x/pc1/hakarin"}},
+      {{"x/pc1/hakarin/"}, {"pc1/hakarin"}, {"x/pc1/hakarin/"}},
+      {{"hakarin"}, {"hakarin"}, {"hakarin"}},
+      {{"a/desk", "b/desk", "c/laptop"},
+       {"a/desk", "b/desk", "laptop"},
+       {"a/desk", "b/desk", "c/laptop"}},
+      {{"n=a/desk", "b/desk"}, {"n", "desk"}, {"a/desk", "b/desk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dirs.front());
+    report_tool::Request request;
+    request.dirs = c.dirs;
+    std::vector<report_tool::PcDirectory> pcs;
+    std::ostringstream err;
+    ASSERT_EQ(report_tool::ListPcDirectories(request, pcs, err), report_tool::kExitOk) << err.str();
+    EXPECT_EQ(err.str(), "");
+    std::vector<std::string> names;
+    std::vector<std::filesystem::path> paths;
+    for (const report_tool::PcDirectory& pc : pcs) {
+      names.push_back(pc.name);
+      paths.push_back(pc.path);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(paths, std::vector<std::filesystem::path>(c.paths.begin(), c.paths.end()));
+  }
 }
 
 // The same directory reached twice, by a link or from --dirs over a parent that holds a

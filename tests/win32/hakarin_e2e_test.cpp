@@ -741,6 +741,7 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   const std::string& numbers = version->numbers;
   const std::string shown = numbers.substr(0, numbers.find('.', numbers.find('.') + 1));
   EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver" + shown) << numbers;
+  EXPECT_EQ(shown, HAKARIN_VERSION);
   // A title bar alone: no close box.
   EXPECT_EQ(::GetWindowLongPtrW(about, GWL_STYLE) & WS_SYSMENU, 0);
   test::Screenshot(about, "win32-about");
