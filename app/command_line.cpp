@@ -34,6 +34,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   app.add_flag("--no-sleep-records", noSleepRecords);
   CLI::Option* intervalOption = app.add_option("--alive-interval", interval)->expected(0, 1);
   app.add_flag("--away-in-seconds", out.awayInSeconds);
+  app.add_flag("--idle-in-seconds", out.idleInSeconds);
   try {
     cli::Parse(app, arguments);
     if (words.size() > 1)

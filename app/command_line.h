@@ -23,6 +23,8 @@ struct CommandLine {
   // --away-in-seconds: away_after_minutes counts seconds (for measurements and tests only;
   // not in --help).
   bool awayInSeconds = false;
+  // --idle-in-seconds: idle_after_minutes counts seconds (the same).
+  bool idleInSeconds = false;
   // Why the arguments were refused (Japanese, for stderr); empty when they were understood.
   std::string error;
 };

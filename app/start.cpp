@@ -62,6 +62,7 @@ MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine
     Notice(problem);
   module.UseProgramSettings(settings.values);
   module.setAwayInSeconds(commandLine.awayInSeconds);
+  module.setIdleInSeconds(commandLine.idleInSeconds);
   module.setNoticeSink([](const std::string& message) { Notice(message); });
   const MainModule::RunStart run = module.BeginRun();
   module.RemoveLeftoverTempFiles();

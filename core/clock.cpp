@@ -30,6 +30,21 @@ std::int64_t SecondsBetween(const LocalDateTime& from, const LocalDateTime& to) 
   return seconds(to) - seconds(from);
 }
 
+LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds) {
+  using namespace std::chrono;
+  const sys_seconds at = sys_days{} + days{DaysFromCivil(t.year, t.month, t.day)} +
+                         std::chrono::seconds{t.hour * 3600 + t.minute * 60 + t.second + seconds};
+  const sys_days day = floor<days>(at);
+  const year_month_day ymd{day};
+  const hh_mm_ss time{at - day};
+  return {static_cast<int>(ymd.year()),
+          static_cast<int>(unsigned{ymd.month()}),
+          static_cast<int>(unsigned{ymd.day()}),
+          static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()),
+          static_cast<int>(time.seconds().count())};
+}
+
 bool IsValidDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1)
     return false;

@@ -36,6 +36,8 @@ bool IsValidDate(int year, int month, int day);
 int DaysInMonth(int year, int month);
 // The seconds from `from` to `to` on the calendar (negative when `to` is earlier).
 std::int64_t SecondsBetween(const LocalDateTime& from, const LocalDateTime& to);
+// The instant `seconds` after `t` on the calendar (before it when negative).
+LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds);
 // 1 = Sunday ... 7 = Saturday.
 int WeekdayOf(int year, int month, int day);
 // "yyyy/mm/dd" and "hh:mm:ss", each field zero-padded.

@@ -22,11 +22,11 @@ Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
   const LocalDateTime now = clock_.Now();
   if (kind == kEnd && keepAliveNote_) {
-    // The period ended during a lock already; it is not ended twice.
+    // The period ended during away already; it is not ended twice.
     if (startAtUnlock_)
       return Status::Ok();
-    if (AwayAt(now))
-      return RecordInRun(kEnd, *lockedAt_);
+    if (const std::optional<LocalDateTime> from = AwayFrom(now))
+      return RecordInRun(kEnd, *from);
   }
   return RecordInRun(kind, now);
 }
@@ -61,10 +61,35 @@ Status MainModule::RecordInRun(EventKind kind, const LocalDateTime& at) {
 }
 
 void MainModule::UseProgramSettings(const ProgramSettings& values) {
+  const bool idleChanged = values.idleAfterMinutes != programSettings_.idleAfterMinutes;
   programSettings_ = values;
   // Locks no longer followed: the one going on counts for nothing.
   if (!followsLocks())
     lockedAt_.reset();
+  // Nor does an idle time once idle is no longer followed.
+  if (!followsIdle()) {
+    idle_ = false;
+    idleFrom_.reset();
+  }
+  if (idleChanged && idleSource_ != nullptr)
+    idleSource_->Watch(idleThreshold());
+}
+
+std::chrono::seconds MainModule::idleThreshold() const {
+  return std::chrono::seconds(std::int64_t{programSettings_.idleAfterMinutes} *
+                              (idleInSeconds_ ? 1 : 60));
+}
+
+void MainModule::setIdleInSeconds(bool on) {
+  idleInSeconds_ = on;
+  if (idleSource_ != nullptr)
+    idleSource_->Watch(idleThreshold());
+}
+
+void MainModule::setIdleSource(IdleSource* source) {
+  idleSource_ = source;
+  if (idleSource_ != nullptr)
+    idleSource_->Watch(idleThreshold());
 }
 
 bool MainModule::AwayAt(const LocalDateTime& now) const {
@@ -75,35 +100,91 @@ bool MainModule::AwayAt(const LocalDateTime& now) const {
   return SecondsBetween(*lockedAt_, now) >= away;
 }
 
+std::optional<LocalDateTime> MainModule::AwayFrom(const LocalDateTime& now) const {
+  std::optional<LocalDateTime> from = idleFrom_;
+  if (AwayAt(now))
+    from = from ? std::min(*from, *lockedAt_) : *lockedAt_;
+  return from;
+}
+
+std::optional<LocalDateTime> MainModule::NoteHeldAt() const {
+  if (lockedAt_ && idleFrom_)
+    return std::min(*lockedAt_, *idleFrom_);
+  return lockedAt_ ? lockedAt_ : idleFrom_;
+}
+
 Status MainModule::OnScreenLocked() {
+  // Whether or not locks count: input during any lock does not end away.
+  screenLocked_ = true;
   if (!followsLocks() || lockedAt_)
     return Status::Ok();
   lockedAt_ = clock_.Now();
-  // The note stops here: a run that stops during the lock ends at its moment.
+  // The note stops here: a run that stops during the lock ends at its moment (or at the
+  // last input, when an idle time began before it).
   if (keepAliveNote_ && periodOpen_)
-    WriteAliveNote(periodStart_, *lockedAt_);
+    WriteAliveNote(periodStart_, *NoteHeldAt());
   return Status::Ok();
 }
 
 Status MainModule::OnScreenUnlocked() {
   const LocalDateTime now = clock_.Now();
-  // A START that waits for the unlock comes even if locks were switched off meanwhile.
-  if (startAtUnlock_ && keepAliveNote_) {
-    lockedAt_.reset();
-    return RecordInRun(kStart, now);
-  }
-  if (!lockedAt_)
+  screenLocked_ = false;
+  if (!lockedAt_ && !startAtUnlock_ && !idleFrom_)
     return Status::Ok();
-  const bool away = AwayAt(now);
-  const LocalDateTime lockedAt = *lockedAt_;
+  const std::optional<LocalDateTime> from = AwayFrom(now);
   lockedAt_.reset();
+  return Returned(now, from);
+}
+
+Status MainModule::OnIdle(std::chrono::seconds idleFor) {
+  if (!followsIdle() || idle_ || idleFor < idleThreshold())
+    return Status::Ok();
+  const LocalDateTime now = clock_.Now();
+  idle_ = true;
+  LocalDateTime lastInput = AddSeconds(now, -idleFor.count());
+  // An idle time that began before the period's START counts from the START.
+  if (periodOpen_)
+    lastInput = std::max(lastInput, periodStart_);
+  // Away that goes on since an earlier idle time (input came only during a lock) keeps
+  // its moment.
+  if (!idleFrom_ || lastInput < *idleFrom_)
+    idleFrom_ = lastInput;
+  // The note stops at the last input: a run that stops now ends there.
+  if (keepAliveNote_ && periodOpen_)
+    WriteAliveNote(periodStart_, *NoteHeldAt());
+  return Status::Ok();
+}
+
+Status MainModule::OnUserInput() {
+  if (!idle_)
+    return Status::Ok();
+  idle_ = false;
+  // While the screen is locked only the unlock ends away.
+  if (screenLocked_)
+    return Status::Ok();
+  return Returned(clock_.Now(), AwayFrom(clock_.Now()));
+}
+
+Status MainModule::Returned(const LocalDateTime& now, const std::optional<LocalDateTime>& from) {
+  if (idle_) {
+    // Unlocked, but no input since the idle time began: away goes on from the earlier
+    // moment, until the input.
+    idleFrom_ = from;
+    return Status::Ok();
+  }
+  idleFrom_.reset();
+  // A START that waits for the return comes even if locks or idle were switched off
+  // meanwhile.
+  if (startAtUnlock_ && keepAliveNote_)
+    return RecordInRun(kStart, now);
   if (!keepAliveNote_ || !periodOpen_)
     return Status::Ok();
-  if (!away) {
+  if (!from) {
+    // A short lock is use: the note goes on.
     WriteAliveNote(periodStart_, now);
     return Status::Ok();
   }
-  Status ended = RecordInRun(kEnd, lockedAt);
+  Status ended = RecordInRun(kEnd, *from);
   if (!ended) {
     // The period goes on: nothing was saved, so no START either.
     return ended;
@@ -438,8 +519,8 @@ std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed,
 }
 
 void MainModule::TouchAliveNote() {
-  // During a followed lock the note keeps the lock's moment.
-  if (keepAliveNote_ && periodOpen_ && !lockedAt_)
+  // During a followed lock or idle time the note keeps its moment.
+  if (keepAliveNote_ && periodOpen_ && !NoteHeldAt())
     WriteAliveNote(periodStart_, clock_.Now());
 }
 
@@ -461,9 +542,9 @@ void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime&
 Status MainModule::OnSuspend() {
   if (!sleepRecords() || !periodOpen_)
     return Status::Ok();
-  // During a lock that counts as away already, the period ended at the lock.
+  // During away the period ends at the moment away began.
   const LocalDateTime now = clock_.Now();
-  Status st = RecordInRun(kEnd, AwayAt(now) ? *lockedAt_ : now);
+  Status st = RecordInRun(kEnd, AwayFrom(now).value_or(now));
   asleep_ = st.ok();
   return st;
 }
@@ -472,8 +553,9 @@ Status MainModule::OnResume() {
   if (!sleepRecords() || !asleep_)
     return Status::Ok();
   asleep_ = false;
-  if (lockedAt_) {
-    // Woken but still locked: nobody is using the computer until the unlock.
+  if (lockedAt_ || idle_) {
+    // Woken but still locked, or no input since the idle time: nobody is using the
+    // computer until the return.
     startAtUnlock_ = true;
     return Status::Ok();
   }

@@ -5,6 +5,7 @@
 // temporary directory at a fixed instant.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "core/clock.h"
 #include "core/file_system.h"
 #include "core/holidays.h"
+#include "core/idle_source.h"
 #include "core/log_file.h"
 #include "core/program_settings.h"
 #include "core/settings_file.h"
@@ -99,6 +101,29 @@ class MainModule {
   // Counts away_after_minutes in seconds (for measurements and tests only).
   void setAwayInSeconds(bool on) { awayInSeconds_ = on; }
 
+  // Time without input, followed only while the settings give one (idle_after_minutes). It
+  // joins the lock into one away: away begins at the earlier of the lock's moment (once the
+  // lock has lasted its minutes) and the last input's (once no input has come for its
+  // minutes), and ends when the user is present again: the screen unlocked and input come.
+  // Input while the screen is locked ends nothing (a bumped mouse, the password); the unlock
+  // then ends away. An idle time counts also during a lock shorter than the lock's minutes.
+  // The period ends at the moment away began and the next starts at the return; whatever
+  // ends the run during away (its END, a sleep) ends it at that moment, and the alive note
+  // keeps it. A shorter idle time is use.
+  //
+  // The source tells that the user has given no input for `idleFor` (at least the idle
+  // minutes; a shorter time, and a second telling, do nothing) ...
+  Status OnIdle(std::chrono::seconds idleFor);
+  // ... and the first input after that.
+  Status OnUserInput();
+  bool followsIdle() const { return programSettings_.idleAfterMinutes > 0; }
+  // How long a time without input the source is to tell; zero while idle is not followed.
+  std::chrono::seconds idleThreshold() const;
+  // Counts idle_after_minutes in seconds (for measurements and tests only).
+  void setIdleInSeconds(bool on);
+  // The source of idle time, told the threshold now and at each change; null: none.
+  void setIdleSource(IdleSource* source);
+
   // Receives what the user may want to know and need not answer (a recovered END, an
   // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
   void setNoticeSink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
@@ -152,6 +177,13 @@ class MainModule {
   Status RecordInRun(EventKind kind, const LocalDateTime& at);
   // Whether the screen has been locked at least the away time at `now`.
   bool AwayAt(const LocalDateTime& now) const;
+  // The moment away began, when the user is away at `now` by the lock or by idle time.
+  std::optional<LocalDateTime> AwayFrom(const LocalDateTime& now) const;
+  // The moment the alive note keeps while the screen is locked or the user idle, if so.
+  std::optional<LocalDateTime> NoteHeldAt() const;
+  // After an unlock or an input: with the user present again, END at `from` (when away
+  // began) and START now; otherwise away goes on from `from`.
+  Status Returned(const LocalDateTime& now, const std::optional<LocalDateTime>& from);
   // The END of the run before, when its alive note says it did not end cleanly; the ENDs
   // of the notes kept by earlier starts before it. A note whose END cannot be recorded
   // now (a log that cannot be read, an END that cannot be saved) is kept under the
@@ -196,7 +228,14 @@ class MainModule {
   ProgramSettings programSettings_;
   bool awayInSeconds_ = false;
   std::optional<LocalDateTime> lockedAt_;  // the screen is locked since then (followed locks)
-  bool startAtUnlock_ = false;    // the period ended during the lock; START waits for the unlock
+  // The period ended during away (a sleep); START waits for the return.
+  bool startAtUnlock_ = false;
+  bool idleInSeconds_ = false;
+  IdleSource* idleSource_ = nullptr;
+  bool screenLocked_ = false;  // locked now, whether or not locks are followed
+  bool idle_ = false;          // no input since the source told an idle time
+  // Away by idle time since then (the last input), until the user is present again.
+  std::optional<LocalDateTime> idleFrom_;
   bool noteFailureTold_ = false;  // a failure to write the note is told once, until it works
   std::function<void(const std::string&)> notice_;
 };

@@ -145,6 +145,11 @@ ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
       if (!v)
         bad(e->name, e->value, "1 (月) から 7 (日) までの数字、各1回",
             WorkDaysText(defaults.workDays));
+    } else if (e->name == kIdleAfterMinutes) {
+      const std::optional<int> v = WholeNumber(e->value, 0, kMaxIdleAfterMinutes);
+      values.idleAfterMinutes = v.value_or(defaults.idleAfterMinutes);
+      if (!v)
+        bad(e->name, e->value, "0 から 1440 までの分", std::to_string(defaults.idleAfterMinutes));
     }
   }
   return values;
@@ -156,6 +161,7 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
   bool hadSleep = false;
   bool hadTarget = false;
   bool hadWorkDays = false;
+  bool hadIdle = false;
   const std::string workDays = WorkDaysText(values.workDays);
   std::string out;
   const std::vector<std::string_view> lines = Lines(old);
@@ -176,6 +182,9 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     } else if (e && e->name == kWorkDays) {
       hadWorkDays = true;
       out += std::string(mark) + Line(kWorkDays, workDays);
+    } else if (e && e->name == kIdleAfterMinutes) {
+      hadIdle = true;
+      out += std::string(mark) + Line(kIdleAfterMinutes, values.idleAfterMinutes);
     } else {
       out += std::string(lines[i]) + "\r\n";
     }
@@ -192,6 +201,9 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     out += Line(kTargetMinutes, values.targetMinutes);
   if (targetSet && !hadWorkDays)
     out += Line(kWorkDays, workDays);
+  // So does the idle line once idle time is followed.
+  if (!hadIdle && values.idleAfterMinutes != defaults.idleAfterMinutes)
+    out += Line(kIdleAfterMinutes, values.idleAfterMinutes);
   return out;
 }
 

@@ -4,10 +4,11 @@
 //   sleep_records=1\r\n          1 = END before a sleep and START after it; 0 = neither
 //   target_minutes=0\r\n         0 = no target; 1..1440: the minutes owed on a working day
 //   work_days=12345\r\n          the working weekdays, 1 = Monday ... 7 = Sunday
+//   idle_after_minutes=0\r\n     0 = off; 1..1440: no keyboard or mouse input this long is away
 //
 // The two lines of the target are written only once the target or the working days differ
 // from their defaults, or the file holds them already; so a file of a user who never sets
-// a target stays as it was.
+// a target stays as it was. The idle line likewise.
 //
 // UTF-8, read with CR LF, LF or CR line ends, written with CR LF. Names the program does not
 // know, and every other line, are kept as they are when the file is rewritten. A file with
@@ -26,6 +27,7 @@ namespace hakarin {
 
 inline constexpr int kMaxAwayAfterMinutes = 1440;
 inline constexpr int kMaxTargetMinutes = 1440;
+inline constexpr int kMaxIdleAfterMinutes = 1440;
 
 // The working weekdays: bit d for ISO weekday d (1 = Monday ... 7 = Sunday).
 using WorkDays = unsigned;
@@ -46,6 +48,8 @@ struct ProgramSettings {
   // Each working day's target in minutes; 0: no target, the reports show none.
   int targetMinutes = 0;
   WorkDays workDays = kMondayToFriday;
+  // How long the user gives no input before that counts as away; 0: input is not looked at.
+  int idleAfterMinutes = 0;
 
   friend bool operator==(const ProgramSettings&, const ProgramSettings&) = default;
 };
@@ -57,6 +61,7 @@ class ProgramSettingsFile {
   static constexpr std::string_view kSleepRecords = "sleep_records";
   static constexpr std::string_view kTargetMinutes = "target_minutes";
   static constexpr std::string_view kWorkDays = "work_days";
+  static constexpr std::string_view kIdleAfterMinutes = "idle_after_minutes";
 
   ProgramSettingsFile(FileSystem& fs, const std::filesystem::path& dir) : fs_(fs), dir_(dir) {}
 

@@ -229,6 +229,18 @@ void FormInitForm::ScreenUnlocked() {
     ReportRecordFailureLater(st);
 }
 
+void FormInitForm::UserIdle(std::chrono::seconds idleFor) {
+  const Status st = module_.OnIdle(idleFor);
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
+void FormInitForm::UserInput() {
+  const Status st = module_.OnUserInput();
+  if (!st)
+    ReportRecordFailureLater(st);
+}
+
 void FormInitForm::ReportRunStartLater(const MainModule::RunStart& run) {
   for (const Status* st : {&run.recovered, &run.started}) {
     if (!*st)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -153,6 +154,10 @@ class FormInitForm {
   // A record that cannot be saved is told once the event loop runs.
   void ScreenLocked();
   void ScreenUnlocked();
+  // The idle source told no input for `idleFor`, or the first input after that
+  // (MainModule::OnIdle). A record that cannot be saved is told once the event loop runs.
+  void UserIdle(std::chrono::seconds idleFor);
+  void UserInput();
 
   // A command that a later start handed over (hakarin --show ...).
   void RunCommand(InstanceCommand command);

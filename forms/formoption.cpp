@@ -21,8 +21,17 @@ constexpr const char* kAwayCheck = "chekAway";
 constexpr const char* kAwayLabel = "lablAway";
 constexpr const char* kAwayBox = "combAway";
 constexpr const char* kAwayMinuteLabel = "lablAwayFun";
-// The minutes the away box shows while locks are not followed.
+// Time without input, beside the lock.
+constexpr const char* kIdleCheck = "chekIdle";
+constexpr const char* kIdleLabel = "lablIdle";
+constexpr const char* kIdleBox = "combIdle";
+constexpr const char* kIdleMinuteLabel = "lablIdleFun";
+// The minutes the away box shows while locks are not followed, and the idle box while
+// idle time is not.
 constexpr int kAwayMinutesShownWhenOff = 30;
+constexpr int kIdleMinutesShownWhenOff = 10;
+// The minutes each of the two boxes offers in its list.
+constexpr std::array<int, 7> kMinuteItems = {5, 10, 15, 30, 60, 90, 120};
 // The daily target below them, and the working weekdays (Monday first).
 constexpr const char* kTargetCheck = "chekTarget";
 constexpr const char* kTargetBox = "combTarget";
@@ -67,8 +76,8 @@ FormDescription Describe() {
   f.name = FormOption::kName;
   f.caption = "オプション";
   f.clientWidth = 5745;
-  // The program's own settings add five rows below the buttons.
-  f.clientHeight = 6000;
+  // The program's own settings add seven rows below the buttons.
+  f.clientHeight = 6780;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
   // Taller than first designed by the rows of the program's own settings, and growing with
@@ -103,13 +112,18 @@ FormDescription Describe() {
   f.controls.push_back(Label(kAwayLabel, {480, 4680, 2415, 255}, "離席とするロックの長さ"));
   f.controls.push_back(TextCombo(kAwayBox, {3000, 4560, 855, 300}, "30"));
   f.controls.push_back(Label(kAwayMinuteLabel, {3960, 4680, 255, 255}, "分"));
-  f.controls.push_back(Check(kTargetCheck, {120, 5100, 1335, 255}, "1日の目標"));
-  f.controls.push_back(TextCombo(kTargetBox, {1560, 4980, 855, 300}, "8:00"));
-  f.controls.push_back(Label(kTargetHint, {2520, 5100, 3105, 255}, "時間:分、または分"));
-  f.controls.push_back(Label(kWorkDaysLabel, {480, 5520, 735, 255}, "勤務日"));
+  f.controls.push_back(
+      Check(kIdleCheck, {120, 4980, 5505, 255}, "操作がない時間が続いたら離席として記録する"));
+  f.controls.push_back(Label(kIdleLabel, {480, 5460, 2415, 255}, "離席とする操作のない時間"));
+  f.controls.push_back(TextCombo(kIdleBox, {3000, 5340, 855, 300}, "10"));
+  f.controls.push_back(Label(kIdleMinuteLabel, {3960, 5460, 255, 255}, "分"));
+  f.controls.push_back(Check(kTargetCheck, {120, 5880, 1335, 255}, "1日の目標"));
+  f.controls.push_back(TextCombo(kTargetBox, {1560, 5760, 855, 300}, "8:00"));
+  f.controls.push_back(Label(kTargetHint, {2520, 5880, 3105, 255}, "時間:分、または分"));
+  f.controls.push_back(Label(kWorkDaysLabel, {480, 6300, 735, 255}, "勤務日"));
   for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d) {
     const int left = 1320 + static_cast<int>(d) * 615;
-    f.controls.push_back(Check(kWorkDayChecks[d], {left, 5520, 555, 255}, kWorkDayCaptions[d]));
+    f.controls.push_back(Check(kWorkDayChecks[d], {left, 6300, 555, 255}, kWorkDayCaptions[d]));
   }
 
   // The unit box first, then the buttons, then the options frame by frame.
@@ -121,7 +135,8 @@ FormDescription Describe() {
   for (const char* o : kDisplayOptions)
     f.tabOrder.push_back(o);
   // The program's own settings after all the others.
-  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox, kTargetCheck, kTargetBox})
+  for (const char* c :
+       {kSleepCheck, kAwayCheck, kAwayBox, kIdleCheck, kIdleBox, kTargetCheck, kTargetBox})
     f.tabOrder.push_back(c);
   for (const char* c : kWorkDayChecks)
     f.tabOrder.push_back(c);
@@ -220,6 +235,10 @@ std::optional<int> ParseAwayText(std::string_view text) {
   return ParseWholeText(text, 1, kMaxAwayAfterMinutes);
 }
 
+std::optional<int> ParseIdleText(std::string_view text) {
+  return ParseWholeText(text, 1, kMaxIdleAfterMinutes);
+}
+
 std::optional<int> ParseTargetText(std::string_view text) {
   // Hours and minutes around a colon (a full-width one as a Japanese input method types it),
   // or minutes alone.
@@ -261,6 +280,11 @@ BoxRequest UnitRefusedMessage() {
 
 BoxRequest AwayRefusedMessage() {
   return TellingBox("離席とするロックの長さには 1 から 1440 までの整数（分）を指定してください。",
+                    kMbIconWarning);
+}
+
+BoxRequest IdleRefusedMessage() {
+  return TellingBox("離席とする操作のない時間には 1 から 1440 までの整数（分）を指定してください。",
                     kMbIconWarning);
 }
 
@@ -320,8 +344,10 @@ void FormOption::FormLoad() {
   // cannot be read stays as it is; the dialog shows the defaults and says so.
   const Status loaded = module_.LoadOrCreateSettings();
   ShowSettings();
-  for (const int minutes : {5, 10, 15, 30, 60, 90, 120})
+  for (const int minutes : kMinuteItems) {
     window_.AddItem(kAwayBox, std::to_string(minutes));
+    window_.AddItem(kIdleBox, std::to_string(minutes));
+  }
   for (const int minutes : {6 * 60, 7 * 60, 7 * 60 + 30, 7 * 60 + 45, 8 * 60, 9 * 60})
     window_.AddItem(kTargetBox, TargetText(minutes));
   ShowProgramSettings();
@@ -336,7 +362,7 @@ void FormOption::Click(std::string_view name) {
   static constexpr std::pair<std::string_view, void (FormOption::*)()> kClicks[] = {
       {"comdok", &FormOption::ComdokClick},         {"comdcancel", &FormOption::ComdcancelClick},
       {"cmndtojiru", &FormOption::CmndtojiruClick}, {kAwayCheck, &FormOption::ChekAwayClick},
-      {kTargetCheck, &FormOption::ChekTargetClick},
+      {kIdleCheck, &FormOption::ChekIdleClick},     {kTargetCheck, &FormOption::ChekTargetClick},
   };
   DispatchClick(*this, kClicks, name);
 }
@@ -361,6 +387,10 @@ void FormOption::ShowProgramSettings() {
   window_.SetText(kAwayBox, std::to_string(p.awayAfterMinutes > 0 ? p.awayAfterMinutes
                                                                   : kAwayMinutesShownWhenOff));
   ChekAwayClick();
+  window_.SetChecked(kIdleCheck, p.idleAfterMinutes > 0);
+  window_.SetText(kIdleBox, std::to_string(p.idleAfterMinutes > 0 ? p.idleAfterMinutes
+                                                                  : kIdleMinutesShownWhenOff));
+  ChekIdleClick();
   window_.SetChecked(kTargetCheck, p.targetMinutes > 0);
   window_.SetText(kTargetBox,
                   TargetText(p.targetMinutes > 0 ? p.targetMinutes : kTargetShownWhenOff));
@@ -382,6 +412,12 @@ void FormOption::ChekAwayClick() {
   // disabled with them.
   const bool on = window_.IsChecked(kAwayCheck);
   for (const char* c : {kAwayBox, kAwayLabel, kAwayMinuteLabel})
+    window_.SetEnabled(c, on);
+}
+
+void FormOption::ChekIdleClick() {
+  const bool on = window_.IsChecked(kIdleCheck);
+  for (const char* c : {kIdleBox, kIdleLabel, kIdleMinuteLabel})
     window_.SetEnabled(c, on);
 }
 
@@ -407,6 +443,16 @@ void FormOption::ComdokClick() {
       return;
     }
     program.awayAfterMinutes = *away;
+  }
+  program.idleAfterMinutes = 0;
+  if (window_.IsChecked(kIdleCheck)) {
+    const std::optional<int> idle = ParseIdleText(window_.Text(kIdleBox));
+    if (!idle) {
+      window_.ShowBox(IdleRefusedMessage());
+      window_.SetFocus(kIdleBox);
+      return;
+    }
+    program.idleAfterMinutes = *idle;
   }
   // The target and the working days likewise; while the target is off the working days
   // stay as they were.

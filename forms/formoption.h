@@ -1,6 +1,6 @@
 // The options dialog: the unit time, the rounding of start and end times and the report's
-// display mode, then the program's own settings (sleep records, locks that count as away,
-// the daily target and the working days).
+// display mode, then the program's own settings (sleep records, locks and time without
+// input that count as away, the daily target and the working days).
 // It shows HK.ini and hakarin.ini when it opens and writes them back on OK.
 #pragma once
 
@@ -26,9 +26,9 @@ class FormOption final : public Form {
   void FormLoad() override;
   void Click(std::string_view name) override;
 
-  // OK: checks the unit text (and the away minutes, when their check box is on), stores
-  // the controls into the shared settings and the program's own, writes both files and
-  // closes. A text that is not allowed is refused before anything is touched, and a
+  // OK: checks the unit text (and the away and idle minutes, when their check boxes are
+  // on), stores the controls into the shared settings and the program's own, writes both
+  // files and closes. A text that is not allowed is refused before anything is touched, and a
   // settings file that exists but cannot be read is replaced only after the user agrees
   // (hakarin.ini is never replaced while it cannot be read).
   void ComdokClick();
@@ -37,6 +37,8 @@ class FormOption final : public Form {
   void CmndtojiruClick();
   // The away check box: its minutes box is enabled while it is on.
   void ChekAwayClick();
+  // The idle check box: the same for the minutes without input.
+  void ChekIdleClick();
   // The target's check box: the target and the working days are enabled while it is on.
   void ChekTargetClick();
 
@@ -63,6 +65,8 @@ std::optional<std::int16_t> ParseUnitText(std::string_view text);
 // The minutes a text of the away box gives: a whole number from 1 to 1440, read as the
 // unit box's text is. Nothing for any other text.
 std::optional<int> ParseAwayText(std::string_view text);
+// The same for the idle box.
+std::optional<int> ParseIdleText(std::string_view text);
 
 // The minutes a text of the target box gives: hours and minutes ("8:00", "７：３０"; the
 // minutes in two digits) or minutes alone ("450"), from 1 to 1440, blanks and full-width
@@ -75,6 +79,8 @@ std::string TargetText(int minutes);
 BoxRequest UnitRefusedMessage();
 // The box that refuses a text of the away minutes.
 BoxRequest AwayRefusedMessage();
+// The box that refuses a text of the idle minutes.
+BoxRequest IdleRefusedMessage();
 // The boxes that refuse a text of the target, and a target without a working day.
 BoxRequest TargetRefusedMessage();
 BoxRequest WorkDaysRefusedMessage();

@@ -24,6 +24,7 @@
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
 #include "platform/text_encoding.h"
+#include "qt/idle_watch.h"
 #include "qt/instance_channel.h"
 #include "qt/lock_watch.h"
 #include "qt/message_box.h"
@@ -250,6 +251,15 @@ int RunProgram(int argc, char** argv) {
   });
   lockWatch.Start();
 
+  // Time without input, one away with the lock: the desktop tells when it has lasted the
+  // minutes set and the first input after that; nothing while the user works. Asked for
+  // only while the settings follow it, and again at each change of the options.
+  qt::IdleWatch idleWatch({
+      [&tray](std::chrono::seconds idleFor) { tray.UserIdle(idleFor); },
+      [&tray] { tray.UserInput(); },
+  });
+  module.setIdleSource(&idleWatch);
+
   // An instance that is ending takes no more commands: the channel closes first, so that a
   // later start finds none listening and, once this one has gone, runs in its place,
   // rather than handing its command to an event loop that no longer runs.
@@ -280,6 +290,7 @@ int RunProgram(int argc, char** argv) {
 
   const int rc = QApplication::exec();
   tray.FormUnload();
+  module.setIdleSource(nullptr);
   g_trayWindow = nullptr;
   return rc;
 }

@@ -107,6 +107,9 @@ int RunProgram(int argc, char** argv) {
   // The screen's lock: one long enough to count as away ends the period.
   if (!window.WatchScreenLocks() && module.followsLocks())
     Notice("画面のロックを知ることができないため、離席は記録されません");
+  // Time without input: not told on Windows yet; said once on stderr while it is set.
+  UnseenIdleSource idleSource("Windows ではまだ対応していません");
+  module.setIdleSource(&idleSource);
   if (start.commandLine.show) {
     const InstanceCommand command = *start.commandLine.show;
     window.RunLater([&tray, command] { tray.RunCommand(command); });
@@ -116,6 +119,7 @@ int RunProgram(int argc, char** argv) {
   // Every way out of the loop ends here; END is recorded once.
   tray.SetInteractive(false);
   tray.FormUnload();
+  module.setIdleSource(nullptr);
   return rc;
 }
 

@@ -19,6 +19,7 @@ struct ParseCase {
   bool sleepRecords = true;
   std::optional<std::chrono::seconds> aliveInterval = std::nullopt;
   bool awayInSeconds = false;
+  bool idleInSeconds = false;
 };
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
@@ -33,6 +34,7 @@ TEST_P(ParseCommandLineTest, ArgumentsGiveTheCommandOrSayWhatIsWrong) {
     EXPECT_EQ(out.sleepRecords, c.sleepRecords);
     EXPECT_EQ(out.aliveInterval, c.aliveInterval);
     EXPECT_EQ(out.awayInSeconds, c.awayInSeconds);
+    EXPECT_EQ(out.idleInSeconds, c.idleInSeconds);
   } else {
     EXPECT_NE(out.error.find(c.errorPart), std::string::npos) << out.error;
   }
@@ -100,6 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   true,
                   std::chrono::seconds(1),
+                  true},
+        ParseCase{"idle_in_seconds",
+                  {"--idle-in-seconds"},
+                  std::nullopt,
+                  false,
+                  nullptr,
+                  true,
+                  std::nullopt,
+                  false,
                   true},
         ParseCase{"alive_interval_missing", {"--alive-interval"}, std::nullopt, false, "秒数"},
         ParseCase{"help_beside_a_wrong_argument",

@@ -40,6 +40,26 @@ TEST(CalendarTest, DaysWeekdaysAndMonthLengths) {
   }
 }
 
+TEST(CalendarTest, AddSecondsCrossesDaysMonthsAndYears) {
+  const struct {
+    LocalDateTime from;
+    std::int64_t seconds;
+    LocalDateTime to;
+  } cases[] = {
+      {{2026, 3, 1, 0, 0, 5}, -10, {2026, 2, 28, 23, 59, 55}},
+      {{2024, 3, 1, 0, 0, 0}, -1, {2024, 2, 29, 23, 59, 59}},
+      {{2026, 1, 1, 0, 1, 0}, -120, {2025, 12, 31, 23, 59, 0}},
+      {{2026, 12, 31, 23, 59, 59}, 1, {2027, 1, 1, 0, 0, 0}},
+      {{1970, 1, 1, 0, 0, 0}, -86401, {1969, 12, 30, 23, 59, 59}},
+      {{2026, 6, 15, 12, 0, 0}, 0, {2026, 6, 15, 12, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FormatDate(c.from) + " " + FormatTime(c.from) + " " + std::to_string(c.seconds));
+    EXPECT_EQ(AddSeconds(c.from, c.seconds), c.to);
+    EXPECT_EQ(SecondsBetween(c.from, c.to), c.seconds);
+  }
+}
+
 TEST(ParseDateTimeTest, OnlyTwoDigitFieldsOfAValidInstant) {
   const auto parsed = ParseDateTime("2024/02/29", "23:59:58");
   ASSERT_TRUE(parsed);

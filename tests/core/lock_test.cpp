@@ -1,9 +1,11 @@
-// Locks of the screen that count as away: the records and the alive note of a run whose
-// screen is locked and unlocked at chosen moments, alone and among sleeps and the run's
-// end.
+// Away by a locked screen and by time without input, one rule: the records and the alive
+// note of a run whose screen is locked and unlocked, and whose idle source tells idle times
+// and input, at chosen moments, alone, together and among sleeps and the run's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,11 @@ namespace {
 using test::ReadBytes;
 
 struct Step {
-  const char* event;  // "lock", "unlock", "suspend", "resume", "touch", "end"
+  // "lock", "unlock", "suspend", "resume", "touch", "end"; "idle" (the source tells no input
+  // for `idleFor` seconds), "input" (the first input after it)
+  const char* event;
   LocalDateTime at;
+  int idleFor = 0;
 };
 
 struct LockCase {
@@ -26,9 +31,10 @@ struct LockCase {
   std::vector<Step> steps;
   // Every record of every log, in the order of the months, as "date time kind".
   std::vector<std::string> records;
-  std::string note;  // the alive note after the steps, "(none)" for none
-  bool inSeconds = false;
+  std::string note;        // the alive note after the steps, "(none)" for none
+  bool inSeconds = false;  // both times in seconds
   bool sleepRecords = true;
+  int idleAfter = 0;  // idle_after_minutes
 };
 
 constexpr LocalDateTime At(int day, int hour, int minute, int second = 0, int month = 2) {
@@ -83,8 +89,10 @@ class LockTable : public test::CoreTest, public ::testing::WithParamInterface<Lo
 
 TEST_P(LockTable, RecordsAndNote) {
   const LockCase& c = GetParam();
-  module.UseProgramSettings({.awayAfterMinutes = c.awayAfter, .sleepRecords = true});
+  module.UseProgramSettings(
+      {.awayAfterMinutes = c.awayAfter, .sleepRecords = true, .idleAfterMinutes = c.idleAfter});
   module.setAwayInSeconds(c.inSeconds);
+  module.setIdleInSeconds(c.inSeconds);
   module.setSleepRecords(c.sleepRecords);
   clock.Set(At(3, 9, 0));
   ASSERT_TRUE(module.BeginRun().started);
@@ -102,6 +110,10 @@ TEST_P(LockTable, RecordsAndNote) {
       st = module.OnResume();
     } else if (event == "touch") {
       module.TouchAliveNote();
+    } else if (event == "idle") {
+      st = module.OnIdle(std::chrono::seconds(s.idleFor));
+    } else if (event == "input") {
+      st = module.OnUserInput();
     } else {
       ASSERT_EQ(event, "end");
       st = module.RecordUsageEvent(kEnd);
@@ -240,10 +252,216 @@ INSTANTIATE_TEST_SUITE_P(
                            {"unlock", At(3, 12, 1, 30)}},
                  .records = {kStart9, "1998/02/03 12:01:00 2", "1998/02/03 12:01:30 1"},
                  .note = "1998/02/03 12:01:30\n",
-                 .inSeconds = true}),
+                 .inSeconds = true},
+        // Idle time (10 minutes) alone and with locks (30 minutes).
+        LockCase{.name = "idle_ends_at_the_last_input_and_starts_at_the_input",
+                 .steps = {{"idle", At(3, 12, 10), 600}, {"input", At(3, 12, 40)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:40:00 1"},
+                 .note = "1998/02/03 12:40:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "idle_note_keeps_the_last_input",
+                 .steps = {{"touch", At(3, 12, 5)},
+                           {"idle", At(3, 12, 10, 30), 630},
+                           {"touch", At(3, 12, 15)},
+                           {"touch", At(3, 13, 0)}},
+                 .records = {kStart9},
+                 .note = "1998/02/03 12:00:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "shorter_idle_is_use",
+                 .steps = {{"idle", At(3, 12, 10), 599},
+                           {"input", At(3, 12, 12)},
+                           {"touch", At(3, 12, 15)}},
+                 .records = {kStart9},
+                 .note = "1998/02/03 12:15:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "idle_told_twice_keeps_the_first_moment",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"idle", At(3, 12, 20), 1200},
+                           {"input", At(3, 12, 30)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:30:00 1"},
+                 .note = "1998/02/03 12:30:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "idle_off_is_use",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"input", At(3, 12, 20)},
+                           {"touch", At(3, 12, 25)}},
+                 .records = {kStart9},
+                 .note = "1998/02/03 12:25:00\n"},
+        LockCase{.name = "idle_then_lock_input_during_the_lock_waits_for_the_unlock",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"lock", At(3, 12, 15)},
+                           {"input", At(3, 12, 20)},
+                           {"touch", At(3, 12, 21)},
+                           {"unlock", At(3, 12, 25)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:25:00 1"},
+                 .note = "1998/02/03 12:25:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "input_during_a_lock_with_locks_off_waits_for_the_unlock",
+                 .awayAfter = 0,
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"lock", At(3, 12, 15)},
+                           {"input", At(3, 12, 20)},
+                           {"unlock", At(3, 12, 21)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:21:00 1"},
+                 .note = "1998/02/03 12:21:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "stop_after_input_during_the_lock_ends_at_the_last_input",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"lock", At(3, 12, 15)},
+                           {"input", At(3, 12, 20)},
+                           {"end", At(3, 12, 22)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2"},
+                 .note = "(none)",
+                 .idleAfter = 10},
+        LockCase{.name = "unlock_without_input_waits_for_the_input",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"lock", At(3, 12, 15)},
+                           {"unlock", At(3, 12, 20)},
+                           {"touch", At(3, 12, 25)},
+                           {"input", At(3, 12, 30)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:30:00 1"},
+                 .note = "1998/02/03 12:30:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "idle_during_a_short_lock_counts",
+                 .steps = {{"lock", At(3, 12, 0)},
+                           {"idle", At(3, 12, 9, 50), 600},
+                           {"input", At(3, 12, 12)},
+                           {"unlock", At(3, 12, 12, 10)}},
+                 .records = {kStart9, "1998/02/03 11:59:50 2", "1998/02/03 12:12:10 1"},
+                 .note = "1998/02/03 12:12:10\n",
+                 .idleAfter = 10},
+        LockCase{.name = "note_during_a_lock_keeps_the_earlier_last_input",
+                 .steps = {{"lock", At(3, 12, 0)},
+                           {"idle", At(3, 12, 9, 50), 600},
+                           {"touch", At(3, 12, 15)}},
+                 .records = {kStart9},
+                 .note = "1998/02/03 11:59:50\n",
+                 .idleAfter = 10},
+        LockCase{.name = "long_lock_then_idle_away_from_the_earlier_moment",
+                 .steps = {{"lock", At(3, 12, 0)},
+                           {"input", At(3, 12, 2)},
+                           {"idle", At(3, 12, 12), 600},
+                           {"input", At(3, 12, 44)},
+                           {"unlock", At(3, 12, 45)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:45:00 1"},
+                 .note = "1998/02/03 12:45:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "long_lock_unlocked_while_still_idle_waits_for_the_input",
+                 .steps = {{"lock", At(3, 12, 0)},
+                           {"input", At(3, 12, 1)},
+                           {"idle", At(3, 12, 6), 300},
+                           {"unlock", At(3, 12, 50)},
+                           {"touch", At(3, 12, 52)},
+                           {"input", At(3, 12, 55)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 12:55:00 1"},
+                 .note = "1998/02/03 12:55:00\n",
+                 .idleAfter = 5},
+        LockCase{.name = "idle_across_midnight",
+                 .steps = {{"idle", At(4, 0, 5), 900}, {"input", At(4, 0, 30)}},
+                 .records = {kStart9, "1998/02/03 23:50:00 2", "1998/02/04 00:30:00 1"},
+                 .note = "1998/02/04 00:30:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "idle_across_the_month_end_each_record_in_its_month",
+                 .steps = {{"idle", At(1, 0, 2, 0, 3), 600}, {"input", At(1, 0, 30, 0, 3)}},
+                 .records = {kStart9, "1998/02/28 23:52:00 2", "1998/03/01 00:30:00 1"},
+                 .note = "1998/03/01 00:30:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "stop_while_idle_ends_at_the_last_input",
+                 .steps = {{"idle", At(3, 12, 10), 600}, {"end", At(3, 12, 30)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2"},
+                 .note = "(none)",
+                 .idleAfter = 10},
+        LockCase{.name = "sleep_while_idle_ends_at_the_last_input_start_at_the_input",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"suspend", At(3, 12, 20)},
+                           {"resume", At(3, 13, 0)},
+                           {"touch", At(3, 13, 0, 30)},
+                           {"input", At(3, 13, 1)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 13:01:00 1"},
+                 .note = "1998/02/03 13:01:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "input_before_the_wake_starts_at_the_wake",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"suspend", At(3, 12, 20)},
+                           {"input", At(3, 13, 0)},
+                           {"resume", At(3, 13, 0, 1)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 13:00:01 1"},
+                 .note = "1998/02/03 13:00:01\n",
+                 .idleAfter = 10},
+        LockCase{.name = "without_sleep_records_idle_spans_the_sleep",
+                 .steps = {{"idle", At(3, 12, 10), 600},
+                           {"suspend", At(3, 12, 20)},
+                           {"resume", At(3, 13, 0)},
+                           {"input", At(3, 13, 1)}},
+                 .records = {kStart9, "1998/02/03 12:00:00 2", "1998/02/03 13:01:00 1"},
+                 .note = "1998/02/03 13:01:00\n",
+                 .sleepRecords = false,
+                 .idleAfter = 10},
+        LockCase{.name = "idle_before_the_start_counts_from_the_start",
+                 .steps = {{"idle", At(3, 9, 5), 900}, {"input", At(3, 9, 30)}},
+                 .records = {kStart9, "1998/02/03 09:00:00 2", "1998/02/03 09:30:00 1"},
+                 .note = "1998/02/03 09:30:00\n",
+                 .idleAfter = 10},
+        LockCase{.name = "idle_time_in_seconds",
+                 .steps = {{"idle", At(3, 12, 0, 1), 1},
+                           {"input", At(3, 12, 0, 1)},
+                           {"idle", At(3, 12, 0, 12), 2},
+                           {"input", At(3, 12, 0, 15)}},
+                 .records = {kStart9, "1998/02/03 12:00:10 2", "1998/02/03 12:00:15 1"},
+                 .note = "1998/02/03 12:00:15\n",
+                 .inSeconds = true,
+                 .idleAfter = 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using LockRun = test::CoreTest;
+
+TEST_F(LockRun, PowerLossWhileIdleRecoversTheEndAtTheLastInput) {
+  module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = true, .idleAfterMinutes = 10});
+  clock.Set(At(3, 9, 0));
+  ASSERT_TRUE(module.BeginRun().started);
+  clock.Set(At(3, 12, 10));
+  ASSERT_TRUE(module.OnIdle(std::chrono::minutes(10)));
+  clock.Set(At(3, 12, 55));
+  module.TouchAliveNote();
+  MainModule next(dir.path(), clock, fs);
+  clock.Set(At(3, 14, 0));
+  const MainModule::RunStart run = next.BeginRun();
+  ASSERT_TRUE(run.recovered);
+  ASSERT_TRUE(run.started);
+  const std::string log = ReadBytes(dir / "HK199802.dat");
+  EXPECT_NE(log.find("\"1998/02/03\",3,\"12:00:00\",3\r\n\"1998/02/03\",3,\"14:00:00\",1\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(LockRun, IdleSwitchedOffWhileIdleCountsForNothing) {
+  module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = true, .idleAfterMinutes = 10});
+  clock.Set(At(3, 9, 0));
+  ASSERT_TRUE(module.BeginRun().started);
+  clock.Set(At(3, 12, 10));
+  ASSERT_TRUE(module.OnIdle(std::chrono::minutes(10)));
+  module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = true, .idleAfterMinutes = 0});
+  clock.Set(At(3, 12, 30));
+  ASSERT_TRUE(module.OnUserInput());
+  module.TouchAliveNote();
+  EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), "1998/02/03 09:00:00 1998/02/03 12:30:00\n");
+  EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n\"1998/02/03\",3,\"09:00:00\",1\r\n");
+}
+
+// The source is told the time it is to watch for, again at each change, zero when off.
+TEST_F(LockRun, IdleSourceIsToldEveryChangeOfTheThreshold) {
+  struct Source : IdleSource {
+    void Watch(std::chrono::seconds after) override { told.push_back(after.count()); }
+    std::vector<std::int64_t> told;
+  } source;
+  module.UseProgramSettings({.awayAfterMinutes = 0, .sleepRecords = true, .idleAfterMinutes = 10});
+  module.setIdleSource(&source);
+  module.UseProgramSettings({.awayAfterMinutes = 5, .sleepRecords = true, .idleAfterMinutes = 10});
+  module.UseProgramSettings({.awayAfterMinutes = 5, .sleepRecords = true, .idleAfterMinutes = 3});
+  module.setIdleInSeconds(true);
+  module.UseProgramSettings({.awayAfterMinutes = 5, .sleepRecords = false, .idleAfterMinutes = 0});
+  EXPECT_EQ(source.told, (std::vector<std::int64_t>{600, 180, 3, 0}));
+}
 
 TEST_F(LockRun, PowerLossDuringALongLockRecoversTheEndAtTheLock) {
   module.UseProgramSettings({.awayAfterMinutes = 30, .sleepRecords = true});

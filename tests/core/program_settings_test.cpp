@@ -112,7 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
             "target_minutes=8:00\r\nwork_days=\r\nwork_days=0\r\nwork_days=118\r\n"
             "work_days=12 3\r\nwork_days=１２\r\n",
             kDefaults,
-            {"target_minutes", "work_days", "work_days", "work_days", "work_days", "work_days"}}),
+            {"target_minutes", "work_days", "work_days", "work_days", "work_days", "work_days"}},
+        // Time without input.
+        ReadCase{"idle_alone", "idle_after_minutes=5\r\n", {.idleAfterMinutes = 5}, {}},
+        ReadCase{"idle_limits_beside_the_others",
+                 "idle_after_minutes=1440\r\naway_after_minutes=1\r\nsleep_records=0\r\n",
+                 {.awayAfterMinutes = 1, .sleepRecords = false, .idleAfterMinutes = 1440},
+                 {}},
+        ReadCase{"idle_zero_is_off", "idle_after_minutes=0\r\n", kDefaults, {}},
+        ReadCase{
+            "idle_too_large", "idle_after_minutes=1441\r\n", kDefaults, {"idle_after_minutes"}},
+        ReadCase{"idle_bad_others_kept",
+                 "away_after_minutes=30\r\nidle_after_minutes=-1\r\n",
+                 {.awayAfterMinutes = 30},
+                 {"idle_after_minutes"}},
+        ReadCase{"idle_last_of_two_counts",
+                 "idle_after_minutes=3\r\nidle_after_minutes=4\r\n",
+                 {.idleAfterMinutes = 4},
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RewriteCase {
@@ -181,7 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"bytes_outside_utf8_kept",
                     "name=\xFF\xFE\r\n",
                     {0, true},
-                    "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\n"}),
+                    "name=\xFF\xFE\r\naway_after_minutes=0\r\nsleep_records=1\r\n"},
+        // The idle line joins a file once idle time is followed, and stays.
+        RewriteCase{"idle_added_when_set",
+                    "away_after_minutes=5\r\nsleep_records=1\r\n",
+                    {.awayAfterMinutes = 5, .idleAfterMinutes = 1440},
+                    "away_after_minutes=5\r\nsleep_records=1\r\nidle_after_minutes=1440\r\n"},
+        RewriteCase{"idle_in_place_turned_off_stays_written",
+                    "idle_after_minutes=9\nsleep_records=0\n",
+                    {},
+                    "idle_after_minutes=0\r\nsleep_records=1\r\naway_after_minutes=0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ProgramSettingsFileTest : public ::testing::Test {

@@ -215,9 +215,9 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
     // The program's own settings after every specified control.
-    for (const char* own :
-         {"chekSleep", "chekAway", "combAway", "chekTarget", "combTarget", "chekKinmu1",
-          "chekKinmu2", "chekKinmu3", "chekKinmu4", "chekKinmu5", "chekKinmu6", "chekKinmu7"})
+    for (const char* own : {"chekSleep", "chekAway", "combAway", "chekIdle", "combIdle",
+                            "chekTarget", "combTarget", "chekKinmu1", "chekKinmu2", "chekKinmu3",
+                            "chekKinmu4", "chekKinmu5", "chekKinmu6", "chekKinmu7"})
       expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
@@ -322,6 +322,10 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "lablAway", "離席とするロックの長さ", {}},
       {"formoption", "combAway", "30", {}},
       {"formoption", "lablAwayFun", "分", {}},
+      {"formoption", "chekIdle", "操作がない時間が続いたら離席として記録する", {}},
+      {"formoption", "lablIdle", "離席とする操作のない時間", {}},
+      {"formoption", "combIdle", "10", {}},
+      {"formoption", "lablIdleFun", "分", {}},
       {"formoption", "chekTarget", "1日の目標", {}},
       {"formoption", "combTarget", "8:00", {}},
       {"formoption", "lablTarget", "時間:分、または分", {}},

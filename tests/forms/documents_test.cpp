@@ -185,6 +185,7 @@ TEST(DocumentsTest, WindowsReadMeListsTheMenuTheFilesAndTheSettingsBelowThem) {
   // What the windows below those commands offer of this program's own.
   for (const std::string& caption : {CaptionOf(FormDaysDescription(), FormDays::kSaveButton),
                                      CaptionOf(FormOptionDescription(), "chekAway"),
+                                     CaptionOf(FormOptionDescription(), "chekIdle"),
                                      CaptionOf(FormOptionDescription(), "chekSleep")}) {
     EXPECT_FALSE(caption.empty());
     EXPECT_NE(readme.find("「" + caption + "」"), std::string::npos) << caption;

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "forms/formoption.h"
 #include "tests/forms/form_fixture.h"
@@ -29,6 +32,8 @@ struct ShowCase {
   bool sleep;
   bool away;
   const char* minutes;
+  bool idle = false;
+  const char* idleMinutes = "10";
 };
 
 class ProgramShowTest : public ProgramOptionTest, public ::testing::WithParamInterface<ShowCase> {};
@@ -42,6 +47,9 @@ TEST_P(ProgramShowTest, TheFileIsShownAndNotMade) {
   EXPECT_EQ(f.IsChecked("chekAway"), c.away);
   EXPECT_EQ(f.Text("combAway"), c.minutes);
   EXPECT_EQ(f.IsEnabled("combAway"), c.away);
+  EXPECT_EQ(f.IsChecked("chekIdle"), c.idle);
+  EXPECT_EQ(f.Text("combIdle"), c.idleMinutes);
+  EXPECT_EQ(f.IsEnabled("combIdle"), c.idle);
   EXPECT_EQ(std::filesystem::exists(ProgramIni()), c.file != nullptr);
   if (c.file != nullptr) {
     EXPECT_EQ(ReadBytes(ProgramIni()), c.file);
@@ -50,27 +58,39 @@ TEST_P(ProgramShowTest, TheFileIsShownAndNotMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProgramShowTest,
-    ::testing::Values(ShowCase{"no_file", nullptr, true, false, "30"},
-                      ShowCase{"away_and_no_sleep", "away_after_minutes=45\r\nsleep_records=0\r\n",
-                               false, true, "45"},
-                      ShowCase{"off", "away_after_minutes=0\r\n", true, false, "30"},
-                      ShowCase{"bad_values_show_the_defaults",
-                               "away_after_minutes=lunch\r\nsleep_records=2\r\n", true, false,
-                               "30"}),
+    ::testing::Values(
+        ShowCase{"no_file", nullptr, true, false, "30"},
+        ShowCase{"away_and_no_sleep", "away_after_minutes=45\r\nsleep_records=0\r\n", false, true,
+                 "45"},
+        ShowCase{"off", "away_after_minutes=0\r\n", true, false, "30"},
+        ShowCase{"idle_alone", "idle_after_minutes=7\r\n", true, false, "30", true, "7"},
+        ShowCase{"idle_and_away", "away_after_minutes=45\r\nidle_after_minutes=1440\r\n", true,
+                 true, "45", true, "1440"},
+        ShowCase{"idle_bad_shows_the_default", "idle_after_minutes=x\r\n", true, false, "30", false,
+                 "10"},
+        ShowCase{"bad_values_show_the_defaults", "away_after_minutes=lunch\r\nsleep_records=2\r\n",
+                 true, false, "30"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramOptionTest, TheAwayCheckBoxEnablesItsMinutesAndTheirLabels) {
+TEST_F(ProgramOptionTest, EachAwayCheckBoxEnablesItsOwnMinutesAndTheirLabels) {
   FakeWindow& f = OpenOptions();
-  const auto enabled = [&f](bool on) {
-    for (const char* c : {"combAway", "lablAway", "lablAwayFun"})
+  const std::vector<const char*> away = {"combAway", "lablAway", "lablAwayFun"};
+  const std::vector<const char*> idle = {"combIdle", "lablIdle", "lablIdleFun"};
+  const auto enabled = [&f](const std::vector<const char*>& controls, bool on) {
+    for (const char* c : controls)
       EXPECT_EQ(f.IsEnabled(c), on) << c;
   };
-  enabled(false);
-  f.Click("chekAway");
-  EXPECT_TRUE(f.IsChecked("chekAway"));
-  enabled(true);
-  f.Click("chekAway");
-  enabled(false);
+  for (const auto& [check, own, other] :
+       {std::tuple{"chekAway", away, idle}, std::tuple{"chekIdle", idle, away}}) {
+    SCOPED_TRACE(check);
+    enabled(own, false);
+    f.Click(check);
+    EXPECT_TRUE(f.IsChecked(check));
+    enabled(own, true);
+    enabled(other, false);
+    f.Click(check);
+    enabled(own, false);
+  }
 }
 
 struct OkCase {
@@ -91,7 +111,10 @@ TEST_P(ProgramOkTest, OkWritesTheFileKeepingOtherLinesAndTheProgramFollows) {
   EXPECT_TRUE(f.unloaded);
   EXPECT_EQ(ReadBytes(ProgramIni()),
             "# mine\r\nsleep_records=" + std::to_string(c.values.sleepRecords ? 1 : 0) +
-                "\r\naway_after_minutes=" + std::to_string(c.values.awayAfterMinutes) + "\r\n");
+                "\r\naway_after_minutes=" + std::to_string(c.values.awayAfterMinutes) + "\r\n" +
+                (c.values.idleAfterMinutes > 0
+                     ? "idle_after_minutes=" + std::to_string(c.values.idleAfterMinutes) + "\r\n"
+                     : ""));
   EXPECT_EQ(module.programSettings(), c.values);
   EXPECT_EQ(ReadBytes(SettingsPath()), "15,1,1,1\r\n");  // HK.ini saved as well
 }
@@ -121,37 +144,73 @@ INSTANTIATE_TEST_SUITE_P(
                {1, true}},
         OkCase{"sleep_off", [](FakeWindow& f) { f.Click("chekSleep"); }, {0, false}},
         // With its check box off the minutes are not looked at.
+        OkCase{"idle_on_as_shown",
+               [](FakeWindow& f) { f.Click("chekIdle"); },
+               {.idleAfterMinutes = 10}},
+        OkCase{"idle_typed_beside_away",
+               [](FakeWindow& f) {
+                 f.Click("chekAway");
+                 f.Click("chekIdle");
+                 f.Type("combIdle", "１４４０");
+               },
+               {.awayAfterMinutes = 30, .idleAfterMinutes = 1440}},
+        OkCase{"idle_picked",
+               [](FakeWindow& f) {
+                 f.Click("chekIdle");
+                 f.Pick("combIdle", 0);
+               },
+               {.idleAfterMinutes = 5}},
         OkCase{"bad_minutes_while_off",
-               [](FakeWindow& f) { f.Type("combAway", "lunch"); },
+               [](FakeWindow& f) {
+                 f.Type("combAway", "lunch");
+                 f.Type("combIdle", "0");
+               },
                {0, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each minutes box refuses the same texts, the away box's and the idle box's alike.
+struct RefusedCase {
+  const char* check;
+  const char* box;
+  std::string text;
+};
+
 class RefusedAwayTest : public ProgramOptionTest,
-                        public ::testing::WithParamInterface<const char*> {};
+                        public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedAwayTest, RefusedBeforeEitherFileIsTouched) {
+  const RefusedCase& c = GetParam();
   WriteSettings("5,2,3,2");
   FakeWindow& f = OpenOptions();
-  f.Click("chekAway");
+  f.Click(c.check);
   f.Click("chekSleep");
-  f.Type("combAway", GetParam());
+  f.Type(c.box, c.text);
   f.focus.clear();
   f.Click("comdok");
   ASSERT_EQ(boxes.asked.size(), 1u);
-  EXPECT_EQ(boxes.asked[0], forms::AwayRefusedMessage());
+  EXPECT_EQ(boxes.asked[0], std::string(c.box) == "combAway" ? forms::AwayRefusedMessage()
+                                                             : forms::IdleRefusedMessage());
   EXPECT_NE(boxes.asked[0].prompt.find("1 から 1440"), std::string::npos);
   EXPECT_FALSE(f.unloaded);
-  EXPECT_EQ(f.focus, "combAway");
-  EXPECT_EQ(f.Text("combAway"), GetParam());
+  EXPECT_EQ(f.focus, c.box);
+  EXPECT_EQ(f.Text(c.box), c.text);
   EXPECT_FALSE(f.IsChecked("chekSleep"));  // what the user set stays
   EXPECT_EQ(ReadBytes(SettingsPath()), "5,2,3,2\r\n");
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");
   EXPECT_EQ(module.programSettings(), ProgramSettings{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RefusedAwayTest,
-                         ::testing::Values("", " ", "0", "1441", "10000", "-5", "1.5", "30分",
-                                           "abc", "99999999999999999999"));
+std::vector<RefusedCase> RefusedCases() {
+  std::vector<RefusedCase> cases;
+  for (const auto& [check, box] : {std::pair{"chekAway", "combAway"}, {"chekIdle", "combIdle"}}) {
+    for (const char* text :
+         {"", " ", "0", "1441", "10000", "-5", "1.5", "30分", "abc", "99999999999999999999"})
+      cases.push_back({check, box, text});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedAwayTest, ::testing::ValuesIn(RefusedCases()));
 
 TEST_F(ProgramOptionTest, CancelAndCloseWriteNothingAndChangeNothing) {
   for (const char* button : {"comdcancel", "cmndtojiru"}) {

@@ -291,8 +291,8 @@ TEST_F(QtFormTest, CentredOnTheScreenByTheOuterSize) {
       // 5370 x 4635 twips outer: (12000 - 5370) / 2 = 3315 twips; (12000 - 4635) / 2 =
       // 3682 twips, 245.5 pixels, placed at 245.
       {"formjoho", {358, 309}, {221, 245}},
-      // 5805 x 6060 twips: 3097 twips -> 206.5 -> 206; 2970 -> 198.
-      {"formoption", {387, 404}, {206, 198}},
+      // 5805 x 6840 twips: 3097 twips -> 206.5 -> 206; 2580 -> 172.
+      {"formoption", {387, 456}, {206, 172}},
       // 5220 x 3180 twips: 3390 twips, 4410 twips.
       {"formversion", {348, 212}, {226, 294}},
   };
@@ -589,10 +589,10 @@ TEST_F(QtFormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(window->IsChecked("optnStaSute") || window->IsChecked("optnEndSute") ||
                window->IsChecked("optnSubete"));
   window->control("cmndtojiru")->setFocus();
-  // Then the program's own settings; the away minutes, the target and the working days
-  // are disabled while their check boxes are off, and passed over.
+  // Then the program's own settings; the away and idle minutes, the target and the working
+  // days are disabled while their check boxes are off, and passed over.
   for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway",
-                           "chekTarget", "combTani"}) {
+                           "chekIdle", "chekTarget", "combTani"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(HasFocus(*window, stop)) << stop;
   }

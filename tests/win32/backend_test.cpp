@@ -534,10 +534,10 @@ TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(w.IsChecked("optnStaSute") || w.IsChecked("optnEndSute") ||
                w.IsChecked("optnSubete"));
   ::SetFocus(w.control("cmndtojiru"));
-  // Then the program's own settings; the away minutes, the target and the working days
-  // are disabled while their check boxes are off, and passed over.
+  // Then the program's own settings; the away and idle minutes, the target and the working
+  // days are disabled while their check boxes are off, and passed over.
   for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway",
-                           "chekTarget", "combTani"}) {
+                           "chekIdle", "chekTarget", "combTani"}) {
     PressKey(tray, VK_TAB);
     EXPECT_EQ(::GetFocus() == w.control(stop) || ::IsChild(w.control(stop), ::GetFocus()), true)
         << stop;

@@ -670,6 +670,8 @@ TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
   EXPECT_EQ(::SendMessageW(control("chekSleep"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(::SendMessageW(control("chekAway"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(TextOf(control("combAway")), "30");
+  EXPECT_FALSE(::IsWindowEnabled(control("combIdle")));
+  EXPECT_EQ(TextOf(control("combIdle")), "10");
 
   // Checked, the minutes box is enabled and its text checked at OK.
   test::Press(control("chekAway"));
@@ -686,6 +688,18 @@ TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
 
   ::SendMessageW(control("combAway"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"45"));
   test::Press(control("chekSleep"));
+  // The minutes without input likewise.
+  test::Press(control("chekIdle"));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(control("combIdle")) != FALSE; }));
+  ::SendMessageW(control("combIdle"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  test::Press(control("comdok"));
+  const Box idleRefused = WaitForBox();
+  ASSERT_NE(idleRefused.hwnd, nullptr);
+  EXPECT_EQ(idleRefused.prompt, forms::IdleRefusedMessage().prompt);
+  idleRefused.Answer(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(idleRefused.hwnd); }));
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "hakarin.ini"));
+  ::SendMessageW(control("combIdle"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
 
   // The daily target: enabled by its check box, its text checked at OK as well.
   EXPECT_FALSE(::IsWindowEnabled(control("combTarget")));
@@ -708,7 +722,8 @@ TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
   test::Press(control("comdok"));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); })) << "OK did not close it";
   EXPECT_EQ(test::ReadBytes(program.dir() / "hakarin.ini"),
-            "away_after_minutes=45\r\nsleep_records=0\r\ntarget_minutes=450\r\nwork_days=1234\r\n");
+            "away_after_minutes=45\r\nsleep_records=0\r\ntarget_minutes=450\r\nwork_days=1234\r\n"
+            "idle_after_minutes=20\r\n");
   ExpectRecorded({}, 0);
 }
 

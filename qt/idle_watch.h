@@ -1,0 +1,54 @@
+// Tells the recorder when the user has given no keyboard or mouse input for a while, and the
+// first input after that (core/idle_source.h), from the desktop's own count of idle time.
+//
+// On X11 (no WAYLAND_DISPLAY): the X server's IDLETIME counter through the SYNC extension,
+// on a connection of its own. Two alarms of the server do the watching: one when the
+// counter reaches the time asked for, then one when it falls back (the first input); the
+// program is woken by nothing else, however much the user types. Elsewhere (no display, a
+// Wayland session) it says once on stderr that idle time cannot be told there.
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/idle_source.h"
+
+class QSocketNotifier;
+
+namespace hakarin::qt {
+
+class IdleWatch final : public QObject, public IdleSource {
+  Q_OBJECT
+ public:
+  struct Handlers {
+    // No input for this long (at least the time asked for).
+    std::function<void(std::chrono::seconds)> idle;
+    // The first input after that.
+    std::function<void()> input;
+  };
+
+  explicit IdleWatch(Handlers handlers, QObject* parent = nullptr);
+  ~IdleWatch() override;
+
+  // The X server is reached the first time a time is asked for; never while idle is off.
+  void Watch(std::chrono::seconds after) override;
+
+ private:
+  struct X11;
+  // Connects to the X server and finds the counter; why not, when it cannot.
+  std::optional<std::string> Open();
+  void ReadEvents();
+
+  Handlers handlers_;
+  std::unique_ptr<X11> x11_;
+  std::optional<UnseenIdleSource> unseen_;
+  std::chrono::milliseconds after_{0};
+  bool waitingForInput_ = false;  // the idle time was told; the return alarm is armed
+  bool reading_ = false;
+};
+
+}  // namespace hakarin::qt
