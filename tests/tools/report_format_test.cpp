@@ -199,8 +199,9 @@ TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
                                {"rows", rows},
                                {"endRecovered", page.page.endRecovered},
                                {"elapsedMinutes", minutes}});
+      // A row that ends before it starts counts nothing.
       for (const auto& minutes : page.page.elapsedMinutes)
-        total += minutes.value_or(0);
+        total += std::max<std::int64_t>(minutes.value_or(0), 0);
     }
     want["totalMinutes"] = total;
     const std::string text = Write(Format::kJson, some, settings, true);
