@@ -30,6 +30,22 @@ std::int64_t SecondsBetween(const LocalDateTime& from, const LocalDateTime& to) 
   return seconds(to) - seconds(from);
 }
 
+LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds) {
+  using namespace std::chrono;
+  const std::int64_t total = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 +
+                             t.minute * 60 + t.second + seconds;
+  // Days and the second of the day, rounded down for instants before 1970 as well.
+  const std::int64_t day = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
+  const auto of_day = static_cast<int>(total - day * 86400);
+  const year_month_day date{sys_days{days{day}}};
+  return {static_cast<int>(date.year()),
+          static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day())),
+          of_day / 3600,
+          of_day / 60 % 60,
+          of_day % 60};
+}
+
 bool IsValidDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1)
     return false;
