@@ -90,6 +90,8 @@ class HeadlessProgram(unittest.TestCase):
         env = env_without_display("1998-02-03 08:59:12")
         del env["FAKETIME"]
         env["FAKETIME_TIMESTAMP_FILE"] = clock_file
+        # The clock that runs on through sleep follows it: the move is time passing.
+        env["HAKARIN_TEST_RUNNING_CLOCK"] = clock_file
         p = subprocess.Popen([self.exe], cwd="/", env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.procs.append(p)

@@ -244,6 +244,8 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
         env.update(TZ="UTC", DBUS_SYSTEM_BUS_ADDRESS="disabled:", LD_PRELOAD=FAKETIME_LIB,
                    FAKETIME_TIMESTAMP_FILE=clock, FAKETIME_NO_CACHE="1",
                    FAKETIME_DONT_FAKE_MONOTONIC="1")
+        # The clock that runs on through sleep follows it: its move is time passing.
+        env["HAKARIN_TEST_RUNNING_CLOCK"] = clock
         p = subprocess.Popen([pc.exe], cwd="/", env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         self.procs.append(p)
