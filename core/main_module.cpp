@@ -333,8 +333,18 @@ void MainModule::TouchAliveNote() {
 }
 
 LocalDateTime MainModule::ReadClock() {
-  const LocalDateTime now = clock_.Now();
-  const std::optional<std::int64_t> running = running_ ? running_->Milliseconds() : std::nullopt;
+  // The wall clock read between two readings of the running clock, so that the pair is of
+  // one moment (the process was not held up, nor a clock set, in between); read again when
+  // they part by a second or more.
+  LocalDateTime now = running_ ? LocalDateTime{} : clock_.Now();
+  std::optional<std::int64_t> running;
+  for (int attempt = 0; running_ && attempt < 3; ++attempt) {
+    const std::optional<std::int64_t> before = running_->Milliseconds();
+    now = clock_.Now();
+    running = running_->Milliseconds();
+    if (!before || !running || (*running - *before < 1000 && *running >= *before))
+      break;
+  }
   if (!running) {
     lastReading_.reset();
     return now;

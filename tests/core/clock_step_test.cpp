@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/alive_note.h"
 #include "core/main_module.h"
+#include "platform/os.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
@@ -287,6 +290,17 @@ TEST(ClockStep, AnEndThatCannotBeSavedLeavesTheStepToTheNextReading) {
                       "\"09:10:00\",2\r\n"),
             std::string::npos)
       << line;
+}
+
+TEST(ClockStep, TheSystemsRunningClockReadsAndRunsOn) {
+  const platform::SystemRunningClock running;
+  const std::optional<std::int64_t> first = running.Milliseconds();
+  ASSERT_TRUE(first.has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::optional<std::int64_t> second = running.Milliseconds();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_GE(*second - *first, 30);
+  EXPECT_LT(*second - *first, 60000);
 }
 
 TEST(ClockStep, AddSecondsWalksTheCalendar) {
