@@ -23,6 +23,10 @@ std::string AliveNote::Format(const LocalDateTime& start, const LocalDateTime& s
   return FormatMoment(start) + " " + FormatMoment(seen) + "\n";
 }
 
+std::string AliveNote::Format(const Contents& note) {
+  return note.start ? Format(*note.start, note.seen) : FormatMoment(note.seen) + "\n";
+}
+
 std::optional<AliveNote::Contents> AliveNote::Parse(std::string_view text) {
   if (text.ends_with("\r\n"))
     text.remove_suffix(2);
@@ -52,13 +56,58 @@ void AliveNote::Remove() {
 }
 
 std::optional<std::string> AliveNote::RemoveIfNotOwn(bool& removed) {
+  return RemoveIfNotOwnAt(path(), removed);
+}
+
+std::optional<std::string> AliveNote::RemoveKeptIfNotOwn(bool& removed) {
+  return RemoveIfNotOwnAt(keptPath(), removed);
+}
+
+std::optional<std::string> AliveNote::RemoveIfNotOwnAt(const std::filesystem::path& at,
+                                                       bool& removed) {
   removed = false;
-  const DirEntry entry = fs_.Inspect(path());
+  const DirEntry entry = fs_.Inspect(at);
   if (entry.kind != DirEntry::Kind::kOther)
     return std::nullopt;
-  fs_.Remove(path());
-  removed = fs_.Inspect(path()).kind == DirEntry::Kind::kNone;
+  fs_.Remove(at);
+  removed = fs_.Inspect(at).kind == DirEntry::Kind::kNone;
   return entry.what;
+}
+
+AliveNote::KeptReading AliveNote::ReadKept() {
+  KeptReading r;
+  std::string text;
+  const ReadResult read = fs_.ReadAll(keptPath(), text);
+  r.outcome = read.outcome;
+  if (read.outcome == ReadOutcome::kUnreadable)
+    r.why = UnreadableFileMessage(keptPath(), read);
+  if (read.outcome != ReadOutcome::kOk)
+    return r;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (end - at > 1) {
+      r.lines.push_back(text.substr(at, end - at));
+      if (r.lines.back().back() != '\n')
+        r.lines.back() += '\n';
+    }
+    at = end;
+  }
+  return r;
+}
+
+Status AliveNote::WriteKept(const std::vector<std::string>& lines) {
+  if (lines.empty()) {
+    fs_.Remove(keptPath());
+    if (fs_.Inspect(keptPath()).kind != DirEntry::Kind::kNone)
+      return Status::Error(keptPath().string() + " を削除できません");
+    return Status::Ok();
+  }
+  std::string text;
+  for (const std::string& line : lines)
+    text += line;
+  return ReplaceFileContents(fs_, keptPath(), text, Flush::kYes, FileOwner::kProgram);
 }
 
 AliveNote::Reading AliveNote::Read() {

@@ -9,6 +9,12 @@
 // The version before wrote the last moment seen alone ("2026/01/31 23:55:00 LF"); such a
 // note is still read. The name begins with a dot and has no "HK", so it is hidden and meets
 // no log and no settings file.
+//
+// A note whose END cannot be recorded at the start that finds it (its log cannot be read,
+// the END cannot be saved) is kept under a second name until a later start can, so the
+// START of the new run never overwrites it:
+//
+//   .hakarin-alive-kept   one note a line, as the note holds it, oldest first
 #pragma once
 
 #include <chrono>
@@ -16,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/file_system.h"
@@ -30,6 +37,7 @@ inline constexpr std::chrono::minutes kAliveNoteInterval{5};
 class AliveNote {
  public:
   static constexpr const char* kFileName = ".hakarin-alive";
+  static constexpr const char* kKeptFileName = ".hakarin-alive-kept";
 
   AliveNote(FileSystem& fs, const std::filesystem::path& dir) : fs_(fs), dir_(dir) {}
 
@@ -44,6 +52,9 @@ class AliveNote {
   // The note's text: the two moments as the logs write dates and times, one blank between
   // each date and its time and between the two moments, a line feed after them.
   static std::string Format(const LocalDateTime& start, const LocalDateTime& seen);
+  // The same for what a note held, in its own form (one moment for a note of the version
+  // before).
+  static std::string Format(const Contents& note);
   // The moments of a note's text. Strict: exactly what Format writes, or what the version
   // before wrote (a CR before the line feed and a missing line feed are let through);
   // nothing for anything else.
@@ -78,9 +89,24 @@ class AliveNote {
   // Reads a regular file only: call RemoveIfNotOwn first.
   Reading Read();
 
+  // The kept notes. RemoveKeptIfNotOwn is RemoveIfNotOwn for the second name.
+  std::optional<std::string> RemoveKeptIfNotOwn(bool& removed);
+  struct KeptReading {
+    ReadOutcome outcome = ReadOutcome::kNotFound;
+    std::vector<std::string> lines;  // the notes' texts, each with its line feed
+    std::string why;                 // for kUnreadable
+  };
+  KeptReading ReadKept();
+  // Puts the notes' texts (each ended by its line feed) in place of what the second name
+  // held, flushed to the disk; none removes the file.
+  Status WriteKept(const std::vector<std::string>& lines);
+
   std::filesystem::path path() const { return dir_ / kFileName; }
+  std::filesystem::path keptPath() const { return dir_ / kKeptFileName; }
 
  private:
+  std::optional<std::string> RemoveIfNotOwnAt(const std::filesystem::path& at, bool& removed);
+
   FileSystem& fs_;
   const std::filesystem::path& dir_;
 };

@@ -51,6 +51,10 @@ enum class FileOwner {
   // The program's own file (the alive note): the new file takes the place of whatever the
   // name holds, a link included, and has the bits a new file gets.
   kProgram,
+  // A file the user named just now to be written (CSVで保存): as kUser, and a file there
+  // that may not be written (read-only) or is no regular file (a folder, a FIFO, a device)
+  // is refused, whatever dialog named it, and stays as it is.
+  kUserChosen,
 };
 
 // What a name of a directory holds, the name itself looked at (a link is not followed).

@@ -255,11 +255,16 @@ void LogFile::WriteBackRecords() {
     handle_.Write(kEmptyRecordLine);
 }
 
-Status LogFile::Close() {
+Status LogFile::Close(Room room) {
   // A log the reader would refuse must never replace one it reads: every later record and
   // every report of the month would be lost with it.
   const std::string_view pending = handle_.pending();
-  if (pending.size() > kMaxReadBytes || MoreLinesThan(pending, kMaxLines)) {
+  // One record more: its line, and a count line one digit longer.
+  const std::size_t roomBytes = room == Room::kOneMoreRecord
+                                    ? FormatRecordLine("yyyy/mm/dd", 1, "hh:mm:ss", kEnd).size() + 1
+                                    : 0;
+  const std::int64_t roomLines = room == Room::kOneMoreRecord ? 1 : 0;
+  if (pending.size() + roomBytes > kMaxReadBytes || MoreLinesThan(pending, kMaxLines - roomLines)) {
     handle_.Discard();
     return Status::Error(outputName_ +
                          " がこれ以上大きくなると読み込めなくなるため、記録を追加しません（" +

@@ -51,10 +51,16 @@ class LogFile {
   // Writes back slots 1 to recordCount - 1: each filled slot's record line as the file
   // held it (with CR LF as its line end), each fresh slot as the empty record.
   void WriteBackRecords();
+  // What the new contents must leave room for within the reader's limits.
+  enum class Room {
+    kNothing,
+    kOneMoreRecord,  // a START's: its END must fit into the same log after it
+  };
   // Commits a log opened for output; returns why it could not be saved, if it could not.
-  // New contents that the reader would refuse (more than kMaxReadBytes or kMaxLines) are
-  // not committed: the log stays as it was, and readable.
-  Status Close();
+  // New contents that the reader would refuse (more than kMaxReadBytes or kMaxLines), or
+  // that leave less than `room` below those limits, are not committed: the log stays as it
+  // was, and readable.
+  Status Close(Room room = Room::kNothing);
 
   // Why the last OpenForInput failed: no such file, or a file that cannot be read (and
   // then the reason).

@@ -146,7 +146,8 @@ Status MainModule::RecordAt(EventKind kind, const LocalDateTime& now) {
   currentRecord.time = FormatTime(now);
   currentRecord.kind = kind;
   logFile.WriteRecord(kind);
-  return logFile.Close();
+  // A START that leaves no room for its END would open a period no record could end.
+  return logFile.Close(kind == kStart ? LogFile::Room::kOneMoreRecord : LogFile::Room::kNothing);
 }
 
 MainModule::RunStart MainModule::BeginRun() {
@@ -166,10 +167,12 @@ std::string Moment(const LocalDateTime& t) {
 }  // namespace
 
 Status MainModule::RecoverUncleanEnd() {
+  // The notes kept by earlier starts first: their periods came before this note's.
+  RecoverKeptNotes();
   bool removed = false;
   if (const std::optional<std::string> what = aliveNote_.RemoveIfNotOwn(removed)) {
     // Not the program's own file: nothing it holds or leads to is taken for a note.
-    Notice(NotOwnNoteMessage(*what, removed) + "。前回の終了は記録しません");
+    Notice(NotOwnNoteMessage(*what, removed, aliveNote_.path()) + "。前回の終了は記録しません");
     return Status::Ok();
   }
   const AliveNote::Reading note = aliveNote_.Read();
@@ -187,37 +190,115 @@ Status MainModule::RecoverUncleanEnd() {
     case AliveNote::Reading::Outcome::kOk:
       break;
   }
-  if (!note.note.start)
-    return RecoverFromMomentOnly(note.note.seen);
+  bool keep = false;
+  Status st = RecoverPeriod(note.note, keep);
+  if (keep) {
+    // The START of this run takes the note's name: the note goes on under the second one.
+    KeepNote(note.note);
+  } else {
+    aliveNote_.Remove();
+  }
+  return st;
+}
 
-  const LocalDateTime start = *note.note.start;
-  const LocalDateTime seen = note.note.seen;
+void MainModule::RecoverKeptNotes() {
+  const std::string name = aliveNote_.keptPath().string();
+  bool removed = false;
+  if (const std::optional<std::string> what = aliveNote_.RemoveKeptIfNotOwn(removed)) {
+    Notice(NotOwnNoteMessage(*what, removed, aliveNote_.keptPath()));
+    return;
+  }
+  const AliveNote::KeptReading kept = aliveNote_.ReadKept();
+  if (kept.outcome == ReadOutcome::kNotFound)
+    return;
+  if (kept.outcome == ReadOutcome::kUnreadable) {
+    Notice(kept.why + "。残した稼働メモの期間の終了は、読めるようになるまで記録しません");
+    return;
+  }
+  std::vector<std::string> still;
+  for (const std::string& line : kept.lines) {
+    const std::optional<AliveNote::Contents> note = AliveNote::Parse(line);
+    if (!note) {
+      Notice("稼働メモ " + name + " の壊れている行を削除しました");
+      continue;
+    }
+    bool keep = false;
+    const Status st = RecoverPeriod(*note, keep);
+    if (keep) {
+      still.push_back(line);
+      Notice(st.message() + "（稼働メモは " + name + " に残し、次の起動で記録します）");
+    }
+  }
+  if (still == kept.lines && !still.empty())
+    return;
+  if (const Status st = aliveNote_.WriteKept(still); !st)
+    Notice("稼働メモ " + name + " を書き換えられません: " + st.message());
+}
+
+void MainModule::KeepNote(const AliveNote::Contents& note) {
+  const std::string name = aliveNote_.keptPath().string();
+  bool removed = false;
+  if (const std::optional<std::string> what = aliveNote_.RemoveKeptIfNotOwn(removed))
+    Notice(NotOwnNoteMessage(*what, removed, aliveNote_.keptPath()));
+  AliveNote::KeptReading kept = aliveNote_.ReadKept();
+  if (kept.outcome == ReadOutcome::kUnreadable) {
+    // What it holds is not overwritten: the notes in it may be needed as much.
+    Notice(kept.why + "。稼働メモを残せないため、その期間の終了は記録できません");
+    return;
+  }
+  const std::string text = AliveNote::Format(note);
+  if (std::find(kept.lines.begin(), kept.lines.end(), text) == kept.lines.end())
+    kept.lines.push_back(text);
+  if (const Status st = aliveNote_.WriteKept(kept.lines); !st) {
+    Notice("稼働メモを " + name +
+           " に残せないため、その期間の終了は記録できません: " + st.message());
+    return;
+  }
+  Notice("稼働メモを " + name +
+         " に残しました。その期間の終了は、記録できるようになった後の起動で記録します");
+}
+
+Status MainModule::RecoverPeriod(const AliveNote::Contents& note, bool& keep) {
+  keep = false;
+  if (!note.start)
+    return RecoverFromMomentOnly(note.seen, keep);
+
+  const LocalDateTime start = *note.start;
+  const LocalDateTime seen = note.seen;
   std::string why;
   switch (FindPeriod(start, std::max({start, seen, clock_.Now()}), why)) {
     case PeriodInLogs::kEnded:
       // Its END was saved, and the run stopped before it removed the note.
-      aliveNote_.Remove();
       return Status::Ok();
     case PeriodInLogs::kNotFound:
       // Stopped after the note was written and before its START was saved, or a note that
       // is not of this directory's logs: there is no period to end.
-      aliveNote_.Remove();
       Notice("稼働メモの期間（開始 " + Moment(start) +
              "）の記録がないため、前回の終了は記録せず、稼働メモを削除しました");
       return Status::Ok();
     case PeriodInLogs::kUnreadable:
-      // The note stays: a later start may read the log again.
+      // The note is kept: a later start may read the log again.
+      keep = true;
       return Status::Error("前回の終了を記録できません: " + why);
     case PeriodInLogs::kOpen:
       break;
   }
-  // The clock may have gone back during the period (a daylight-saving change, a clock
-  // set by hand or by the network): its END is then its START, never before it.
-  const LocalDateTime end = std::max(start, seen);
+  // The END lies between the period's START and this start's clock. The clock may have
+  // gone back during the period (a daylight-saving change, a clock set by hand or by the
+  // network): the END is then its START, never before it. A moment seen after this
+  // start's clock (a clock set forward, then back) is no moment the period can have had:
+  // the END is at the clock, so it never lies after the START that follows it.
+  const LocalDateTime now = clock_.Now();
+  const LocalDateTime end = std::max(start, std::min(seen, now));
   Status st = RecordAt(kRecoveredEnd, end);
-  if (!st)
+  if (!st) {
+    keep = true;
     return Status::Error("前回の終了 (" + Moment(end) + ") を記録できません: " + st.message());
-  if (seen < start) {
+  }
+  if (seen > now) {
+    Notice("前回は正しく終了しませんでした。稼働メモの最後に動作を確認した時刻 " + Moment(seen) +
+           " が現在の時刻より後のため、" + Moment(end) + " を終了として記録しました");
+  } else if (seen < start) {
     Notice("前回は正しく終了しませんでした。最後に動作を確認した時刻 " + Moment(seen) + " が開始 " +
            Moment(start) +
            " より前のため（時計が戻されました）、開始の時刻を終了として記録しました");
@@ -285,7 +366,7 @@ MainModule::PeriodInLogs MainModule::FindPeriod(const LocalDateTime& start,
   return PeriodInLogs::kOpen;
 }
 
-Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen) {
+Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen, bool& keep) {
   // A note of the version before: the last moment seen, without the period's START.
   const LocalDateTime now = clock_.Now();
   const std::string moment = Moment(seen);
@@ -305,22 +386,59 @@ Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen) {
     if (loadedLog.FilledSlots() > 0) {
       const LogRecord last = loadedLog.Slot(loadedLog.FilledSlots());
       const std::optional<LocalDateTime> at = ParseDateTime(last.date, last.time);
-      if (at && (*at > seen || (*at == seen && last.kind != kStart))) {
-        aliveNote_.Remove();
+      if (at && (*at > seen || (*at == seen && last.kind != kStart)))
         return Status::Ok();
-      }
+    }
+  } else if (logFile.lastInputOutcome() == ReadOutcome::kNotFound) {
+    std::string why;
+    switch (PeriodInMonthBefore(seen, why)) {
+      case PeriodInLogs::kOpen:
+        break;  // a period run on from the month before: its END makes this month's log
+      case PeriodInLogs::kUnreadable:
+        keep = true;
+        return Status::Error("前回の終了 (" + moment + ") を記録できません: " + why);
+      case PeriodInLogs::kNotFound:
+      case PeriodInLogs::kEnded:
+        // No log of that month, and none before it that a period runs on from: no run of
+        // this directory was seen then (a note of 1990/01/01), and no log is made for it.
+        Notice("稼働メモの時刻 " + moment +
+               " の月にログがなく、その期間の記録がないため、前回の終了は記録せず、稼働メモを削"
+               "除しました");
+        return Status::Ok();
     }
   }
   Status st = RecordAt(kRecoveredEnd, seen);
-  if (!st)
+  if (!st) {
+    keep = true;
     return Status::Error("前回の終了 (" + moment + ") を記録できません: " + st.message());
+  }
   Notice("前回は正しく終了しなかったため、最後に動作を確認した " + moment +
          " を終了として記録しました");
   return st;
 }
 
-std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed) const {
-  return std::string("稼働メモ ") + aliveNote_.path().string() + " は" + what +
+MainModule::PeriodInLogs MainModule::PeriodInMonthBefore(const LocalDateTime& t, std::string& why) {
+  const LocalDateTime before =
+      t.month == 1 ? LocalDateTime{t.year - 1, 12, 1} : LocalDateTime{t.year, t.month - 1, 1};
+  const std::string key = MonthKeyOf(before);
+  if (before.year < 0 || !logFile.OpenForInput(key)) {
+    if (before.year < 0 || logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+      return PeriodInLogs::kNotFound;
+    why = logFile.UnreadableMessage(key);
+    return PeriodInLogs::kUnreadable;
+  }
+  logFile.Load();
+  static_cast<void>(logFile.Close());  // a log open for reading closes without fail
+  const std::int64_t filled = loadedLog.FilledSlots();
+  if (filled == 0)
+    return PeriodInLogs::kNotFound;
+  return loadedLog.kinds[static_cast<std::size_t>(filled - 1)] == kStart ? PeriodInLogs::kOpen
+                                                                         : PeriodInLogs::kEnded;
+}
+
+std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed,
+                                          const std::filesystem::path& at) const {
+  return std::string("稼働メモ ") + at.string() + " は" + what +
          (removed ? "（プログラムのファイルではないため削除しました）"
                   : "（プログラムのファイルではありませんが、削除できません）");
 }
@@ -405,7 +523,7 @@ void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime&
                                 Flush flush) {
   bool removed = false;
   if (const std::optional<std::string> what = aliveNote_.RemoveIfNotOwn(removed))
-    Notice(NotOwnNoteMessage(*what, removed));
+    Notice(NotOwnNoteMessage(*what, removed, aliveNote_.path()));
   const Status st = aliveNote_.Write(start, seen, flush);
   if (st) {
     noteFailureTold_ = false;
@@ -475,6 +593,8 @@ int MainModule::RemoveLeftoverTempFiles() {
     std::string target = SettingsFile::kFileName;
     if (IsTempFileNameFor(name, AliveNote::kFileName)) {
       target = AliveNote::kFileName;
+    } else if (IsTempFileNameFor(name, AliveNote::kKeptFileName)) {
+      target = AliveNote::kKeptFileName;
     } else if (IsTempFileNameFor(name, ProgramSettingsFile::kFileName)) {
       target = ProgramSettingsFile::kFileName;
     } else if (!IsTempFileNameFor(name, target)) {

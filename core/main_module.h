@@ -160,10 +160,18 @@ class MainModule {
   bool SplitAtStep(const LocalDateTime& old, const LocalDateTime& now);
   // Whether the screen has been locked at least the away time at `now`.
   bool AwayAt(const LocalDateTime& now) const;
-  // The END of the run before, when its alive note says it did not end cleanly.
+  // The END of the run before, when its alive note says it did not end cleanly; the ENDs
+  // of the notes kept by earlier starts before it. A note whose END cannot be recorded
+  // now (a log that cannot be read, an END that cannot be saved) is kept under the
+  // note's second name, so the START that follows never overwrites it.
   Status RecoverUncleanEnd();
+  void RecoverKeptNotes();
+  void KeepNote(const AliveNote::Contents& note);
+  // The END of the period a note names; `keep` tells whether the note must stay for a
+  // later start (the END could not be recorded now, and may be then).
+  Status RecoverPeriod(const AliveNote::Contents& note, bool& keep);
   // The same for a note of the version before, which holds the last moment seen only.
-  Status RecoverFromMomentOnly(const LocalDateTime& seen);
+  Status RecoverFromMomentOnly(const LocalDateTime& seen, bool& keep);
   // What the logs say of the period whose START was saved at `start`: whether a record
   // saved after that START ends it. Later months' logs are looked at up to `until`'s.
   enum class PeriodInLogs {
@@ -173,7 +181,11 @@ class MainModule {
     kEnded,
   };
   PeriodInLogs FindPeriod(const LocalDateTime& start, const LocalDateTime& until, std::string& why);
-  std::string NotOwnNoteMessage(const std::string& what, bool removed) const;
+  // Whether the log of the month before `t`'s ends with a START (kOpen): a period that may
+  // have run on into `t`'s month, whose log it has not made yet.
+  PeriodInLogs PeriodInMonthBefore(const LocalDateTime& t, std::string& why);
+  std::string NotOwnNoteMessage(const std::string& what, bool removed,
+                                const std::filesystem::path& at) const;
   void WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen,
                       Flush flush = Flush::kNo);
   void Notice(const std::string& message) const;

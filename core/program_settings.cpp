@@ -16,21 +16,31 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The lines of a text without their line ends (LF, or CR LF); a last line without a line
-// end counts too, an empty rest after the last line end does not.
+// The lines of a text without their line ends (CR LF, LF, or CR alone, as an editor of the
+// old Mac convention leaves them); a last line without a line end counts too, an empty rest
+// after the last line end does not.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r'))
-      line.remove_suffix(1);
-    lines.push_back(line);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos)
       break;
-    text.remove_prefix(end + 1);
+    const std::size_t next = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+    text.remove_prefix(next);
   }
   return lines;
+}
+
+// A file with NUL bytes is no text of name=value lines (a binary file, or one written in
+// UTF-16): its lines would not read, and a rewrite would mangle it.
+bool IsText(std::string_view text) {
+  return text.find('\0') == std::string_view::npos;
+}
+
+std::string NotTextMessage(const std::filesystem::path& path) {
+  return std::string(ProgramSettingsFile::kFileName) + " (" + path.string() +
+         ") はテキストではありません（NUL バイトを含みます）";
 }
 
 // The name of a name=value line, blanks around it taken away (and a byte order mark before
@@ -138,6 +148,11 @@ ProgramSettingsFile::Loaded ProgramSettingsFile::Load() {
                                 "。既定の設定を使います（ファイルはそのままです）");
       break;
     case ReadOutcome::kOk:
+      if (!IsText(text)) {
+        loaded.problems.push_back(NotTextMessage(path()) +
+                                  "。既定の設定を使います（ファイルはそのままです）");
+        break;
+      }
       loaded.values = Parse(text, &loaded.problems);
       break;
   }
@@ -154,6 +169,8 @@ Status ProgramSettingsFile::Save(const ProgramSettings& values) {
   }
   if (read == ReadOutcome::kNotFound)
     old.clear();
+  if (!IsText(old))
+    return Status::Error(NotTextMessage(path()) + "。このファイルは置き換えません");
   return ReplaceFileContents(fs_, path(), Rewrite(old, values));
 }
 

@@ -3,8 +3,9 @@
 //   away_after_minutes=0\r\n     0 = off; 1..1440: a screen locked this long is away
 //   sleep_records=1\r\n          1 = END before a sleep and START after it; 0 = neither
 //
-// UTF-8, read with LF or CR LF line ends, written with CR LF. Names the program does not
-// know, and every other line, are kept as they are when the file is rewritten.
+// UTF-8, read with CR LF, LF or CR line ends, written with CR LF. Names the program does not
+// know, and every other line, are kept as they are when the file is rewritten. A file with
+// NUL bytes is no such text: it gives the defaults and is never rewritten.
 #pragma once
 
 #include <filesystem>
@@ -50,7 +51,8 @@ class ProgramSettingsFile {
 
   // Puts `values` into the file: each known name's line gets the new value, a known name
   // the file lacks is added at the end, every other line stays. A missing file is made.
-  // A file that exists but cannot be read is left as it is, and the result says so.
+  // A file that exists but cannot be read, or holds NUL bytes, is left as it is, and the
+  // result says so.
   Status Save(const ProgramSettings& values);
 
   // The values a text gives, with what did not read.

@@ -80,4 +80,24 @@ const Control* FormDescription::Find(std::string_view controlName) const {
   return i < 0 ? nullptr : &controls[static_cast<std::size_t>(i)];
 }
 
+std::string FormDescription::EnterButtonOf(std::string_view name) const {
+  for (const EnterPresses& e : enterPresses) {
+    for (const std::string& c : e.controls) {
+      if (c == name)
+        return e.button;
+    }
+  }
+  return {};
+}
+
+bool FormDescription::FitsWorkArea(int width, int height, int dotsPerInch) const {
+  const double twipsPerPixel = 1440.0 / dotsPerInch;
+  const int outerWidth =
+      TwipsToPixels(clientWidth, twipsPerPixel) + 2 * TwipsToPixels(kFrameEdgeTwips, twipsPerPixel);
+  const int outerHeight = TwipsToPixels(clientHeight, twipsPerPixel) +
+                          TwipsToPixels(kFrameTopTwips, twipsPerPixel) +
+                          TwipsToPixels(kFrameEdgeTwips, twipsPerPixel);
+  return outerWidth <= width && outerHeight <= height;
+}
+
 }  // namespace hakarin::forms

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/geometry.h"
+
 namespace hakarin::forms {
 
 // A rectangle in twips: left and top relative to the client area of the window, or of the
@@ -115,6 +117,8 @@ struct FormDescription {
   int clientWidth = 0;  // twips
   int clientHeight = 0;
   WindowStyle style;
+  // Where it goes when it loads (the handlers' Centre).
+  Placement placement = Placement::kCentredOnScreen;
   Font font;                         // the window's font
   std::optional<Colour> background;  // none: the toolkit's colour of windows
   // In the order they are made; a frame comes before the option buttons it holds.
@@ -123,6 +127,12 @@ struct FormDescription {
   std::vector<std::string> tabOrder;
   // The command button that Esc clicks; empty: Esc does nothing.
   std::string cancelButton;
+  // Boxes in which Enter clicks a command button: Enter in `controls` clicks `button`.
+  struct EnterPresses {
+    std::vector<std::string> controls;
+    std::string button;
+  };
+  std::vector<EnterPresses> enterPresses;
   std::vector<SharedEdges> sharedEdges;
   std::vector<Overhang> overhangs;
 
@@ -142,6 +152,13 @@ struct FormDescription {
   std::string NextOptionOfFrame(std::string_view name, bool back) const;
   // The index of the control named `name` in `controls`, or -1.
   int IndexOf(std::string_view name) const;
+  // The command button Enter clicks in the control `name`: the one `enterPresses` gives
+  // for it; empty for none.
+  std::string EnterButtonOf(std::string_view name) const;
+  // Whether the window, its client area and the largest frame (kFrameTopTwips,
+  // kFrameEdgeTwips) in whole pixels at `dotsPerInch`, fits a work area of `width` x
+  // `height` pixels.
+  bool FitsWorkArea(int width, int height, int dotsPerInch) const;
 };
 
 }  // namespace hakarin::forms

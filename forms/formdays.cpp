@@ -34,7 +34,10 @@ constexpr std::array<int, 3> kColumnWidth = {735, 495, 855};
 constexpr int kTotalTop = kRowTop + FormDays::kRows * kRowPitch + 120;
 // The picture, right of the list, as high as the list and its total.
 constexpr TwipsRect kPictureRect = {2520, kHeadingTop, 9900, kTotalTop + 600 - kHeadingTop};
-constexpr int kButtonTop = kPictureRect.top + kPictureRect.height + 165;
+// CSVで保存 and 閉じる at the right of the top line, above the picture's right edge: the
+// window stays low enough for the work area of a laptop's screen at 150 %.
+constexpr int kButtonTop = 120;
+constexpr int kCloseLeft = kPictureRect.left + kPictureRect.width - 1095;
 
 Control Cell(std::string name, TwipsRect rect, std::string text, Align align) {
   Control c = Label(std::move(name), rect, std::move(text), Font{9, false}, align);
@@ -54,9 +57,11 @@ FormDescription Describe() {
   f.name = FormDays::kName;
   f.caption = "日ごとの使用時間";
   f.clientWidth = kPictureRect.left + kPictureRect.width + 240;
-  f.clientHeight = kButtonTop + 375 + 165;
-  // An ordinary window with a button of its own in the task bar.
+  f.clientHeight = kPictureRect.top + kPictureRect.height + 165;
+  // An ordinary window with a button of its own in the task bar, of this program's own
+  // design: centred in the work area.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
+  f.placement = Placement::kCentredInWorkArea;
   f.font = listFont;
 
   // The year and month boxes as the report window has them.
@@ -105,11 +110,14 @@ FormDescription Describe() {
   picture.rect = kPictureRect;
   f.controls.push_back(std::move(picture));
 
+  f.controls.push_back(Button(FormDays::kSaveButton,
+                              {kCloseLeft - 120 - 1455, kButtonTop, 1455, 375}, "CSVで保存",
+                              listFont));
   f.controls.push_back(
-      Button(FormDays::kSaveButton, {240, kButtonTop, 1455, 375}, "CSVで保存", listFont));
-  f.controls.push_back(
-      Button("comdtojiru", {kPictureRect.left + kPictureRect.width - 1095, kButtonTop, 1095, 375},
-             "閉じる", listFont));
+      Button("comdtojiru", {kCloseLeft, kButtonTop, 1095, 375}, "閉じる", listFont));
+  // Esc closes it as 閉じる does; Enter in the year or month box shows the month they name.
+  f.cancelButton = "comdtojiru";
+  f.enterPresses = {{{kYearBox, kMonthBox}, "comdHyoji"}};
   return f;
 }
 
@@ -225,7 +233,10 @@ void FormDays::ComdcsvClick() {
       MonthCsvFile(module_.loadedLog, module_.settings, module_.clock().Now().year, month);
   const std::filesystem::path path = std::u8string(chosen->begin(), chosen->end());
   // Written beside the chosen name and renamed over it: a failure leaves no part of a file.
-  const Status saved = ReplaceFileContents(module_.fileSystem(), path, text);
+  // A read-only file or one that is no regular file there is refused and stays, whatever
+  // answered the dialog.
+  const Status saved =
+      ReplaceFileContents(module_.fileSystem(), path, text, Flush::kYes, FileOwner::kUserChosen);
   if (!saved)
     window_.ShowBox(CsvNotSavedMessage(saved.message()));
 }

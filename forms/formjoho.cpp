@@ -94,6 +94,9 @@ FormDescription Describe() {
   f.controls.push_back(Button(kFirstPage, {1440, kButtonTop, 1095, 375}, "先頭ページ", buttonFont));
   f.controls.push_back(Button(kNextPage, {2640, kButtonTop, 1095, 375}, "次ページ", buttonFont));
   f.controls.push_back(Button("comdtojiru", {3960, kButtonTop, 1095, 375}, "閉じる", buttonFont));
+  // Esc closes it as 閉じる does; Enter in the year or month box shows the month they name.
+  f.cancelButton = "comdtojiru";
+  f.enterPresses = {{{kYearBox, kMonthBox}, "comdHyoji"}};
   return f;
 }
 

@@ -60,6 +60,9 @@ FormDescription Describe() {
   f.clientHeight = 5160;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
+  // Taller than first designed by the rows of the program's own settings, and growing with
+  // them: centred in the work area.
+  f.placement = Placement::kCentredInWorkArea;
   f.font = {9, false};
 
   const Font unitFont{9.75, false};
@@ -102,6 +105,8 @@ FormDescription Describe() {
   for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox})
     f.tabOrder.push_back(c);
 
+  // Esc presses キャンセル.
+  f.cancelButton = "comdcancel";
   // The unit label reaches one band into the unit box; the three frames stand one band
   // over one another.
   f.sharedEdges.push_back({{"labltanni", kUnitBox}, 15});
@@ -203,8 +208,24 @@ BoxRequest AwayRefusedMessage() {
                     kMbIconWarning);
 }
 
-BoxRequest SaveFailedMessage(const Status& st) {
-  return TellingBox("設定を保存できませんでした。\n" + st.message(), kMbIconWarning);
+BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
+  const std::string hk = SettingsFile::kFileName;
+  const std::string ini = ProgramSettingsFile::kFileName;
+  // The two files are replaced one after the other: the box says which one now holds the
+  // new values, so that nobody takes a saved file for the old one.
+  if (settings && !program) {
+    return TellingBox(
+        hk + " は保存しましたが、" + ini + " は保存できませんでした。\n" + program.message(),
+        kMbIconWarning);
+  }
+  if (!settings && program) {
+    return TellingBox(
+        ini + " は保存しましたが、" + hk + " は保存できませんでした。\n" + settings.message(),
+        kMbIconWarning);
+  }
+  return TellingBox("設定を保存できませんでした。\n" + settings.message() +
+                        (program ? std::string() : "\n" + program.message()),
+                    kMbIconWarning);
 }
 
 BoxRequest UnreadableSettingsMessage(const Status& st) {
@@ -275,8 +296,11 @@ void FormOption::ShowProgramSettings() {
 }
 
 void FormOption::ChekAwayClick() {
-  // The minutes are kept while the box is off, only not used.
-  window_.SetEnabled(kAwayBox, window_.IsChecked(kAwayCheck));
+  // The minutes are kept while the box is off, only not used; their labels are drawn
+  // disabled with them.
+  const bool on = window_.IsChecked(kAwayCheck);
+  for (const char* c : {kAwayBox, kAwayLabel, kAwayMinuteLabel})
+    window_.SetEnabled(c, on);
 }
 
 void FormOption::ComdokClick() {
@@ -316,17 +340,15 @@ void FormOption::ComdokClick() {
     s.endRounding = *v;
   s.displayMode = window_.IsChecked(kDisplayOptions[0]) ? kEveryRecord : kFirstAndLastOfDate;
   module_.settingsFile.Write();
-  Status saved = module_.settingsFile.Close();
+  const Status saved = module_.settingsFile.Close();
   // The running program follows at once, as it does the shared settings above, whether or
   // not the file could be written.
   module_.UseProgramSettings(program);
   const Status programSaved = module_.programSettingsFile.Save(program);
-  if (saved && !programSaved)
-    saved = programSaved;
-  if (!saved) {
-    // The file keeps what it held; the new values are in the shared settings, and the
-    // dialog stays open so that OK can be tried again.
-    window_.ShowBox(SaveFailedMessage(saved));
+  if (!saved || !programSaved) {
+    // A file not written keeps what it held; the new values are in the shared settings, and
+    // the dialog stays open so that OK can be tried again.
+    window_.ShowBox(SaveFailedMessage(saved, programSaved));
     return;
   }
   window_.Unload();

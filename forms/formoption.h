@@ -62,8 +62,10 @@ std::optional<int> ParseAwayText(std::string_view text);
 BoxRequest UnitRefusedMessage();
 // The box that refuses a text of the away minutes.
 BoxRequest AwayRefusedMessage();
-// The box that tells the settings could not be written, and why.
-BoxRequest SaveFailedMessage(const Status& st);
+// The box that tells the settings could not be written, and why: `settings` is what saving
+// HK.ini gave, `program` what saving hakarin.ini gave (at least one of them failed). Where
+// one of the two was saved it says which.
+BoxRequest SaveFailedMessage(const Status& settings, const Status& program);
 // The box that tells the settings file cannot be read and the defaults are shown.
 BoxRequest UnreadableSettingsMessage(const Status& st);
 // The question OK asks before it replaces a settings file that cannot be read.

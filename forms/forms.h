@@ -10,6 +10,9 @@
 
 namespace hakarin::forms {
 
+// The windows the tray window opens, by name.
+inline constexpr const char* kFormNames[] = {"formjoho", "formdays", "formoption", "formversion"};
+
 // The description of the window `name` (formjoho, formdays, formoption, formversion), or nullptr.
 const FormDescription* Describe(std::string_view name);
 // The event handlers of the window `name` on `window`, or nullptr for another name.

@@ -1,5 +1,6 @@
 #include "forms/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,17 @@ int CentredOffsetPixels(int screenPixels, int outerPixels, double twipsPerPixel)
   return TwipsToPixels(CentredOffsetTwips(PixelsToTwips(screenPixels, twipsPerPixel),
                                           PixelsToTwips(outerPixels, twipsPerPixel)),
                        twipsPerPixel);
+}
+
+PixelPoint PlaceWindow(Placement placement, const PixelRect& screen, const PixelRect& workArea,
+                       int outerWidth, int outerHeight, double twipsPerPixel) {
+  if (placement == Placement::kCentredOnScreen) {
+    return {screen.left + CentredOffsetPixels(screen.width, outerWidth, twipsPerPixel),
+            screen.top + CentredOffsetPixels(screen.height, outerHeight, twipsPerPixel)};
+  }
+  return {
+      workArea.left + std::max(0, CentredOffsetPixels(workArea.width, outerWidth, twipsPerPixel)),
+      workArea.top + std::max(0, CentredOffsetPixels(workArea.height, outerHeight, twipsPerPixel))};
 }
 
 std::string WithLineBreaks(std::string_view text, std::string_view lineBreak) {

@@ -30,6 +30,44 @@ std::int32_t CentredOffsetTwips(double screenTwips, double outerTwips);
 // The same rule on extents in pixels, the result in pixels.
 int CentredOffsetPixels(int screenPixels, int outerPixels, double twipsPerPixel);
 
+// Where a window is put when it loads. The windows the program was first made with are
+// centred on the screen by the rule above, as they always were; the windows of this
+// program's own design, larger ones among them, are centred in the work area (the screen
+// without the task bar), so that no part of them lies under the task bar.
+enum class Placement {
+  kCentredOnScreen,
+  kCentredInWorkArea,
+};
+
+// A rectangle of the screen in pixels.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The top left corner of a window of outer size `outerWidth` x `outerHeight` pixels as
+// `placement` puts it on `screen`, whose work area is `workArea`: centred on the screen by
+// CentredOffsetPixels (negative where the screen is smaller); or centred in the work area by
+// the same rule, but never above or left of it, so that a window larger than the work area
+// keeps its title bar in reach.
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+PixelPoint PlaceWindow(Placement placement, const PixelRect& screen, const PixelRect& workArea,
+                       int outerWidth, int outerHeight, double twipsPerPixel);
+
+// The most a window system draws around a window's client area, in twips: Windows' title
+// bar with its top border (31 pixels at 96 dots per inch, scaled with the resolution), and
+// its border on the other sides (8 pixels); the window managers of Linux draw less or as
+// much. A window fits a work area when its client area and this frame do.
+inline constexpr int kFrameTopTwips = 465;
+inline constexpr int kFrameEdgeTwips = 120;
+
 // The windows' font face, and the proportional Japanese sans serifs that stand in for it
 // where it is not installed, best first: IPA P Gothic has the same metrics, so text fits
 // its labels as designed; Noto Sans CJK JP is taller and may clip at the bottom.

@@ -122,6 +122,12 @@ int Fd(const TempFile& f) {
   return static_cast<int>(f.handle);
 }
 
+// The file a failure while writing a new one is told of: the file it is to replace, which
+// the user knows, not the hidden new file, which is removed.
+const std::filesystem::path& Shown(const TempFile& f) {
+  return f.replaces.empty() ? f.path : f.replaces;
+}
+
 }  // namespace
 
 std::filesystem::path ProgramDirectory() {
@@ -270,14 +276,26 @@ ReadResult OsFileSystem::ReadAll(const std::filesystem::path& path, std::string&
 Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& out,
                                 FileOwner owner) {
   std::filesystem::path replaces = target;
-  if (owner == FileOwner::kUser) {
+  const bool users = owner != FileOwner::kProgram;
+  if (users) {
     if (Status st = FollowLinks(heldPath_, held_, target, replaces); !st)
       return st;
   }
   struct stat old {};
   const Place replaced = At(heldPath_, held_, replaces);
-  const bool exists =
-      owner == FileOwner::kUser && ::fstatat(replaced.dir, replaced.name(), &old, 0) == 0;
+  const bool exists = users && ::fstatat(replaced.dir, replaced.name(), &old, 0) == 0;
+  if (exists && owner == FileOwner::kUserChosen) {
+    if (!S_ISREG(old.st_mode)) {
+      return Status::Error(target.string() + " は" + KindOfNonRegular(old.st_mode) +
+                           "。このファイルには保存しません");
+    }
+    // No write bit at all counts as read-only for root too, who may write it regardless.
+    if ((old.st_mode & 0222) == 0 ||
+        ::faccessat(replaced.dir, replaced.name(), W_OK, AT_EACCESS) != 0) {
+      return Status::Error(target.string() +
+                           " は読み取り専用のファイルです。このファイルは置き換えません");
+    }
+  }
   // A new file gets what the umask allows; a rewrite keeps the old file's bits.
   const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
   const std::string stem = "." + replaces.filename().string();
@@ -294,7 +312,15 @@ Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& o
     if (fd < 0) {
       if (errno == EEXIST)
         continue;
-      return Status::Error(Describe("新しいファイルを作成できません", target, errno));
+      if (replaces == target)
+        return Status::Error(Describe("新しいファイルを作成できません", target, errno));
+      // Behind a link the folder that refused is the one the link leads into, not the
+      // folder of the link.
+      const std::filesystem::path folder =
+          replaces.parent_path().empty() ? std::filesystem::path(".") : replaces.parent_path();
+      return Status::Error(Describe("フォルダに新しいファイルを作成できません", folder, errno) +
+                           "（" + target.string() + " はこのフォルダの " +
+                           replaces.filename().string() + " へのリンクです）");
     }
     // The umask narrows the bits given to open; the old file's are set as they were.
     if (exists)
@@ -313,7 +339,7 @@ Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return Status::Error(Describe("書き込みに失敗しました", file.path, errno));
+      return Status::Error(Describe("書き込みに失敗しました", Shown(file), errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -322,7 +348,7 @@ Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
 
 Status OsFileSystem::Sync(TempFile& file) {
   if (::fsync(Fd(file)) != 0) {
-    return Status::Error(Describe("ディスクへの書き出しに失敗しました", file.path, errno));
+    return Status::Error(Describe("ディスクへの書き出しに失敗しました", Shown(file), errno));
   }
   return Status::Ok();
 }
@@ -333,7 +359,7 @@ Status OsFileSystem::Close(TempFile& file) {
   const int rc = ::close(Fd(file));
   file.handle = -1;
   if (rc != 0 && errno != EINTR) {
-    return Status::Error(Describe("ファイルを閉じられません", file.path, errno));
+    return Status::Error(Describe("ファイルを閉じられません", Shown(file), errno));
   }
   return Status::Ok();
 }

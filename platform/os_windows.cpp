@@ -73,6 +73,37 @@ HANDLE Handle(const TempFile& f) {
   return reinterpret_cast<HANDLE>(f.handle);
 }
 
+// The file a failure while writing a new one is told of: the file it is to replace, which
+// the user knows, not the hidden new file, which is removed.
+const std::filesystem::path& Shown(const TempFile& f) {
+  return f.replaces.empty() ? f.path : f.replaces;
+}
+
+// Why a file the user chose to be written is refused: a read-only file, or something that
+// is no file on a disk (a folder, a device, a pipe). Empty when it may be replaced, or
+// when nothing is there yet.
+std::string RefusedChosenFile(const std::filesystem::path& target) {
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return {};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Utf8(target.native()) + " はフォルダです。このファイルには保存しません";
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return Utf8(target.native()) + " は読み取り専用のファイルです。このファイルは置き換えません";
+  const HANDLE h = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return {};
+  const DWORD type = ::GetFileType(h);
+  ::CloseHandle(h);
+  if (type != FILE_TYPE_DISK) {
+    return Utf8(target.native()) +
+           " は通常のファイルではありません（デバイスかパイプです）。このファイルには保存しません";
+  }
+  return {};
+}
+
 // A number for the name of a new file beside a target that no other writer picks: the
 // process id, a counter of this process and the clock.
 std::uint64_t UniqueNumber() {
@@ -205,6 +236,11 @@ Status OsFileSystem::CreateTemp(const std::filesystem::path& target, TempFile& o
       ::SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     }
   }
+  if (owner == FileOwner::kUserChosen) {
+    // The save dialog refuses such files already; the file may have changed since.
+    if (const std::string refused = RefusedChosenFile(target); !refused.empty())
+      return Status::Error(refused);
+  }
   const std::wstring stem = L"." + target.filename().wstring();
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
@@ -231,10 +267,10 @@ Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
     const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
     DWORD n = 0;
     if (!::WriteFile(Handle(file), bytes.data(), chunk, &n, nullptr)) {
-      return Status::Error(Describe("書き込みに失敗しました", file.path, ::GetLastError()));
+      return Status::Error(Describe("書き込みに失敗しました", Shown(file), ::GetLastError()));
     }
     if (n == 0) {
-      return Status::Error(Describe("書き込みに失敗しました", file.path, ERROR_DISK_FULL));
+      return Status::Error(Describe("書き込みに失敗しました", Shown(file), ERROR_DISK_FULL));
     }
     bytes.remove_prefix(n);
   }
@@ -244,7 +280,7 @@ Status OsFileSystem::Write(TempFile& file, std::string_view bytes) {
 Status OsFileSystem::Sync(TempFile& file) {
   if (!::FlushFileBuffers(Handle(file))) {
     return Status::Error(
-        Describe("ディスクへの書き出しに失敗しました", file.path, ::GetLastError()));
+        Describe("ディスクへの書き出しに失敗しました", Shown(file), ::GetLastError()));
   }
   return Status::Ok();
 }
@@ -255,7 +291,7 @@ Status OsFileSystem::Close(TempFile& file) {
   const BOOL closed = ::CloseHandle(Handle(file));
   file.handle = -1;
   if (!closed) {
-    return Status::Error(Describe("ファイルを閉じられません", file.path, ::GetLastError()));
+    return Status::Error(Describe("ファイルを閉じられません", Shown(file), ::GetLastError()));
   }
   return Status::Ok();
 }

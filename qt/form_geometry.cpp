@@ -22,6 +22,15 @@ QRect TwipsRect(const forms::TwipsRect& twips) {
                TwipsToPixels(twips.height));
 }
 
+QPoint CentredTopLeft(forms::Placement placement, const QRect& screen, const QRect& available,
+                      const QSize& outer) {
+  const forms::PixelPoint at =
+      forms::PlaceWindow(placement, {screen.x(), screen.y(), screen.width(), screen.height()},
+                         {available.x(), available.y(), available.width(), available.height()},
+                         outer.width(), outer.height(), kTwipsPerPixel);
+  return {at.x, at.y};
+}
+
 namespace {
 
 // How often and how long a window centred without its frame looks for the frame the
@@ -29,17 +38,23 @@ namespace {
 constexpr int kFrameLookMs = 20;
 constexpr qint64 kFrameLookForMs = 5000;
 
+// Where a window goes: `placement` on a screen of geometry `screen` and available geometry
+// `available`.
+struct Area {
+  forms::Placement placement;
+  QRect screen;
+  QRect available;
+};
+
 // Moves the top-level window `w` to the centre of `area`, its outer size being its size
 // with `frame`, of which Qt knows `known` so far; returns where it was put.
-QPoint CentreWithFrame(QWidget& w, const QRect& area, const QMargins& frame,
-                       const QMargins& known) {
-  const QSize outer = w.size().grownBy(frame);
-  const int left = forms::CentredOffsetPixels(area.width(), outer.width(), kTwipsPerPixel);
-  const int top = forms::CentredOffsetPixels(area.height(), outer.height(), kTwipsPerPixel);
+QPoint CentreWithFrame(QWidget& w, const Area& area, const QMargins& frame, const QMargins& known) {
+  const QPoint corner =
+      CentredTopLeft(area.placement, area.screen, area.available, w.size().grownBy(frame));
   // move() places the outer frame of a top-level window as far as Qt knows the frame; the
   // part it does not know yet is added.
-  const QPoint placed(area.left() + left + frame.left() - known.left(),
-                      area.top() + top + frame.top() - known.top());
+  const QPoint placed(corner.x() + frame.left() - known.left(),
+                      corner.y() + frame.top() - known.top());
   w.move(placed);
   return placed;
 }
@@ -50,7 +65,7 @@ QPoint CentreWithFrame(QWidget& w, const QRect& area, const QMargins& frame,
 // it has been moved from where it was put meanwhile.
 class FrameArrivalWatch : public QObject {
  public:
-  FrameArrivalWatch(QWidget& w, const QRect& area, QPoint placed)
+  FrameArrivalWatch(QWidget& w, const Area& area, QPoint placed)
       : QObject(&w), window_(w), area_(area), placed_(placed) {
     looking_.start();
     connect(&timer_, &QTimer::timeout, this, &FrameArrivalWatch::Look);
@@ -81,7 +96,7 @@ class FrameArrivalWatch : public QObject {
   }
 
   QWidget& window_;  // the parent: it outlives the watch
-  QRect area_;
+  Area area_;
   QPoint placed_;
   QTimer timer_;
   QElapsedTimer looking_;
@@ -100,11 +115,11 @@ QMargins FrameOf(const QWidget& w) {
           outer.bottom() - inner.bottom()};
 }
 
-void CentreOnScreen(QWidget& w) {
+void CentreOnScreen(QWidget& w, forms::Placement placement) {
   const QScreen* screen = w.screen() != nullptr ? w.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
-  const QRect area = screen->geometry();
+  const Area area{placement, screen->geometry(), screen->availableGeometry()};
   // Qt learns a window's frame once the window manager has framed it; before the first
   // showing the window manager is asked for the frame it will draw.
   const QMargins known = FrameOf(w);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -181,8 +182,11 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
       l->setText(QText(c.multiLine ? forms::WithLineBreaks(c.caption, "\n") : c.caption));
       l->setAlignment(AlignmentOf(c.align));
       QPalette p = l->palette();
-      if (c.text.kind != forms::Colour::Kind::kWindowText)
-        p.setColor(QPalette::WindowText, ColourOf(c.text, p));
+      // Its own colour while enabled; disabled, the style's colour of disabled text.
+      if (c.text.kind != forms::Colour::Kind::kWindowText) {
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+          p.setColor(g, QPalette::WindowText, ColourOf(c.text, p));
+      }
       if (c.fill) {
         p.setColor(QPalette::Window, ColourOf(*c.fill, p));
         l->setAutoFillBackground(true);
@@ -209,6 +213,15 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
       QComboBox* box = MakeTextCombo(parent);
       if (!c.caption.empty())
         box->setEditText(QText(c.caption));
+      // Enter in the box presses the button described for it.
+      const std::string button = description_.EnterButtonOf(c.name);
+      if (!button.empty()) {
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, button] {
+          auto* b = qobject_cast<QPushButton*>(control(button));
+          if (b != nullptr && b->isEnabled())
+            b->click();  // may unload the window
+        });
+      }
       return box;
     }
     case forms::ControlKind::kFrame:
@@ -371,7 +384,7 @@ void FormWidget::Centre() {
   // With the native window made, the window system can tell its frame, so the centring
   // uses the outer size where it is known before the window is mapped.
   winId();
-  CentreOnScreen(*this);
+  CentreOnScreen(*this, description_.placement);
 }
 
 void FormWidget::ShowTopmostWithoutActivating() {

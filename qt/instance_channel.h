@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,11 +35,15 @@ class InstanceChannel {
     // here (no session bus).
     std::string error;
   };
-  // Starts taking the commands of later starts for the instance of `dir`.
-  static Opened Listen(const std::filesystem::path& dir, Handler handler);
+  // Starts taking the commands of later starts for the instance of `dir`, whose instance
+  // lock is held on `lockedDirectory` (InstanceLock::directoryHandle): a sender is handed
+  // that descriptor as the proof that it reaches the instance.
+  static Opened Listen(const std::filesystem::path& dir, std::intptr_t lockedDirectory,
+                       Handler handler);
 
   // Hands `word` to the instance of `dir`; waits up to `wait` for it to listen (it may be
-  // starting still). Ok once the instance has taken the command.
+  // starting still). Ok once the instance has taken the command; an error when whatever
+  // holds the instance's name cannot prove that it holds the directory's lock.
   static Status Send(const std::filesystem::path& dir, std::string_view word,
                      std::chrono::milliseconds wait);
 };

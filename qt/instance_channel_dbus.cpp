@@ -6,10 +6,10 @@
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
-#include <optional>
 #include <string>
 
 #include "platform/instance_identity.h"
@@ -39,30 +39,80 @@ std::string Text(const QString& s) {
   return s.toStdString();
 }
 
-// The object on the bus; its one method takes a command word.
+// The object on the bus: one method takes a command word, the other hands the sender the
+// proof that this is the instance (its locked directory's descriptor).
 class ChannelObject : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.hakarin.Hakarin.Instance")
  public:
-  explicit ChannelObject(InstanceChannel::Handler handler) : handler_(std::move(handler)) {}
+  ChannelObject(int lockedDirectory, InstanceChannel::Handler handler)
+      : lockedDirectory_(lockedDirectory), handler_(std::move(handler)) {}
 
  public slots:
   Q_SCRIPTABLE void Command(const QString& word) {
-    // Only the user's own programs may command the instance: a session bus open to other
-    // users must not let them end it or open its windows.
-    const auto uid = connection().interface()->serviceUid(message().service());
-    if (!uid.isValid() || uid.value() != ::getuid()) {
-      sendErrorReply(QDBusError::AccessDenied,
-                     QStringLiteral("このＨＫＲを動かしている利用者からではありません"));
+    if (!FromThisUser())
       return;
-    }
     if (!handler_(word.toStdString()))
       sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("知らないコマンドです: ") + word);
   }
 
+  // The descriptor the instance lock is held on: a sender that can take the lock through it
+  // while a fresh open of the directory cannot knows that this process holds the lock.
+  Q_SCRIPTABLE QDBusUnixFileDescriptor Proof() {
+    if (!FromThisUser() || lockedDirectory_ < 0)
+      return {};
+    return QDBusUnixFileDescriptor(lockedDirectory_);
+  }
+
  private:
+  // Only the user's own programs may command the instance: a session bus open to other
+  // users must not let them end it or open its windows, nor have its directory's descriptor.
+  bool FromThisUser() {
+    const auto uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid() && uid.value() == ::getuid())
+      return true;
+    sendErrorReply(QDBusError::AccessDenied,
+                   QStringLiteral("このＨＫＲを動かしている利用者からではありません"));
+    return false;
+  }
+
+  int lockedDirectory_;
   InstanceChannel::Handler handler_;
 };
+
+// Asks the connection `owner` that holds the instance's name for its proof and checks it:
+// proven, certainly not the instance, or neither (no proof could be had either way), with
+// what to tell in the last two cases.
+struct Checked {
+  bool proven = false;
+  bool notInstance = false;
+  std::string why;
+};
+Checked CheckProof(QDBusConnection& bus, const QString& owner, const std::filesystem::path& dir) {
+  if (!bus.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing))
+    return {false, false, "このセッションバスはファイル記述子を渡せません"};
+  const QDBusMessage call =
+      QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Proof"));
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    return {false, false, "証明を求めても答えがありません (" + Text(reply.errorMessage()) + ")"};
+  const QList<QVariant> args = reply.arguments();
+  const QDBusUnixFileDescriptor fd = args.isEmpty()
+                                         ? QDBusUnixFileDescriptor()
+                                         : qvariant_cast<QDBusUnixFileDescriptor>(args.first());
+  if (!fd.isValid())
+    return {false, false, "証明としてファイル記述子が返りませんでした"};
+  const LockProof proof = ProveInstanceLock(fd.fileDescriptor(), dir);
+  switch (proof.outcome) {
+    case LockProof::Outcome::kHolder:
+      return {true, false, {}};
+    case LockProof::Outcome::kNotHolder:
+      return {false, true, proof.why};
+    case LockProof::Outcome::kUnknown:
+      break;
+  }
+  return {false, false, proof.why};
+}
 
 class DBusInstanceChannel final : public InstanceChannel {
  public:
@@ -81,11 +131,13 @@ class DBusInstanceChannel final : public InstanceChannel {
 
 }  // namespace
 
-InstanceChannel::Opened InstanceChannel::Listen(const std::filesystem::path& dir, Handler handler) {
+InstanceChannel::Opened InstanceChannel::Listen(const std::filesystem::path& dir,
+                                                std::intptr_t lockedDirectory, Handler handler) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected())
     return {};
-  auto object = std::make_unique<ChannelObject>(std::move(handler));
+  auto object =
+      std::make_unique<ChannelObject>(static_cast<int>(lockedDirectory), std::move(handler));
   if (!bus.registerObject(kPath, object.get(), QDBusConnection::ExportScriptableSlots)) {
     return {nullptr,
             "セッションバスにコマンドの受け口を作れません: " + Text(bus.lastError().message())};
@@ -146,16 +198,25 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
                          std::to_string(uid.value()) +
                          ") のプロセスです。起動中のＨＫＲではないため、コマンドを渡しません");
   }
+  // Proven by the lock itself, not by the pid the bus names (which is a pid of the bus
+  // daemon's namespace, another one in a sandbox or a container) nor by the kernel's table
+  // of locks (which may not be there, and numbers its holders in yet another way).
   const auto pid = bus.interface()->servicePid(owner);
-  const std::optional<bool> holdsLock =
-      pid.isValid() ? HoldsInstanceLock(static_cast<long>(pid.value()), dir) : false;
-  if (holdsLock == false) {
-    return Status::Error(
-        "セッションバスの名前 " + Text(name) + " を持つプロセス" +
-        (pid.isValid() ? " (pid " + std::to_string(pid.value()) + ")" : std::string()) + " は、" +
-        dir.string() +
-        " で記録しているＨＫＲではありません。コマンドを渡しません（そのプロセスが名前を"
-        "横取りしています）");
+  const std::string holder =
+      "セッションバスの名前 " + Text(name) + " を持つプロセス" +
+      (pid.isValid() ? " (pid " + std::to_string(pid.value()) + ")" : std::string());
+  const Checked checked = CheckProof(bus, owner, dir);
+  if (checked.notInstance) {
+    return Status::Error(holder + " は、" + dir.string() +
+                         " で記録しているＨＫＲではありません。コマンドを渡しません（そのプロセスが"
+                         "名前を横取りしています: " +
+                         checked.why + "）");
+  }
+  if (!checked.proven) {
+    return Status::Error(holder + " が " + dir.string() +
+                         " で記録しているＨＫＲであることを確かめられないため、コマンドを渡しま"
+                         "せん（" +
+                         checked.why + "）");
   }
   QDBusMessage call =
       QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Command"));

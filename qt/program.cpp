@@ -175,8 +175,8 @@ int RunProgram(int argc, char** argv) {
   const auto runLater = [&window, &tray](InstanceCommand command) {
     window.RunLater([&tray, command] { tray.RunCommand(command); });
   };
-  const platform::InstanceChannel::Opened channel =
-      platform::InstanceChannel::Listen(dir, [&runLater](std::string_view word) {
+  const platform::InstanceChannel::Opened channel = platform::InstanceChannel::Listen(
+      dir, start.lock->directoryHandle(), [&runLater](std::string_view word) {
         const std::optional<InstanceCommand> command = ParseInstanceCommand(word);
         if (command)
           runLater(*command);

@@ -7,7 +7,8 @@
 // handler is done (logind waits for a delay lock a few seconds at most); at
 // PrepareForSleep(false) a new lock is taken and the `resumed` handler runs. When logind
 // is restarted, the lock it gave is worth nothing: a new one is asked for of the new logind
-// at once (the system runs, so a wake that was not told is taken as seen for the lock). The Win32
+// at once (the system runs, so a wake that was not told is taken as seen: the lock is taken
+// and, after a PrepareForSleep(true) with no wake since, the `resumed` handler runs). The Win32
 // program needs no watch: its hidden window receives the power broadcasts itself.
 #pragma once
 

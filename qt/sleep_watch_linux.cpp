@@ -99,8 +99,13 @@ void SleepWatch::OnLogindOwnerChanged(const QString&, const QString&, const QStr
   if (newOwner.isEmpty())
     return;
   // A logind that starts runs on a computer that is awake, whether or not the wake was told.
+  // Gone while the computer was taken to sleep, it never tells that wake: its coming back
+  // is the first the program can know of it.
+  const bool wakeNotTold = asleep_;
   asleep_ = false;
   TakeLock();
+  if (wakeNotTold && handlers_.resumed)
+    handlers_.resumed();
 }
 
 void SleepWatch::OnPrepareForSleep(bool start) {

@@ -17,6 +17,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   faketime xvfb xauth x11-utils xdotool trayer strace
+  fontconfig  # fc-cache: scripts/test.sh makes the font caches valid before the suites
   xfce4-panel xfwm4 lxqt-panel openbox sway waybar grim wtype weston
   kwin-x11 kwin-style-breeze mutter
   gnome-shell gnome-shell-extension-appindicator gnome-screenshot
@@ -75,8 +76,10 @@ export DEBIAN_FRONTEND=noninteractive
 # rather than fail. apt-get waits for dpkg's lock itself; the lock of the package lists,
 # which `update` takes, is waited for here.
 wait_lock=(-o DPkg::Lock::Timeout=900)
+updated=0
 for _ in $(seq 90); do
   if out=$("${SUDO[@]}" apt-get update -qq "${wait_lock[@]}" 2>&1); then
+    updated=1
     break
   fi
   if ! grep -qi 'could not get lock\|unable to lock' <<<"$out"; then
@@ -85,4 +88,9 @@ for _ in $(seq 90); do
   fi
   sleep 10
 done
+if [[ $updated -eq 0 ]]; then
+  echo "The package lists stayed locked for 15 minutes; nothing was installed:" >&2
+  echo "$out" >&2
+  exit 1
+fi
 "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${wait_lock[@]}" "${missing[@]}" >/dev/null

@@ -30,8 +30,12 @@ cmake --build build-asan -j"$jobs"
 # libfaketime, preloaded by the process tests, comes before the ASan runtime; what the
 # system libraries under Qt keep to the end of the process is suppressed (quietly: the
 # tests read what the program says on stderr). The full stack walk of every allocation
-# lets a suppression see past the libraries that the quick walk cannot cross.
-ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:fast_unwind_on_malloc=0 \
+# lets a suppression see past the libraries that the quick walk cannot cross. The
+# sanitized programs are several times slower: the tests' limits are scaled up for them
+# (tests/support/deadlines.py), on top of the factor a slow machine may have set.
+time_factor=$(awk -v f="${HAKARIN_TEST_TIME_FACTOR:-1}" 'BEGIN { print f * 4 }')
+HAKARIN_TEST_TIME_FACTOR=$time_factor \
+  ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:fast_unwind_on_malloc=0 \
   LSAN_OPTIONS=suppressions=$PWD/tests/reliability/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
   scripts/run-ctest.sh build-asan "reliability|host"

@@ -135,6 +135,29 @@ int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std
       found.push_back({"", dir});
   }
 
+  // The same directory reached twice (a link to it, another spelling, a link inside the
+  // parent of --dirs) is one PC: read once, under its first name, and said so. The same is
+  // the same device and inode, as std::filesystem::equivalent compares them.
+  struct Again {
+    std::filesystem::path path;
+    std::size_t first;  // its index among the directories kept
+  };
+  std::vector<Again> again;
+  std::vector<Found> kept;
+  for (Found& f : found) {
+    std::size_t first = kept.size();
+    for (std::size_t j = 0; j < kept.size() && first == kept.size(); ++j) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(f.path, kept[j].path, ec) && !ec)
+        first = j;
+    }
+    if (first < kept.size())
+      again.push_back({f.path, first});
+    else
+      kept.push_back(std::move(f));
+  }
+  found = std::move(kept);
+
   // Names: the one given, else the last component; equal ones and "hakarin" take the
   // component before it too.
   std::vector<std::pair<std::string, std::string>> components;
@@ -153,6 +176,10 @@ int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std
       name = shared && !before.empty() ? before + "/" + last : last;
     }
     pcs.push_back({name, found[i].path});
+  }
+  for (const Again& a : again) {
+    err << kProgram << ": " << Utf8(a.path) << " は " << Utf8(pcs[a.first].path)
+        << " と同じディレクトリです。一度だけ、PC " << pcs[a.first].name << " として読みます\n";
   }
   for (std::size_t i = 0; i < pcs.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {

@@ -70,7 +70,8 @@ struct PcDirectory {
 // logs (HKyyyymm.dat), in the order of their names, leaving out a sync engine's own
 // folders. Each is named by NAME= or by its last component; equal names, and the
 // package's own "hakarin", take the component before it too. Returns kExitOk, or the exit
-// status with its message written to `err` (no subdirectory with logs, a name twice).
+// status with its message written to `err` (no subdirectory with logs, a name twice). A
+// directory reached a second time (the same device and inode) is left out, told on `err`.
 int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std::ostream& err);
 
 // The report over several PCs: each PC's month walked on its own, under the settings of

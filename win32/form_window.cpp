@@ -482,12 +482,15 @@ forms::BoxAnswer FormWindowW32::ShowBox(const forms::BoxRequest& request) {
 void FormWindowW32::Centre() {
   RECT outer{};
   ::GetWindowRect(hwnd_, &outer);
-  const double tpp = host_.TwipsPerPixel();
-  const int left =
-      forms::CentredOffsetPixels(::GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left, tpp);
-  const int top =
-      forms::CentredOffsetPixels(::GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top, tpp);
-  ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The work area: the screen less the task bar (and any bar docked like it).
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const forms::PixelPoint at =
+      forms::PlaceWindow(description_.placement,
+                         {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
+                         {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                         outer.right - outer.left, outer.bottom - outer.top, host_.TwipsPerPixel());
+  ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindowW32::ShowTopmostWithoutActivating() {
@@ -506,7 +509,9 @@ LRESULT FormWindowW32::Colours(HDC dc, HWND control) {
   const ControlWindow* c = ControlById(::GetDlgCtrlID(control));
   if (c == nullptr || c->description->kind != forms::ControlKind::kLabel)
     return 0;
-  ::SetTextColor(dc, ColourOf(c->description->text));
+  // A disabled label in the system's colour of disabled text, whatever its own.
+  ::SetTextColor(dc, ::IsWindowEnabled(control) ? ColourOf(c->description->text)
+                                                : ::GetSysColor(COLOR_GRAYTEXT));
   if (!c->description->fill) {
     // Transparent: the window's own background shows behind the text.
     ::SetBkMode(dc, TRANSPARENT);
@@ -530,6 +535,13 @@ LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       const ControlWindow* c = ControlById(LOWORD(wParam));
+      if (c != nullptr && c->description->kind == forms::ControlKind::kTextCombo &&
+          HIWORD(wParam) == CBN_SETFOCUS) {
+        // Reached by Tab (or a click): its text selected, so that what is typed replaces it
+        // (a click in the text then puts the caret where it was clicked).
+        ::SendMessageW(c->hwnd, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        return 0;
+      }
       if (c == nullptr || HIWORD(wParam) != BN_CLICKED || form_ == nullptr)
         return 0;
       const forms::ControlKind kind = c->description->kind;
@@ -565,13 +577,22 @@ LRESULT FormWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case DM_GETDEFID: {
-      // Enter presses the command button that has the focus; elsewhere nothing.
-      const HWND focused = ::GetFocus();
-      const ControlWindow* c = focused != nullptr && ::IsChild(hwnd_, focused)
-                                   ? ControlById(::GetDlgCtrlID(focused))
-                                   : nullptr;
-      if (c != nullptr && c->hwnd == focused && c->description->kind == forms::ControlKind::kButton)
+      // Enter presses the command button that has the focus, or the one described for the
+      // box that has it (the edit field of a combo box, a child of the box); elsewhere
+      // nothing.
+      HWND focused = ::GetFocus();
+      if (focused == nullptr || !::IsChild(hwnd_, focused))
+        return 0;
+      while (::GetParent(focused) != hwnd_)
+        focused = ::GetParent(focused);
+      const ControlWindow* c = ControlById(::GetDlgCtrlID(focused));
+      if (c == nullptr || c->hwnd != focused)
+        return 0;
+      if (c->description->kind == forms::ControlKind::kButton)
         return MAKELRESULT(::GetDlgCtrlID(focused), DC_HASDEFID);
+      const std::string button = description_.EnterButtonOf(c->description->name);
+      if (!button.empty())
+        return MAKELRESULT(::GetDlgCtrlID(At(button).hwnd), DC_HASDEFID);
       return 0;
     }
     case WM_ACTIVATE:

@@ -35,6 +35,10 @@ Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait
   DWORD pid = 0;
   ::GetWindowThreadProcessId(window, &pid);
   const HANDLE process = endWait.count() > 0 ? ::OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+  // This start is what the user just did: the running instance may bring the window it
+  // opens to the front with the keyboard's focus (Windows lets a program in the background
+  // do that only when the one in the foreground allows it).
+  ::AllowSetForegroundWindow(pid);
   COPYDATASTRUCT data{};
   data.dwData = kCommandData;
   data.cbData = static_cast<DWORD>(word.size());

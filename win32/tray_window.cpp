@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 #include <wtsapi32.h>
 
 #include <algorithm>
@@ -395,7 +396,16 @@ std::optional<std::string> TrayWindowW32::AskSaveFileName(HWND owner,
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrTitle = title.c_str();
   ofn.lpstrDefExt = extension.c_str();
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  // The user's Documents folder the first time; after that the dialog itself starts where
+  // the user last saved.
+  wchar_t documents[MAX_PATH] = {};
+  if (SUCCEEDED(
+          ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
+    ofn.lpstrInitialDir = documents;
+  // OFN_NOREADONLYRETURN: a read-only file is refused in the dialog itself (the save
+  // refuses it again, should it become read-only meanwhile).
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
+              OFN_NOREADONLYRETURN;
   if (!::GetSaveFileNameW(&ofn))
     return std::nullopt;
   return Utf8(std::wstring(file.c_str()));

@@ -12,6 +12,7 @@ HAKARIN_TEST_SAVE_AS.
 import datetime
 import json
 import os
+import stat
 import subprocess
 import sys
 import unittest
@@ -20,9 +21,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import test_report_options_e2e as report_e2e  # noqa: E402
 import test_tray_e2e as e2e  # noqa: E402
+from deadlines import scaled  # noqa: E402
 from desktop import debian_python, wait_for  # noqa: E402
 
 TITLE = "日ごとの使用時間"
+BOX = "HKR"  # the title of the program's message boxes
 REPORT = os.path.join(os.path.dirname(e2e.HAKARIN), "hakarin-report")
 
 # The labels of the window `sys.argv[2]` of the application `sys.argv[1]`, with their
@@ -74,9 +77,12 @@ class DaysWindowTest(e2e.TrayProgramTest):
         return self.desktop.start_program(self.exe, *args, env=env)
 
     def read_window(self, press=None):
-        args = [debian_python(), "-c", LABELS, "HKR", TITLE] + ([press] if press else [])
+        return self.read_window_named(TITLE, press)
+
+    def read_window_named(self, title, press=None):
+        args = [debian_python(), "-c", LABELS, "HKR", title] + ([press] if press else [])
         r = subprocess.run(self.desktop.command(args), env=self.desktop.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=scaled(60))
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
         return json.loads(r.stdout)
 
@@ -90,7 +96,7 @@ class DaysWindowTest(e2e.TrayProgramTest):
     def report(self, *args):
         month = f"{datetime.date.today():%Y%m}"
         r = subprocess.run([REPORT, "--dir", self.dir, *args, month], stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=60)
+                           stderr=subprocess.PIPE, timeout=scaled(60))
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
         return r.stdout
 
@@ -105,7 +111,7 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.choose(icon, report_e2e.MENU_DAYS)
         window = wait_for(lambda: self.top_level(TITLE))
         self.assertTrue(window, "the menu item opened no window")
-        self.assertEqual((window[0].width, window[0].height), (844, 655))  # 12660 x 9825 twips
+        self.assertEqual((window[0].width, window[0].height), (844, 619))  # 12660 x 9285 twips
 
         expected = json.loads(self.report("--days", "--format", "json"))
         want = [[d["date"], d["weekday"], total_text(d["minutes"])] for d in expected["days"]]
@@ -127,6 +133,37 @@ class DaysWindowTest(e2e.TrayProgramTest):
         self.assertTrue(saved.startswith(b"\xef\xbb\xbf"))
         self.assertEqual(saved, self.report("--all", "--format", "csv", "--bom") + b"\r\n" +
                          self.report("--days", "--format", "csv"))
+
+        # Over a read-only file, or a FIFO, the save is refused with a box that says so, and
+        # what stands there stays as it was.
+        def read_only():
+            os.chmod(self.saved, 0o444)
+            return ("file", saved), "読み取り専用のファイルです"
+
+        def fifo():
+            os.remove(self.saved)
+            os.mkfifo(self.saved)
+            return ("fifo", None), "名前付きパイプです"
+
+        for make in (read_only, fifo):
+            with self.subTest(target=make.__name__):
+                look, told = make()
+                self.read_window(press="CSVで保存")
+                box = wait_for(lambda: [t for t, _, _ in self.read_window_named(BOX)["labels"]
+                                        if "CSVファイルを保存できませんでした" in t])
+                self.assertTrue(box, "no box told that the CSV was not saved")
+                self.assertIn(self.saved + " は" + told, box[0])
+                self.read_window_named(BOX, press="OK")
+                self.assertTrue(wait_for(lambda: not self.read_window_named(BOX)["labels"]),
+                                "the box stayed")
+                if look[0] == "file":
+                    with open(self.saved, "rb") as f:
+                        self.assertEqual(f.read(), look[1])
+                    self.assertEqual(os.stat(self.saved).st_mode & 0o777, 0o444)
+                else:
+                    self.assertTrue(stat.S_ISFIFO(os.lstat(self.saved).st_mode))
+                self.assertEqual(os.listdir(os.path.dirname(self.saved)), ["month.csv"])
+        self.assertIsNone(p.poll())
 
         # 閉じる, then a later start's --show days opens it again, once.
         self.read_window(press="閉じる")

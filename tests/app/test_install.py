@@ -19,6 +19,7 @@ UNINSTALL = os.path.join(SOURCE, "scripts", "uninstall.sh")
 ICON_SIZES = (16, 22, 24, 32, 48, 64)
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import end_all, record_kinds, wait_for  # noqa: E402
 
 
@@ -37,7 +38,7 @@ class InstallTest(unittest.TestCase):
 
     def script(self, path, *args, expect=0):
         r = subprocess.run([path, *args], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=60)
+                           stderr=subprocess.PIPE, timeout=scaled(60))
         self.assertEqual(r.returncode, expect, r.stderr.decode())
         return r
 
@@ -112,7 +113,7 @@ class InstallTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: record_kinds(prefix) == [1]))
         time.sleep(0.2)
         p.send_signal(signal.SIGTERM)
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
         self.assertEqual(record_kinds(prefix), [1, 2])
         with open(os.path.join(prefix, "HK.ini"), "w") as f:
             f.write("15\r\n")
@@ -164,7 +165,7 @@ class InstallTest(unittest.TestCase):
         self.assertIsNone(p.poll())
         self.assertEqual(subprocess.run(["flock", "-n", prefix, "true"]).returncode, 1)
         p.send_signal(signal.SIGTERM)
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
         self.assertEqual(record_kinds(prefix), [1, 2])
 
     def test_directory_that_an_entry_cannot_name_is_refused(self):

@@ -14,11 +14,15 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from deadlines import scaled  # noqa: E402
+
 FIXTURE = os.path.join(HERE, "..", "tools", "report_fixtures", "sleep_and_recovered")
 REPORT = os.environ["HAKARIN_REPORT_EXE"]
 # Comma, double quote, Shift_JIS, from the first line.
@@ -50,7 +54,7 @@ class SpreadsheetTest(unittest.TestCase):
 
         def report(*args):
             return subprocess.run([REPORT, "--dir", data, *args, "202601"], check=True,
-                                  stdout=subprocess.PIPE, timeout=60).stdout
+                                  stdout=subprocess.PIPE, timeout=scaled(60)).stdout
 
         self.saved = (report("--all", "--format", "csv", "--bom") + b"\r\n" +
                       report("--days", "--format", "csv"))
@@ -65,7 +69,7 @@ class SpreadsheetTest(unittest.TestCase):
                         "-env:UserInstallation=file://" + os.path.join(self.dir, "profile"),
                         "--infilter=" + SJIS_DEFAULT, "--convert-to", "xlsx", "--outdir", out,
                         path], check=True, env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=120)
+                       stderr=subprocess.DEVNULL, timeout=scaled(120))
         return cells(os.path.join(out, name + ".xlsx"))
 
     def test_the_saved_csv_opens_with_its_japanese_texts_and_times(self):

@@ -2,8 +2,9 @@
 """The program's windows under a real window manager (openbox, as LXQt and tint2 desktops
 use it), on the harness of test_tray_e2e.py (Xvfb, trayer, xdotool, a logind stand-in).
 
-The report, options and about windows are centred with the frame the window manager
-draws around them and carry the program's icon at its sizes; the about window and the shut-down question opened while the report
+The report and about windows are centred on the screen with the frame the window manager
+draws around them, the options dialog in the work area openbox leaves above a bar of 40
+pixels (its margin), and they carry the program's icon at its sizes; the about window and the shut-down question opened while the report
 window stays on top come above it.
 """
 import os
@@ -34,7 +35,8 @@ class WindowManagerTest(e2e.TrayProgramTest):
         # trayer first: docked by a window manager that is already there, it now and then
         # stays half off the screen.
         tray = super().start_tray()
-        self.desktop.start_openbox()
+        # A work area that leaves 40 pixels at the bottom to a task bar.
+        self.desktop.start_openbox(margins=(0, 40, 0, 0))
         self.assertTrue(wait_for(self.x11.window_manager_running), "openbox did not come up")
         # openbox takes the panel that is already there into its care and may move it; the
         # icon's place is read after that.
@@ -86,13 +88,19 @@ class WindowManagerTest(e2e.TrayProgramTest):
         p, icon, _ = self.running_with_report()
         self.open_from_menu(icon, MENU_OPTIONS, "オプション")
         self.open_from_menu(icon, MENU_ABOUT, "ＨＫＲについて")
+        work = self.x11.work_area()
+        self.assertEqual(work, (0, 0, SCREEN[0], SCREEN[1] - 40))
         for title in ("時間情報表示", "オプション", "ＨＫＲについて"):
             with self.subTest(window=title):
                 window = self.managed(title)
                 self.assertIsNotNone(window, title)
                 x, y, width, height = self.outer(window)
                 self.assertGreater(height, window.height)  # it has a title bar
-                self.assertEqual((x, y), (centred(SCREEN[0], width), centred(SCREEN[1], height)))
+                # The options dialog, of this program's own size, in the work area; the
+                # others, as first made, on the whole screen.
+                area = work if title == "オプション" else (0, 0) + SCREEN
+                self.assertEqual((x, y), (area[0] + centred(area[2], width),
+                                          area[1] + centred(area[3], height)))
                 # The program's icon at each of its sizes, the options dialog's too (it has
                 # no owner to take one from); one size only.
                 self.assertEqual(self.x11.icon_sizes(window.id), ICON_SIZES)

@@ -16,6 +16,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import X11, Desktop, record_kinds, wait_for  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
@@ -50,7 +51,7 @@ class WindowManagerCases:
             for _ in range(3):
                 cls.wm = cls.start_window_manager(cls.desktop)
                 if wait_for(lambda: cls.x11.window_manager_running() or
-                            cls.wm.poll() is not None, timeout=20) and \
+                            cls.wm.poll() is not None, timeout=scaled(20)) and \
                         cls.x11.window_manager_running():
                     break
                 said = cls.desktop.output(cls.wm)

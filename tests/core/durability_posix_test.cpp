@@ -1,11 +1,13 @@
 // A read-only program directory, with real permissions. Runs the check as an unprivileged
 // user, since root writes through permission bits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/main_module.h"
+#include "core/program_settings.h"
 #include "platform/os.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/ordinary_user.h"
@@ -90,6 +92,64 @@ TEST(InstanceLock, OneHolderAtATimeAndReleasedWithTheProcess) {
   ::waitpid(holder, &status, 0);
   auto after = platform::InstanceLock::TryAcquire(dir.path(), "forminitform");
   EXPECT_EQ(after.outcome, platform::InstanceLock::Outcome::kAcquired);
+}
+
+// hakarin.ini as a link into a folder the user may not write: the save fails, and the
+// message names that folder, which refused, and the link that leads there; the file stays.
+TEST(LinkedSettingsFile, IntoAFolderTheUserMayNotWriteNamesThatFolder) {
+  TempDir dir;
+  const std::filesystem::path shared = dir / "shared";
+  std::filesystem::create_directory(shared);
+  const std::string old = "away_after_minutes=5\r\n";
+  WriteBytes(shared / "hakarin.ini", old);
+  std::filesystem::create_symlink("shared/hakarin.ini", dir / "hakarin.ini");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.path().c_str(), test::kNobody, test::kNobody), 0);
+  }
+  ::chmod(shared.c_str(), 0555);
+
+  const int rc = test::AsOrdinaryUser([&] {
+    platform::OsFileSystem fs;
+    ProgramSettingsFile file(fs, dir.path());
+    const Status st = file.Save({30, true});
+    if (st)
+      return 1;
+    if (st.message().find("フォルダに新しいファイルを作成できません (" + shared.string() + ")") ==
+        std::string::npos)
+      return 2;
+    if (st.message().find((dir / "hakarin.ini").string() +
+                          " はこのフォルダの hakarin.ini へのリンクです") == std::string::npos)
+      return 3;
+    return 0;
+  });
+  ::chmod(shared.c_str(), 0755);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ReadBytes(shared / "hakarin.ini"), old);
+  EXPECT_EQ(test::ListDir(shared), "hakarin.ini\n");
+}
+
+// A write that fails as on a full disk (the new file's descriptor is /dev/full's): the
+// message names the file that was to be replaced, which the user chose, not the hidden new
+// file beside it, which is gone again.
+TEST(FullDisk, FailedWriteNamesTheFileToBeReplaced) {
+  TempDir dir;
+  platform::OsFileSystem fs;
+  const std::filesystem::path chosen = dir / "hakarin-199802.csv";
+  WriteBytes(chosen, "old\r\n");
+  TempFile temp;
+  ASSERT_TRUE(fs.CreateTemp(chosen, temp, FileOwner::kUserChosen));
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(::dup2(full, static_cast<int>(temp.handle)), 0);
+  ::close(full);
+
+  const Status st = CommitTempFile(fs, temp, chosen, "a,b\r\n");
+  EXPECT_FALSE(st);
+  EXPECT_EQ(st.message().rfind("書き込みに失敗しました (" + chosen.string() + "): ", 0), 0u)
+      << st.message();
+  EXPECT_EQ(st.message().find(".hakarin-"), std::string::npos) << st.message();
+  EXPECT_EQ(ReadBytes(chosen), "old\r\n");
+  EXPECT_EQ(test::ListDir(dir.path()), "hakarin-199802.csv\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,74 @@ TEST_F(LinksAndModesTest, NoteOfABrokenModeGetsTheModeOfANewFile) {
   MainModule next(dir.path(), clock, fs);
   ASSERT_TRUE(next.BeginRun().started);
   EXPECT_EQ(ModeOf(note), 0644u);
+}
+
+// A file the user chose to be written (CSVで保存): what stands at the chosen name and may not
+// be replaced is refused, through a link too, and stays as it was, with nothing beside it.
+struct ChosenCase {
+  const char* name;
+  std::function<void(const fs::path& chosen)> make;
+  const char* told;
+};
+
+class ChosenFileTest : public LinksAndModesTest,
+                       public ::testing::WithParamInterface<ChosenCase> {};
+
+TEST_P(ChosenFileTest, IsRefusedAndStays) {
+  const ChosenCase& c = GetParam();
+  fs::create_directory(dir / "out");
+  const fs::path chosen = dir / "out" / "hakarin-199802.csv";
+  c.make(chosen);
+  const std::string listing = ListDir(dir / "out");
+  const auto type = fs::symlink_status(chosen).type();
+  const std::string before = fs::is_regular_file(chosen) ? ReadBytes(chosen) : std::string();
+
+  const Status st = ReplaceFileContents(fs, chosen, "a,b\r\n", Flush::kYes, FileOwner::kUserChosen);
+  EXPECT_FALSE(st);
+  EXPECT_NE(st.message().find(chosen.string() + " は" + c.told), std::string::npos) << st.message();
+  EXPECT_EQ(ListDir(dir / "out"), listing);
+  EXPECT_EQ(fs::symlink_status(chosen).type(), type);
+  if (fs::is_regular_file(chosen)) {
+    EXPECT_EQ(ReadBytes(chosen), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenFileTest,
+    ::testing::Values(
+        // No write bit: refused for root too, who could write it.
+        ChosenCase{"read_only",
+                   [](const fs::path& p) {
+                     WriteBytes(p, "old,csv\r\n");
+                     fs::permissions(
+                         p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                   },
+                   "読み取り専用のファイルです"},
+        ChosenCase{"link_to_a_read_only_file",
+                   [](const fs::path& p) {
+                     WriteBytes(p.parent_path() / "real.csv", "old,csv\r\n");
+                     fs::permissions(p.parent_path() / "real.csv", fs::perms::owner_read);
+                     fs::create_symlink("real.csv", p);
+                   },
+                   "読み取り専用のファイルです"},
+        ChosenCase{"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+                   "名前付きパイプです"},
+        ChosenCase{"folder", [](const fs::path& p) { fs::create_directory(p); }, "フォルダです"},
+        ChosenCase{"link_to_a_device",
+                   [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "デバイスです"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinksAndModesTest, ChosenFileThatMayBeWrittenIsReplacedAndKeepsItsBits) {
+  const fs::path chosen = dir / "hakarin-199802.csv";
+  WriteBytes(chosen, "old\r\n");
+  ::chmod(chosen.c_str(), 0640);
+  ASSERT_TRUE(ReplaceFileContents(fs, chosen, "a,b\r\n", Flush::kYes, FileOwner::kUserChosen));
+  EXPECT_EQ(ReadBytes(chosen), "a,b\r\n");
+  EXPECT_EQ(ModeOf(chosen), 0640u);
+  // A name where nothing is yet is made.
+  ASSERT_TRUE(
+      ReplaceFileContents(fs, dir / "new.csv", "c\r\n", Flush::kYes, FileOwner::kUserChosen));
+  EXPECT_EQ(ReadBytes(dir / "new.csv"), "c\r\n");
 }
 
 }  // namespace

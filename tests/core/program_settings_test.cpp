@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", kDefaults, {}},
         ReadCase{"both_crlf", "away_after_minutes=30\r\nsleep_records=0\r\n", {30, false}, {}},
         ReadCase{"both_lf", "away_after_minutes=30\nsleep_records=0\n", {30, false}, {}},
+        ReadCase{"both_cr_alone", "away_after_minutes=5\rsleep_records=0\r", {5, false}, {}},
+        ReadCase{"line_ends_mixed",
+                 "sleep_records=0\r\raway_after_minutes=7\n\r\nx=1\r",
+                 {7, false},
+                 {}},
         ReadCase{"no_last_line_end", "sleep_records=0\r\naway_after_minutes=1", {1, false}, {}},
         ReadCase{"blanks_around", " away_after_minutes =\t45 \r\n", {45, true}, {}},
         ReadCase{"byte_order_mark",
@@ -115,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "sleep_records=1\nx=y\naway_after_minutes=5\n",
                     {30, false},
                     "sleep_records=0\r\nx=y\r\naway_after_minutes=30\r\n"},
+        // Each line once, in place: not the old text kept whole with new lines after it.
+        RewriteCase{"in_place_cr_alone_becomes_crlf",
+                    "x=y\raway_after_minutes=5\rsleep_records=1\r",
+                    {30, false},
+                    "x=y\r\naway_after_minutes=30\r\nsleep_records=0\r\n"},
         RewriteCase{"unknown_kept_missing_added",
                     "# note\r\n\r\ncolour = red \r\n",
                     {10, true},
@@ -190,6 +200,23 @@ TEST_F(ProgramSettingsFileTest, FailedSaveLeavesTheOldFileAndNoNewOne) {
     EXPECT_EQ(ReadBytes(ini()), bytes);
     EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
   }
+}
+
+TEST_F(ProgramSettingsFileTest, FileWithNulBytesIsToldAndNeverReplaced) {
+  // Saved as UTF-16 by an editor: every other byte is NUL.
+  static constexpr char kUtf16[] = "a\0w\0a\0y\0=\0\x35\0\r\0\n\0";
+  const std::string bytes(kUtf16, sizeof kUtf16 - 1);
+  WriteBytes(ini(), bytes);
+  const ProgramSettingsFile::Loaded loaded = file.Load();
+  EXPECT_EQ(loaded.values, kDefaults);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_NE(loaded.problems[0].find("hakarin.ini"), std::string::npos);
+  EXPECT_NE(loaded.problems[0].find("テキストではありません"), std::string::npos);
+  const Status saved = file.Save({30, true});
+  EXPECT_FALSE(saved);
+  EXPECT_NE(saved.message().find("置き換えません"), std::string::npos) << saved.message();
+  EXPECT_EQ(ReadBytes(ini()), bytes);
+  EXPECT_EQ(ListDir(dir.path()), "hakarin.ini\n");
 }
 
 TEST_F(ProgramSettingsFileTest, UnreadableFileIsToldAndNeverReplaced) {

@@ -115,5 +115,37 @@ TEST_P(UnreadableLogForReal, IsRefusedAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLogForReal, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A log that is a link into a folder the user may read but not write: the record is
+// refused, and the message names that folder (where the new file had to be made), not the
+// folder of the link, which the user can write.
+TEST(LinkedLogForReal, IntoAFolderTheUserMayNotWriteNamesThatFolder) {
+  TempDir dir;
+  const std::filesystem::path shared = dir.path() / "shared";
+  std::filesystem::create_directory(shared);
+  const std::string records = "1\r\n\"1998/02/03\",3,\"08:59:12\",1\r\n";
+  WriteBytes(shared / "HK199802.dat", records);
+  if (::geteuid() == 0) {
+    // The test's directory is the ordinary user's; "shared" stays root's (0755).
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+  } else {
+    ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+  }
+  std::filesystem::create_symlink("shared/HK199802.dat", dir.path() / "HK199802.dat");
+
+  const EventRun run = RecordAsOrdinaryUser(dir.path());
+  ::chmod(shared.c_str(), 0755);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("フォルダに新しいファイルを作成できません (" + shared.string() + ")"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find((dir.path() / "HK199802.dat").string() + " はこのフォルダの "
+                                                                     "HK199802.dat へのリンクです"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBytes(shared / "HK199802.dat"), records);
+  EXPECT_EQ(ListDir(shared), "HK199802.dat\n");
+  EXPECT_EQ(LinkTarget(dir.path() / "HK199802.dat"), "shared/HK199802.dat");
+}
+
 }  // namespace
 }  // namespace hakarin

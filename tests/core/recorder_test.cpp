@@ -313,9 +313,10 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
   // The program's own marker, and exactly the names the Windows program made before it
   // (16 hexadecimal digits), for logs, the settings and the alive note.
   const char* leftovers[] = {
-      ".HK199802.dat.hakarin-0123456789abcdef",   ".HK.ini.hakarin-fedcba9876543210",
-      ".HK1998.dat.hakarin-00000000000000ff",     ".HK199801.dat.0123456789abcdef",
-      "..hakarin-alive.hakarin-0123456789abcdef", ".hakarin.ini.hakarin-0123456789abcdef",
+      ".HK199802.dat.hakarin-0123456789abcdef",        ".HK.ini.hakarin-fedcba9876543210",
+      ".HK1998.dat.hakarin-00000000000000ff",          ".HK199801.dat.0123456789abcdef",
+      "..hakarin-alive.hakarin-0123456789abcdef",      ".hakarin.ini.hakarin-0123456789abcdef",
+      "..hakarin-alive-kept.hakarin-0123456789abcdef",
   };
   // The user's own files, and names that only look alike. Six letters and digits are what
   // mkstemp gave, but also what a user names a copy.
@@ -342,6 +343,7 @@ TEST_F(RecorderTest, LeftoverNewFilesOfKilledRewritesAndNothingElseAreRemoved) {
       ".forminitform.lock",
       ".hakarin-alive",
       ".hakarin-alive.hakarin-0123456789abcdef",
+      ".hakarin-alive-kept",
       "hakarin.ini",
       ".hakarin.ini.bak",
   };

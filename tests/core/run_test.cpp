@@ -130,6 +130,31 @@ INSTANTIATE_TEST_SUITE_P(
             {{"HK199802.dat",
               "3\r\n" + kMorning + Line("1998/02/03", 3, "08:59:12", 3) + kStartNow}},
             "08:59:12"},
+        // A note of the version before whose month has no log, nor the month before one
+        // that a period runs on from: no run was seen then, and no log is made for it.
+        RecoveryCase{
+            "old_note_of_a_month_without_a_log",
+            {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "1990/01/01 00:00:00\n"}},
+            {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+            "記録がないため"},
+        RecoveryCase{
+            "old_note_of_year_one",
+            {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "0001/01/01 00:00:00\n"}},
+            {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
+            "記録がないため"},
+        RecoveryCase{"old_note_after_a_month_whose_log_ends_with_its_end",
+                     {{"HK199801.dat", "2\r\n" + Line("1998/01/31", 7, "22:00:00", 1) +
+                                           Line("1998/01/31", 7, "23:00:00", 2)},
+                      {AliveNote::kFileName, "1998/02/01 00:03:00\n"}},
+                     {{"HK199802.dat", "1\r\n" + kStartNow}},
+                     "記録がないため"},
+        // Killed after midnight of the month's last day, before the new month had a log.
+        RecoveryCase{"old_note_of_a_period_run_on_from_the_month_before",
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {AliveNote::kFileName, "1998/02/01 00:03:00\n"}},
+                     {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
+                      {"HK199802.dat", "2\r\n" + Line("1998/02/01", 1, "00:03:00", 3) + kStartNow}},
+                     "1998/02/01 00:03:00 を終了として記録しました"},
         RecoveryCase{"damaged_note_records_nothing",
                      {{"HK199802.dat", "1\r\n" + kMorning}, {AliveNote::kFileName, "\x01garbage"}},
                      {{"HK199802.dat", "2\r\n" + kMorning + kStartNow}},
@@ -236,12 +261,27 @@ INSTANTIATE_TEST_SUITE_P(
                                            Line("1998/02/03", 3, "12:00:00", 3) + kStartNow}},
                      "時計が戻されました"},
         // The clock went back since the period: its moments lie after this start's clock.
+        // The END is never before its START, and no later than the clock allows.
         RecoveryCase{"period_after_the_clock_of_this_start",
                      {{"HK199802.dat", "1\r\n" + Line("1998/02/03", 3, "19:00:00", 1)},
                       {AliveNote::kFileName, NoteOf("1998/02/03 19:00:00", "1998/02/03 20:30:00")}},
                      {{"HK199802.dat", "3\r\n" + Line("1998/02/03", 3, "19:00:00", 1) +
-                                           Line("1998/02/03", 3, "20:30:00", 3) + kStartNow}},
-                     "20:30:00 を終了として記録しました"},
+                                           Line("1998/02/03", 3, "19:00:00", 3) + kStartNow}},
+                     "1998/02/03 20:30:00 が現在の時刻より後のため、1998/02/03 19:00:00 を終了"},
+        // A moment seen after the clock (set forward, then back), far or near: the END is
+        // at the clock, never after the START that follows it.
+        RecoveryCase{"last_moment_seen_far_in_the_future",
+                     {{"HK199802.dat", "1\r\n" + kMorning},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 08:59:12", "2099/12/31 23:59:59")}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "18:03:40", 3) + kStartNow}},
+                     "2099/12/31 23:59:59 が現在の時刻より後のため"},
+        RecoveryCase{"last_moment_seen_the_next_night",
+                     {{"HK199802.dat", "1\r\n" + kMorning},
+                      {AliveNote::kFileName, NoteOf("1998/02/03 08:59:12", "1998/02/04 03:00:00")}},
+                     {{"HK199802.dat",
+                       "3\r\n" + kMorning + Line("1998/02/03", 3, "18:03:40", 3) + kStartNow}},
+                     "1998/02/04 03:00:00 が現在の時刻より後のため"},
         RecoveryCase{"period_over_the_month_end_killed_in_the_new_month",
                      {{"HK199801.dat", "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1)},
                       {AliveNote::kFileName, NoteOf("1998/01/31 22:00:00", "1998/02/01 00:03:00")}},
@@ -280,9 +320,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunTest, NoteWhoseRunIsNotInTheLogsLeavesNoLogBehind) {
-  WriteBytes(dir / AliveNote::kFileName, NoteOf("1990/01/01 00:00:00", "1990/01/01 00:00:00"));
-  ASSERT_TRUE(module.BeginRun().started);
-  EXPECT_EQ(test::ListDir(dir.path()), std::string(AliveNote::kFileName) + "\nHK199802.dat\n");
+  // Either form of the note, moments no run had, and moments after the clock.
+  for (const std::string& note :
+       {NoteOf("1990/01/01 00:00:00", "1990/01/01 00:00:00"), std::string("1990/01/01 00:00:00\n"),
+        std::string("0001/01/01 00:00:00\n"), std::string("2099/12/31 23:59:59\n"),
+        NoteOf("1998/02/03 18:00:00", "2099/12/31 23:59:59")}) {
+    SCOPED_TRACE(note);
+    WriteBytes(dir / "HK199802.dat", "1\r\n" + Line("1998/02/03", 3, "18:00:00", 1));
+    WriteBytes(dir / AliveNote::kFileName, note);
+    MainModule run(dir.path(), clock, fs);
+    ASSERT_TRUE(run.BeginRun().started);
+    EXPECT_EQ(test::ListDir(dir.path()), std::string(AliveNote::kFileName) + "\nHK199802.dat\n");
+  }
+}
+
+TEST_F(RunTest, NoteOfAPeriodWhoseLogCannotBeReadIsKeptUntilItsEndIsRecorded) {
+  const std::string january = "1\r\n" + Line("1998/01/31", 7, "22:00:00", 1);
+  const std::string keptName = AliveNote::kKeptFileName;
+  for (const std::string& note : {NoteOf("1998/01/31 22:00:00", "1998/01/31 23:55:00"),
+                                  std::string("1998/01/31 23:55:00\n")}) {
+    SCOPED_TRACE(note);
+    notices.clear();
+    std::filesystem::remove(dir / "HK199802.dat");
+    std::filesystem::create_directory(dir / "HK199801.dat");  // January's log cannot be read
+    WriteBytes(dir / AliveNote::kFileName, note);
+    clock.Set({1998, 2, 3, 18, 3, 40});
+    {
+      MainModule first(dir.path(), clock, fs);
+      first.setNoticeSink([this](const std::string& m) { notices.push_back(m); });
+      const MainModule::RunStart run = first.BeginRun();
+      EXPECT_FALSE(run.recovered);
+      EXPECT_NE(run.recovered.message().find("HK199801.dat"), std::string::npos)
+          << run.recovered.message();
+      // The START is not held back, and its note does not take the old one's place.
+      EXPECT_TRUE(run.started);
+      EXPECT_EQ(Note(), kNoteNow);
+      EXPECT_EQ(ReadBytes(dir / keptName), note);
+      ASSERT_FALSE(notices.empty());
+      EXPECT_NE(notices.back().find(keptName + " に残しました"), std::string::npos)
+          << notices.back();
+      clock.Set({1998, 2, 3, 19, 0, 0});
+      ASSERT_TRUE(first.RecordUsageEvent(kEnd));
+    }
+    // Still unreadable at the next start: the note stays kept, once.
+    clock.Set({1998, 2, 3, 20, 0, 0});
+    {
+      MainModule second(dir.path(), clock, fs);
+      second.setNoticeSink([this](const std::string& m) { notices.push_back(m); });
+      EXPECT_TRUE(second.BeginRun().started);
+      EXPECT_EQ(ReadBytes(dir / keptName), note);
+      EXPECT_NE(notices.back().find("に残し、次の起動で記録します"), std::string::npos)
+          << notices.back();
+      ASSERT_TRUE(second.RecordUsageEvent(kEnd));
+    }
+    // Readable again: the period gets its END, and the kept note goes.
+    std::filesystem::remove(dir / "HK199801.dat");
+    WriteBytes(dir / "HK199801.dat", january);
+    clock.Set({1998, 2, 3, 21, 0, 0});
+    {
+      MainModule third(dir.path(), clock, fs);
+      third.setNoticeSink([this](const std::string& m) { notices.push_back(m); });
+      const MainModule::RunStart run = third.BeginRun();
+      EXPECT_TRUE(run.recovered) << run.recovered.message();
+      EXPECT_TRUE(run.started);
+      ASSERT_TRUE(third.RecordUsageEvent(kEnd));
+    }
+    EXPECT_EQ(ReadBytes(dir / "HK199801.dat"), "2\r\n" + Line("1998/01/31", 7, "22:00:00", 1) +
+                                                   Line("1998/01/31", 7, "23:55:00", 3));
+    EXPECT_EQ(test::ListDir(dir.path()), "HK199801.dat\nHK199802.dat\n");
+    std::filesystem::remove(dir / "HK199801.dat");
+  }
 }
 
 TEST_F(RunTest, PeriodWhoseLogCannotBeReadIsReportedAndTheStartGoesOn) {
@@ -413,6 +520,64 @@ TEST_F(RunWithFaults, StartNotSavedTakesItsNoteAwayUnlessTheLogHoldsIt) {
   EXPECT_FALSE(next.BeginRun().started);
   EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "1\r\n" + kStartNow);
   EXPECT_EQ(ReadBytes(dir / AliveNote::kFileName), kNoteNow);
+}
+
+// A log of `n` record lines, each a damaged one of one letter.
+std::string LogOfLines(std::int64_t n) {
+  std::string bytes = std::to_string(n) + "\r\n";
+  for (std::int64_t i = 0; i < n; ++i)
+    bytes += "x\r\n";
+  return bytes;
+}
+
+// A log of `size` bytes in long damaged lines, written back as they are: the bytes run out
+// before the lines.
+std::string LogOfBytes(std::int64_t size) {
+  std::string text = "64\r\n";
+  const std::string line(std::size_t{1} << 20, 'x');
+  while (static_cast<std::int64_t>(text.size() + line.size()) + 2 <= size)
+    text += line + "\r\n";
+  return text + std::string(static_cast<std::size_t>(size) - text.size() - 2, 'x') + "\r\n";
+}
+
+TEST_F(RunWithFaults, StartThatLeavesNoRoomForItsEndIsRefused) {
+  // At the reader's limits a START is refused unless its END fits after it in the same
+  // log: a START that no record can follow opens a period nothing ever ends.
+  const std::string end = Line("1998/02/03", 3, "18:03:40", 2);
+  const auto record = static_cast<std::int64_t>(end.size());
+  const auto maxBytes = static_cast<std::int64_t>(kMaxReadBytes);
+  struct Case {
+    const char* name;
+    std::string (*make)(std::int64_t);
+    std::int64_t full;   // START would fit, its END after it would not
+    std::int64_t roomy;  // one record's worth less: START and its END fit
+  };
+  const Case cases[] = {
+      {"lines", LogOfLines, LogFile::kMaxLines - 2, LogFile::kMaxLines - 3},
+      {"bytes", LogOfBytes, maxBytes - record - 10, maxBytes - 2 * record - 1},
+  };
+  const std::filesystem::path log = dir / "HK199802.dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string full = c.make(c.full);
+    WriteBytes(log, full);
+    const int renames = fs.renames;
+    const Status refused = module.RecordUsageEvent(kStart);
+    EXPECT_FALSE(refused);
+    // The message of any record refused at the limits.
+    EXPECT_NE(refused.message().find("HK199802.dat がこれ以上大きくなると"), std::string::npos)
+        << refused.message();
+    EXPECT_EQ(fs.renames, renames);
+    EXPECT_EQ(ReadBytes(log), full);
+    // An END needs no room after it.
+    EXPECT_TRUE(module.RecordUsageEvent(kEnd));
+
+    WriteBytes(log, c.make(c.roomy));
+    ASSERT_TRUE(module.RecordUsageEvent(kStart));
+    ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+    const std::string after = ReadBytes(log);
+    EXPECT_EQ(after.substr(after.size() - end.size()), end);
+  }
 }
 
 struct SleepCase {

@@ -39,6 +39,7 @@ TEST(SyncEngineFileNames, AreTheEnginesTemporariesConflictCopiesAndFolders) {
       {"HK199802.dat", false},
       {"HK.ini", false},
       {".hakarin-alive", false},
+      {".hakarin-alive-kept", false},
       {".HK199802.dat.hakarin-0123456789abcdef", false},
       {".HK199802.dat.a1B2c3", false},
       {".syncthing.HK199802.dat", false},

@@ -110,16 +110,17 @@ def _scan_note(s, i):
     raise ModelError("unterminated note: %s" % s[i:i + 80])
 
 
+# A quoted string of the trace, escapes and all (a write's buffer may be megabytes long).
+_STRING = re.compile(r'"[^"\\]*(?:\\.[^"\\]*)*"?', re.S)
+
+
 def _split_args(s, start):
     """Top-level arguments of the call whose '(' is at start - 1; (args, index after ')')."""
     args, depth, i, begin = [], 0, start, start
     while i < len(s):
         c = s[i]
         if c == '"':
-            i += 1
-            while i < len(s) and s[i] != '"':
-                i += 2 if s[i] == "\\" else 1
-            i += 1
+            i = _STRING.match(s, i).end()
             continue
         if c == "<" and i > 0 and (s[i - 1].isalnum() or s[i - 1] == "_"):
             i, _ = _scan_note(s, i)
@@ -249,6 +250,8 @@ def offset_arg(arg):
 
 def iov_data(arg):
     """The bytes of an iovec array argument, in order."""
+    if re.search(r'iov_base="(?:\\x[0-9a-f]{2})*"\.\.\.', arg):
+        raise ModelError("a string was cut short; trace with a larger -s")
     return b"".join(_unhex(m) for m in re.findall(r'iov_base="((?:\\x[0-9a-f]{2})*)"', arg))
 
 
@@ -781,14 +784,22 @@ class Replayer:
             ofd.offset = c.ret
 
     # Data.
-    def _write(self, proc, c, data, offset=None):
-        self._write_to(self._entry(proc, c.args[0]), c, data, offset)
+    def _write(self, proc, c, decode, offset=None):
+        """A write of the buffer c.args[1], which `decode` reads. Only a write into a
+        watched file is decoded: one into any other file is passed over, whatever its
+        length (a library's cache of megabytes, cut short in the trace, included)."""
+        ofd = self._entry(proc, c.args[0])
+        if ofd is None or ofd.inode is None:
+            return
+        self._write_to(ofd, c, decode(c.args[1]), offset)
 
     def _write_to(self, ofd, c, data, offset):
         if ofd is None or ofd.inode is None:
             return
         if self.m.inodes[ofd.inode].kind != "file":
             raise ModelError("a write to a watched object that is not a file: %r" % c)
+        if len(data) < c.ret:
+            raise ModelError("a string was cut short; trace with a larger -s")
         data = data[:c.ret]
         if offset is None:
             if ofd.append:
@@ -812,22 +823,23 @@ class Replayer:
         self._write_to(dst, c, data, dst_offset)
 
     def on_write(self, proc, c):
-        self._write(proc, c, str_arg(c.args[1]))
+        self._write(proc, c, str_arg)
 
     def on_writev(self, proc, c):
-        self._write(proc, c, iov_data(c.args[1]))
+        self._write(proc, c, iov_data)
 
     def on_pwrite64(self, proc, c):
-        self._write(proc, c, str_arg(c.args[1]), int_arg(c.args[3]))
+        self._write(proc, c, str_arg, int_arg(c.args[3]))
 
     def on_pwritev(self, proc, c):
-        self._write(proc, c, iov_data(c.args[1]), int_arg(c.args[3]))
+        self._write(proc, c, iov_data, int_arg(c.args[3]))
 
     def on_pwritev2(self, proc, c):
-        if "RWF_APPEND" in (c.args[4] if len(c.args) > 4 else ""):
+        if "RWF_APPEND" in (c.args[4] if len(c.args) > 4 else "") and \
+                self._touches_watched(proc, c):
             raise ModelError("pwritev2 with RWF_APPEND is not modelled: %r" % c)
         offset = int_arg(c.args[3])
-        self._write(proc, c, iov_data(c.args[1]), None if offset == -1 else offset)
+        self._write(proc, c, iov_data, None if offset == -1 else offset)
 
     def on_ftruncate(self, proc, c):
         ofd = self._entry(proc, c.args[0])

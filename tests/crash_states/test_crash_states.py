@@ -16,7 +16,8 @@ crash_model replays their calls and enumerates the crash states; state_reader re
                 and linkat, renameat2, copy_file_range, shared offsets, an in-place
                 rewrite, a rename across directories, a rewrite through the link), each
                 checked against the disk after the run and for the states it must (not)
-                find
+                find; megabytes written outside the tree are passed over, but a write
+                into it that the trace cut short stops the check
 """
 import datetime
 import os
@@ -438,6 +439,18 @@ SCENARIOS = [
         os.rename(root + b"/other/.new", log)
         flush_dir(prog)
         """, False),
+    # Megabytes into a file outside the watched tree (as a library writes its cache), more
+    # than the trace keeps of a string: passed over, whatever they are.
+    ("long_writes_outside_the_tree", False, """
+        fd = os.open(root + b"/../cache", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        write_all(fd, b"c" * (5 << 20))
+        os.writev(fd, [b"c" * (5 << 20)])
+        os.pwrite(fd, b"c" * (5 << 20), 0)
+        os.close(fd)
+        new_file(prog + b"/.new", new)
+        os.rename(prog + b"/.new", log)
+        flush_dir(prog)
+        """, True),
     # Through the link: the new file and the flush in the target's directory.
     ("through_the_link", True, """
         target = os.path.join(prog, os.readlink(log))
@@ -489,6 +502,31 @@ class ModelItself(CrashCheck):
                     self.assertSafe(result)
                 else:
                     self.assertNotEqual(result.unsafe, [])
+
+    def test_a_write_cut_short_in_the_trace_stops_the_check(self):
+        # The same megabytes into the watched tree: the model does not know what they were,
+        # so it says so rather than guess.
+        options = crash_model.TRACE_OPTIONS
+        self.assertLess(int(options[options.index("-s") + 1]), 5 << 20)
+        for call in ("write_all(fd, big)", "os.writev(fd, [big])", "os.pwrite(fd, big, 0)"):
+            with self.subTest(call):
+                self.fresh_workspace()
+                self.ws.put("prog/" + LOG, log_bytes(month_of_use(days=1, periods=2)))
+                script = os.path.join(self.ws.base, "scenario.py")
+                with open(script, "w") as f:
+                    f.write(SCENARIO_PREAMBLE + textwrap.dedent("""
+                        big = b"c" * (5 << 20)
+                        fd = os.open(prog + b"/.new", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+                        %s
+                        os.fsync(fd)
+                        os.close(fd)
+                        """) % call)
+                model = self.model()
+                status, err = traced_program.run_to_end(
+                    [sys.executable, script, self.ws.root, b"".hex()], self.ws.trace)
+                self.assertEqual(status, 0, err)
+                with self.assertRaisesRegex(crash_model.ModelError, "a string was cut short"):
+                    model.replay(self.ws.trace, "/")
 
 
 if __name__ == "__main__":

@@ -4,12 +4,16 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
 import crash_model
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
+from fake_clock import fake_clock_env  # noqa: E402
+
 # x86-64 numbers of poll, select, epoll_wait, pselect6, ppoll, epoll_pwait, epoll_pwait2.
 WAIT_SYSCALLS = {7, 23, 232, 270, 271, 281, 441}
 
@@ -20,14 +24,6 @@ def base_env(runtime_dir):
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_PRELOAD")}
     env.update(TZ="UTC", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
     return env
-
-
-def faketime_env(stamp):
-    """What makes a program's clock stand still at `stamp` (a datetime)."""
-    return {"FAKETIME": stamp.strftime("%Y-%m-%d %H:%M:%S"),
-            "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_NO_CACHE": "1",
-            # Never the computer's own logind: the program takes a sleep lock from it.
-            "DBUS_SYSTEM_BUS_ADDRESS": "disabled:"}
 
 
 class Traced:
@@ -58,7 +54,7 @@ class Traced:
         """The traced program's process id, once strace has started it. strace starts
         short-lived children of its own too (to probe the kernel's tracing): the program
         is the child that runs its executable."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         path = "/proc/%d/task/%d/children" % (self.strace.pid, self.strace.pid)
         while self.pid is None and time.monotonic() < deadline:
             try:
@@ -84,7 +80,7 @@ class Traced:
         """Waits until the program's main thread blocks waiting for input: it has done
         everything its start asked of it. False if it ended or the time ran out first."""
         pid = self.tracee()
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while time.monotonic() < deadline and self.strace.poll() is None:
             try:
                 with open("/proc/%d/syscall" % pid) as f:
@@ -108,7 +104,7 @@ class Traced:
 
     def wait(self, timeout=120.0):
         try:
-            return self.strace.wait(timeout=timeout)
+            return self.strace.wait(timeout=scaled(timeout))
         finally:
             self.kill()
             shutil.rmtree(self.runtime, ignore_errors=True)
@@ -134,8 +130,9 @@ class Traced:
 def run_hakarin(exe, trace, stamp, preload=(), extra_env=None):
     """One run of the headless hakarin at `stamp` under strace: it starts (START), waits
     for input, and SIGTERM ends it (END). Returns (exit status, stderr of the run)."""
-    env = faketime_env(stamp)
-    env["LD_PRELOAD"] = " ".join(list(preload) + [FAKETIME_LIB])
+    env = fake_clock_env(at=stamp, preload=preload)
+    # Never the computer's own logind: the program takes a sleep lock from it.
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
     env.update(extra_env or {})
     run = Traced([exe], trace, env)
     try:

@@ -18,8 +18,8 @@
 namespace hakarin::forms {
 namespace {
 
-const char* const kForms[] = {FormJoho::kName, FormDays::kName, FormOption::kName,
-                              FormVersion::kName};
+// Every window the tray window opens, as forms::Describe knows them.
+const auto& kForms = kFormNames;
 
 class EachForm : public ::testing::TestWithParam<const char*> {
  protected:
@@ -139,7 +139,57 @@ TEST_P(EachForm, EscClicksACommandButtonOrNothing) {
   EXPECT_EQ(c->kind, ControlKind::kButton);
 }
 
+TEST_P(EachForm, EnterClicksACommandButtonInTheBoxesNamed) {
+  for (const FormDescription::EnterPresses& e : form().enterPresses) {
+    const Control* button = form().Find(e.button);
+    ASSERT_NE(button, nullptr) << e.button;
+    EXPECT_EQ(button->kind, ControlKind::kButton);
+    for (const std::string& name : e.controls) {
+      const Control* c = form().Find(name);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_EQ(c->kind, ControlKind::kTextCombo) << name;
+      EXPECT_EQ(form().EnterButtonOf(name), e.button);
+    }
+  }
+  EXPECT_EQ(form().EnterButtonOf("no such control"), "");
+}
+
+// The work areas of the laptops' screens the windows must fit, title bar and frame
+// included: 1366 x 768 at 100 % and 1920 x 1080 at 150 %, each less a task bar of 48
+// pixels at 100 % (72 at 150 %). Any row or column added to a window is checked here.
+struct WorkArea {
+  int width;
+  int height;
+  int dotsPerInch;
+};
+constexpr WorkArea kLaptopWorkAreas[] = {{1366, 720, 96}, {1920, 1008, 144}};
+
+TEST_P(EachForm, FitsTheWorkAreaOfALaptopsScreenWithItsFrame) {
+  for (const WorkArea& a : kLaptopWorkAreas) {
+    SCOPED_TRACE(std::to_string(a.width) + " x " + std::to_string(a.height) + " at " +
+                 std::to_string(a.dotsPerInch) + " dpi");
+    EXPECT_TRUE(form().FitsWorkArea(a.width, a.height, a.dotsPerInch))
+        << form().clientWidth << " x " << form().clientHeight << " twips";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, EachForm, ::testing::ValuesIn(kForms));
+
+TEST(FitsWorkArea, TheClientAreaAndTheLargestFrameInWholePixels) {
+  FormDescription f;
+  // At 144 dots per inch: 1266 + 2 x 12 pixels wide; 950 + 46 (46.5, halves to even) + 12
+  // high.
+  f.clientWidth = 12660;
+  f.clientHeight = 9500;
+  EXPECT_TRUE(f.FitsWorkArea(1290, 1008, 144));
+  EXPECT_FALSE(f.FitsWorkArea(1289, 1008, 144));
+  f.clientHeight = 9510;  // 951 pixels: one too many
+  EXPECT_FALSE(f.FitsWorkArea(1920, 1008, 144));
+  // The window 日ごとの使用時間 had before: 982 pixels high at 144 dots per inch.
+  f.clientHeight = 9825;
+  EXPECT_FALSE(f.FitsWorkArea(1920, 1008, 144));
+  EXPECT_TRUE(f.FitsWorkArea(1366, 720, 96));
+}
 
 TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
   const FormDescription& f = *Describe(FormOption::kName);

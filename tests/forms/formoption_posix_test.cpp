@@ -55,7 +55,11 @@ TEST_P(UnreadableSettingsTest, TheDialogSaysSoAndOkAsksBeforeItReplacesTheFile) 
     EXPECT_EQ(test::ReadBytes(SettingsPath()), "30,1,1,1\r\n");
   } else {
     ASSERT_EQ(boxes.asked.size(), 4u);
-    EXPECT_EQ(boxes.asked[3].prompt.rfind("設定を保存できませんでした。", 0), 0u);
+    // hakarin.ini was written; the box says that only HK.ini was not.
+    EXPECT_EQ(boxes.asked[3].prompt.rfind(
+                  "hakarin.ini は保存しましたが、HK.ini は保存できませんでした。", 0),
+              0u)
+        << boxes.asked[3].prompt;
     EXPECT_EQ(std::filesystem::symlink_status(SettingsPath()).type(), type);
     EXPECT_FALSE(f.unloaded);
   }

@@ -59,14 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
                                "30"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramOptionTest, TheAwayCheckBoxEnablesItsMinutes) {
+TEST_F(ProgramOptionTest, TheAwayCheckBoxEnablesItsMinutesAndTheirLabels) {
   FakeWindow& f = OpenOptions();
-  ASSERT_FALSE(f.IsEnabled("combAway"));
+  const auto enabled = [&f](bool on) {
+    for (const char* c : {"combAway", "lablAway", "lablAwayFun"})
+      EXPECT_EQ(f.IsEnabled(c), on) << c;
+  };
+  enabled(false);
   f.Click("chekAway");
   EXPECT_TRUE(f.IsChecked("chekAway"));
-  EXPECT_TRUE(f.IsEnabled("combAway"));
+  enabled(true);
   f.Click("chekAway");
-  EXPECT_FALSE(f.IsEnabled("combAway"));
+  enabled(false);
 }
 
 struct OkCase {

@@ -254,6 +254,27 @@ TEST_F(FaultyOptionTest, SettingsThatCannotBeWrittenAreReportedAndStayInTheShare
   EXPECT_EQ(ReadBytes(SettingsPath()), "30,2,3,1\r\n");
 }
 
+TEST_F(OptionTest, HkIniSavedButHakarinIniNotSaysWhichWasSaved) {
+  WriteSettings("5,2,3,2");
+  // hakarin.ini cannot be replaced (a directory in its place); HK.ini can.
+  std::filesystem::create_directory(dir.path() / "hakarin.ini");
+  FakeWindow& f = OpenOptions();
+  boxes.asked.clear();
+  f.Type("combTani", "30");
+  f.Click("comdok");
+
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  const std::string& said = boxes.asked[0].prompt;
+  EXPECT_EQ(said.rfind("HK.ini は保存しましたが、hakarin.ini は保存できませんでした。\n", 0), 0u)
+      << said;
+  EXPECT_EQ(said.find("設定を保存できませんでした"), std::string::npos) << said;
+  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  // What the box says is what the disk holds.
+  EXPECT_EQ(ReadBytes(SettingsPath()), "30,2,3,2\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "hakarin.ini"));
+  EXPECT_FALSE(f.unloaded);
+}
+
 TEST_F(OptionTest, ReadableSettingsAreSavedWithoutAQuestion) {
   // Also when the file was unreadable when the dialog opened but is readable at OK.
   std::filesystem::create_directory(SettingsPath());

@@ -84,6 +84,39 @@ TEST(Twips, ToPixelsOfTheirSize) {
   EXPECT_EQ(PixelsToTwips(515, 15), 7725);
 }
 
+TEST(PlaceWindow, OnTheScreenByTheRuleOrInTheWorkAreaAndNeverAboveIt) {
+  // A 1920 x 1080 screen at 144 dots per inch (10 twips a pixel) with its task bar of 72
+  // pixels at the bottom; one at the left, on a second screen to the right of the first.
+  const PixelRect screen{0, 0, 1920, 1080};
+  const PixelRect below{0, 0, 1920, 1008};
+  const PixelRect second{1920, 0, 1366, 768};
+  const PixelRect secondLeftBar{1968, 0, 1318, 768};
+  struct Case {
+    Placement placement;
+    PixelRect screen;
+    PixelRect work;
+    int width;
+    int height;
+    PixelPoint at;
+  };
+  for (const Case c : {
+           // As always: on the whole screen, the task bar not looked at.
+           Case{Placement::kCentredOnScreen, screen, below, 540, 330, {690, 375}},
+           Case{Placement::kCentredInWorkArea, screen, below, 540, 330, {690, 339}},
+           // The same rule in the area: 1008 - 995 = 13 pixels, 130 twips, 65, 6.5 -> 6.
+           Case{Placement::kCentredInWorkArea, screen, below, 1290, 995, {315, 6}},
+           // Larger than the area: at its top, not above it; on the screen the rule's
+           // negative offset stays.
+           Case{Placement::kCentredInWorkArea, screen, below, 1290, 1040, {315, 0}},
+           Case{Placement::kCentredOnScreen, screen, below, 1290, 1100, {315, -10}},
+           Case{Placement::kCentredInWorkArea, second, secondLeftBar, 860, 700, {2197, 34}},
+           Case{Placement::kCentredOnScreen, second, secondLeftBar, 860, 700, {2173, 34}},
+       }) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(PlaceWindow(c.placement, c.screen, c.work, c.width, c.height, 10), c.at);
+  }
+}
+
 TEST(WithLineBreaks, EveryLineBreakBecomesTheOneGiven) {
   EXPECT_EQ(WithLineBreaks("a\rb\rc", "\n"), "a\nb\nc");
   EXPECT_EQ(WithLineBreaks("a\r\nb\nc", "\n"), "a\nb\nc");

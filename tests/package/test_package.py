@@ -22,14 +22,15 @@ import unittest
 
 SOURCE = os.environ["HAKARIN_SOURCE_DIR"]
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import FOREIGN, end_all, file_bytes, wait_for  # noqa: E402
+from fake_clock import LIBRARY as FAKETIME_LIB, fake_clock_env  # noqa: E402
 
 PACKAGE_BUILD = os.environ["HAKARIN_PACKAGE_BUILD_DIR"]
 VERSION = os.environ["HAKARIN_VERSION"]
 JOBS = os.environ.get("HAKARIN_PACKAGE_JOBS", "4")
 THROWAWAY = os.environ.get("HAKARIN_CI_THROWAWAY") == "1" and os.geteuid() == 0
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 START_LINE = b'"1998/02/03",3,"08:59:12",1\r\n'
 END_LINE = b'"1998/02/03",3,"18:03:40",2\r\n'
 LEFTOVER = ".HK199802.dat.hakarin-0123456789abcdef"  # a new file a killed run left behind
@@ -60,7 +61,7 @@ REMOVED_BY_REMOVE = [f for f in EXPECTED_FILES if not f.startswith("etc/")]
 def run(args, **kw):
     kw.setdefault("stdout", subprocess.PIPE)
     kw.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(args, timeout=kw.pop("timeout", 300), **kw)
+    return subprocess.run(args, timeout=kw.pop("timeout", scaled(300)), **kw)
 
 
 def png_size(path):
@@ -114,9 +115,10 @@ class User:
 
     def env(self, **changes):
         env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
-        env.update(HOME=self.home, TZ="UTC", XDG_RUNTIME_DIR=self.runtime,
-                   FAKETIME_TIMESTAMP_FILE=self.clock,
-                   FAKETIME_NO_CACHE="1", FAKETIME_DONT_FAKE_MONOTONIC="1")
+        env.update(HOME=self.home, TZ="UTC", XDG_RUNTIME_DIR=self.runtime)
+        # The clock's variables; the library itself is preloaded by command().
+        env.update((k, v) for k, v in fake_clock_env(clock_file=self.clock).items()
+                   if k != "LD_PRELOAD")
         for k, v in changes.items():
             if v is None:
                 env.pop(k, None)
@@ -137,7 +139,8 @@ class User:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
     def run(self, args, uid=NOBODY, **env_changes):
-        return run(self.command(args, uid), cwd="/", env=self.env(**env_changes), timeout=60)
+        return run(self.command(args, uid), cwd="/", env=self.env(**env_changes),
+                   timeout=scaled(60))
 
 
 def log_of(directory):
@@ -161,7 +164,7 @@ class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         r = run([os.path.join(SOURCE, "scripts", "package.sh"), "--build-dir", PACKAGE_BUILD,
-                 "--jobs", JOBS], timeout=900)
+                 "--jobs", JOBS], timeout=scaled(900))
         if r.returncode != 0:
             raise AssertionError("scripts/package.sh failed:\n" + r.stderr.decode())
         debs = r.stdout.decode().split()
@@ -252,7 +255,7 @@ class PackageTest(unittest.TestCase):
 
     def test_lintian_finds_no_errors_or_warnings(self):
         r = run(["lintian", "--fail-on", "error,warning", "--display-level", ">=warning",
-                 self.deb], timeout=300)
+                 self.deb], timeout=scaled(300))
         tags = [l for l in r.stdout.decode().splitlines() if re.match(r"[EW]: ", l)]
         self.assertEqual(tags, [])
         self.assertEqual(r.returncode, 0, r.stdout.decode() + r.stderr.decode())
@@ -356,7 +359,7 @@ class PackageTest(unittest.TestCase):
 
     def stop(self, p):
         p.send_signal(signal.SIGTERM)
-        _, err = p.communicate(timeout=15)
+        _, err = p.communicate(timeout=scaled(15))
         self.assertEqual(p.returncode, 0, err.decode())
         return err
 
@@ -450,7 +453,7 @@ class PackageTest(unittest.TestCase):
         for name, env, uid, said, report_status in cases:
             with self.subTest(name):
                 p = self.start(uid=uid, **env)
-                _, err = p.communicate(timeout=15)
+                _, err = p.communicate(timeout=scaled(15))
                 self.assertEqual(p.returncode, 2)
                 for text in said:
                     self.assertIn(text, err.decode())
@@ -500,7 +503,7 @@ class PackageTest(unittest.TestCase):
             self.skipTest("hakarin is installed on this machine already")
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
         r = run(["apt-get", "install", "-y", "-qq", os.path.abspath(self.deb)], env=env,
-                timeout=900)
+                timeout=scaled(900))
         self.assertEqual(r.returncode, 0, r.stderr.decode())
         try:
             for rel in EXPECTED_FILES:

@@ -440,6 +440,36 @@ TEST_F(WindowsFileSystem, TempFilesAreNewDistinctAndBesideTheTarget) {
   EXPECT_NE(st.message().find("エラー 3"), std::string::npos) << st.message();
 }
 
+// A file the user chose to be written (CSVで保存), checked again by the save whatever the
+// dialog allowed: a read-only file and a folder are refused and stay; a plain file is replaced.
+TEST_F(WindowsFileSystem, ChosenFileThatMayNotBeReplacedIsRefusedAndStays) {
+  const auto chosen = folder_ / "hakarin-199802.csv";
+  WriteBytes(chosen, "old\r\n");
+  ASSERT_TRUE(::SetFileAttributesW(chosen.c_str(), FILE_ATTRIBUTE_READONLY));
+  const Status readOnly =
+      ReplaceFileContents(fs_, chosen, "a,b\r\n", Flush::kYes, FileOwner::kUserChosen);
+  EXPECT_FALSE(readOnly);
+  EXPECT_NE(readOnly.message().find("読み取り専用のファイルです"), std::string::npos)
+      << readOnly.message();
+  EXPECT_EQ(ReadBytes(chosen), "old\r\n");
+  EXPECT_NE(::GetFileAttributesW(chosen.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ListDir(folder_), "hakarin-199802.csv\n");
+
+  ASSERT_TRUE(::SetFileAttributesW(chosen.c_str(), FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(ReplaceFileContents(fs_, chosen, "a,b\r\n", Flush::kYes, FileOwner::kUserChosen));
+  EXPECT_EQ(ReadBytes(chosen), "a,b\r\n");
+
+  const auto folder = folder_ / "month.csv";
+  std::filesystem::create_directory(folder);
+  const Status isFolder =
+      ReplaceFileContents(fs_, folder, "a,b\r\n", Flush::kYes, FileOwner::kUserChosen);
+  EXPECT_FALSE(isFolder);
+  EXPECT_NE(isFolder.message().find("フォルダです"), std::string::npos) << isFolder.message();
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove(folder);
+  std::filesystem::remove(chosen);
+}
+
 TEST(WindowsProgramDirectory, IsTheExecutablesDirectoryWhateverTheCurrentOne) {
   const auto before = platform::ProgramDirectory();
   EXPECT_TRUE(std::filesystem::is_regular_file(before / "hakarin_platform_windows_tests.exe"))

@@ -7,7 +7,8 @@ things that cut a period of use short of its records:
                sleep from its start; PrepareForSleep(true) gives END, on the disk before
                the lock is let go; PrepareForSleep(false) gives START and a new lock.
                Ended while asleep with no wake seen: no END besides the sleep's. A
-               restarted logind is asked for a new lock at once.
+               restarted logind is asked for a new lock at once; one restarted while the
+               computer sleeps means it is awake: START.
                With --no-sleep-records there is no lock and neither record. A folder
                moved away while the program runs keeps that run's records through the
                sleeps, and a new copy in its place records its own.
@@ -34,10 +35,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import Desktop, wait_for  # noqa: E402
+from fake_clock import fake_clock_env  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
                         "logind_sleep.py")
 NOTE = ".hakarin-alive"
@@ -70,14 +72,9 @@ class Program:
         self.clock = os.path.join(self.dir, "clock")
         self.env = {k: v for k, v in (env or os.environ).items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.env.update(TZ="UTC", LD_PRELOAD=FAKETIME_LIB, FAKETIME_TIMESTAMP_FILE=self.clock,
-                        FAKETIME_DONT_FAKE_MONOTONIC="1", FAKETIME_NO_CACHE="1")
+        self.env.update(TZ="UTC", **fake_clock_env(clock_file=self.clock))
         if env is None:
             self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
-        # The clock that runs on through sleep follows the test's clock: the moves of the
-        # test's clock are time passing, never a clock set forward or back, unless a test
-        # gives that clock a file of its own (set_running_clock).
-        self.env["HAKARIN_TEST_RUNNING_CLOCK"] = self.clock
 
     def set_running_clock(self, stamp):
         """From now on the program's clock that runs on through sleep reads `stamp` (and
@@ -109,7 +106,7 @@ class Program:
 
     def stop(self, p):
         p.send_signal(signal.SIGTERM)
-        self.test.assertEqual(p.wait(timeout=30), 0, self.stderr(p))
+        self.test.assertEqual(p.wait(timeout=scaled(30)), 0, self.stderr(p))
 
     def log(self, month):
         try:
@@ -196,14 +193,58 @@ class UncleanEnd(unittest.TestCase):
             line("2026-01-20 09:00:00", 1), line("2026-01-20 09:00:00", 3),
             line("2026-01-20 10:00:00", 1), line("2026-01-20 10:00:00", 2)])
         self.assertIn("時計が戻されました", said)
-        # After the run: the note's moments lie after the next start's clock.
+        # After the run: the note's moments lie after the next start's clock. The END is
+        # never before its START, nor later than the clock allows.
         prog = Program(self)
         self.run_killed(prog, "2026-01-20 09:00:00", "2026-01-20 10:30:00")
         said = self.next_start(prog, "2026-01-20 08:00:00", 3)
         self.assertEqual(prog.log("202601"), [
-            line("2026-01-20 09:00:00", 1), line("2026-01-20 10:30:00", 3),
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 09:00:00", 3),
             line("2026-01-20 08:00:00", 1), line("2026-01-20 08:00:00", 2)])
-        self.assertIn("2026/01/20 10:30:00 を終了として記録しました", said)
+        self.assertIn("2026/01/20 10:30:00 が現在の時刻より後のため", said)
+
+    def test_last_moment_seen_after_the_clock(self):
+        # A clock set forward during the run, then back before the next start: far (no log
+        # of that year is made) or near (no END after the next START). The END is at the
+        # clock of the start that recovers it.
+        for seen in ("2099/12/31 23:59:59", "2026/02/04 03:00:00"):
+            with self.subTest(seen=seen):
+                prog = Program(self)
+                with open(os.path.join(prog.dir, "HK202602.dat"), "wb") as f:
+                    f.write(b"1\r\n" + line("2026-02-03 09:00:00", 1) + b"\r\n")
+                with open(os.path.join(prog.dir, NOTE), "wb") as f:
+                    f.write(("2026/02/03 09:00:00 %s\n" % seen).encode())
+                said = self.next_start(prog, "2026-02-03 18:03:00", 3, "202602")
+                self.assertEqual(prog.log("202602"), [
+                    line("2026-02-03 09:00:00", 1), line("2026-02-03 18:03:00", 3),
+                    line("2026-02-03 18:03:00", 1), line("2026-02-03 18:03:00", 2)])
+                self.assertEqual(sorted(n for n in os.listdir(prog.dir) if n.startswith("HK")),
+                                 ["HK202602.dat"])
+                self.assertIn(seen + " が現在の時刻より後のため", said)
+
+    def test_period_whose_log_cannot_be_read_gets_its_end_once_it_can(self):
+        # January's log is a folder at the next start: the START is not held back, the
+        # note of the January period goes on under its second name until a start that can
+        # read January's log records its END.
+        prog = Program(self)
+        self.run_killed(prog, "2026-01-31 22:00:00", "2026-01-31 23:55:00")
+        january = os.path.join(prog.dir, "HK202601.dat")
+        os.rename(january, january + ".away")
+        os.mkdir(january)
+        kept = os.path.join(prog.dir, ".hakarin-alive-kept")
+        said = self.next_start(prog, "2026-02-03 09:00:00", 1, "202602")
+        self.assertIn("HK202601.dat", said)
+        self.assertIn(".hakarin-alive-kept に残しました", said)
+        with open(kept, "rb") as f:
+            self.assertEqual(f.read(), note_of("2026-01-31 22:00:00", "2026-01-31 23:55:00"))
+        os.rmdir(january)
+        os.rename(january + ".away", january)
+        said = self.next_start(prog, "2026-02-03 10:00:00", 3, "202602")
+        self.assertEqual(prog.log("202601"), [line("2026-01-31 22:00:00", 1),
+                                              line("2026-01-31 23:55:00", 3)])
+        self.assertIn("2026/01/31 23:55:00 を終了として記録しました", said)
+        self.assertFalse(os.path.exists(kept))
+        self.assertIsNone(prog.note())
 
     def test_killed_between_its_note_and_its_start(self):
         # The note is renamed into place first, the log second: the kill lands between.
@@ -215,7 +256,7 @@ class UncleanEnd(unittest.TestCase):
                               "-e", "inject=%s:signal=KILL:error=EIO:when=2" % renames, prog.exe],
                              cwd="/", env=prog.env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-        p.wait(timeout=30)
+        p.wait(timeout=scaled(30))
         self.assertEqual(prog.note(), note_of("2026-01-20 09:00:00", "2026-01-20 09:00:00"))
         self.assertEqual(prog.log("202601"), [])
         said = self.next_start(prog, "2026-01-20 10:00:00", 1)
@@ -244,16 +285,21 @@ class UncleanEnd(unittest.TestCase):
         self.assertNotIn("終了として記録しました", said)
 
     def test_note_of_moments_no_run_had(self):
+        # Both forms of the note: the one-moment form the version before left, too.
         for start in ("0001/01/01 00:00:00", "1990/01/01 00:00:00"):
-            with self.subTest(start=start):
-                prog = Program(self)
-                with open(os.path.join(prog.dir, NOTE), "wb") as f:
-                    f.write(("%s %s\n" % (start, start)).encode())
-                said = self.next_start(prog, "2026-01-20 10:00:00", 1)
-                self.assertEqual(sorted(n for n in os.listdir(prog.dir) if n.startswith("HK")),
-                                 ["HK202601.dat"])
-                self.assertIn("記録がないため", said)
-                self.assertIsNone(prog.note())
+            for text in ("%s %s\n" % (start, start), "%s\n" % start):
+                with self.subTest(note=text):
+                    self.start_with_note_of_no_run(text)
+
+    def start_with_note_of_no_run(self, text):
+        prog = Program(self)
+        with open(os.path.join(prog.dir, NOTE), "wb") as f:
+            f.write(text.encode())
+        said = self.next_start(prog, "2026-01-20 10:00:00", 1)
+        self.assertEqual(sorted(n for n in os.listdir(prog.dir) if n.startswith("HK")),
+                         ["HK202601.dat"])
+        self.assertIn("記録がないため", said)
+        self.assertIsNone(prog.note())
 
     def test_what_is_not_a_regular_file_in_the_notes_place(self):
         cases = {
@@ -425,8 +471,8 @@ class Sleep(unittest.TestCase):
                     prog.stop(p)
                 else:
                     q = prog.start("--show", "quit")
-                    self.assertEqual(q.wait(timeout=30), 0, prog.stderr(q))
-                    self.assertEqual(p.wait(timeout=30), 0, prog.stderr(p))
+                    self.assertEqual(q.wait(timeout=scaled(30)), 0, prog.stderr(q))
+                    self.assertEqual(p.wait(timeout=scaled(30)), 0, prog.stderr(p))
                 self.assertEqual(prog.log("202601"), [line("2026-01-20 09:00:00", 1),
                                                       line("2026-01-20 12:10:00", 2)])
                 self.assertIsNone(prog.note())
@@ -451,6 +497,30 @@ class Sleep(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.inhibitors() == [lock]))
         prog.stop(p)
         self.assertEqual([l[-1:] for l in prog.log("202601")], [b"1", b"2", b"1", b"2"])
+
+    def test_logind_restarted_while_asleep_means_the_computer_runs(self):
+        # The wake is never told (logind crashed or was updated during the sleep): the
+        # logind that comes back runs on a computer that is awake, and its coming is the
+        # START; the period then ends as any other.
+        prog = self.prog
+        prog.set_clock("2026-01-20 09:00:00")
+        p = prog.start()
+        self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 1), prog.stderr(p))
+        prog.set_clock("2026-01-20 12:00:00")
+        self.prepare_for_sleep(True)
+        self.assertTrue(wait_for(lambda: self.inhibitors() == []), prog.stderr(p))
+        prog.set_clock("2026-01-20 13:30:00")
+        self.logind = self.desktop.restart_logind()
+        self.assertTrue(wait_for(lambda: len(prog.log("202601")) == 3), prog.stderr(p))
+        self.assertTrue(wait_for(lambda: len(self.inhibitors()) == 1), prog.stderr(p))
+        self.assertTrue(wait_for(lambda: prog.note() == note_of(
+            "2026-01-20 13:30:00", "2026-01-20 13:30:00")), prog.note())
+        prog.set_clock("2026-01-20 18:00:00")
+        prog.stop(p)
+        self.assertEqual(prog.log("202601"), [
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 12:00:00", 2),
+            line("2026-01-20 13:30:00", 1), line("2026-01-20 18:00:00", 2)])
+        self.assertIsNone(prog.note())
 
     def test_directory_moved_away_while_running_keeps_each_runs_records(self):
         # A portable copy updated by moving the old folder away and putting a new one in

@@ -30,7 +30,9 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import end_all  # noqa: E402
+from fake_clock import fake_clock_env  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 REPORT = os.environ["HAKARIN_REPORT_EXE"]
@@ -38,9 +40,8 @@ SYNCTHING = shutil.which("syncthing")
 IDENTITIES = os.path.join(HERE, "syncthing")
 NETNS_MARK = "HAKARIN_TEST_PRIVATE_NETNS"
 API_KEY = "hakarin-test-api-key"
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # Everything from the first engine's start to the merged report.
-BUDGET_S = 60
+BUDGET_S = scaled(60)
 
 
 def run_in_private_network():
@@ -80,7 +81,8 @@ def free_port():
 
 def device_id(home):
     out = subprocess.run([SYNCTHING, "serve", "--home=" + home, "--device-id"],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20, text=True)
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=scaled(20),
+                         text=True)
     return out.stdout.strip()
 
 
@@ -178,7 +180,7 @@ class Pc:
     def rest(self, method, path):
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.gui, path),
                                          method=method, headers={"X-API-Key": API_KEY})
-        with urllib.request.urlopen(request, timeout=5) as response:
+        with urllib.request.urlopen(request, timeout=scaled(5)) as response:
             body = response.read()
             return json.loads(body) if body.strip() else None
 
@@ -223,7 +225,7 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
         for p in self.procs:
             if p.poll() is None:
                 p.send_signal(signal.SIGTERM)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + scaled(10)
         for p in self.procs:
             try:
                 p.wait(max(0.1, deadline - time.monotonic()))
@@ -241,24 +243,21 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
             f.write(start)
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env.update(TZ="UTC", DBUS_SYSTEM_BUS_ADDRESS="disabled:", LD_PRELOAD=FAKETIME_LIB,
-                   FAKETIME_TIMESTAMP_FILE=clock, FAKETIME_NO_CACHE="1",
-                   FAKETIME_DONT_FAKE_MONOTONIC="1")
-        # The clock that runs on through sleep follows it: its move is time passing.
-        env["HAKARIN_TEST_RUNNING_CLOCK"] = clock
+        env.update(TZ="UTC", DBUS_SYSTEM_BUS_ADDRESS="disabled:",
+                   **fake_clock_env(clock_file=clock))
         p = subprocess.Popen([pc.exe], cwd="/", env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         self.procs.append(p)
         log = os.path.join(pc.data, "HK202601.dat")
         before = read(log) if os.path.exists(log) else b""
         wait_for(lambda: os.path.exists(log) and read(log) != before,
-                 time.monotonic() + 10, pc.name + "'s START")
+                 time.monotonic() + scaled(10), pc.name + "'s START")
         time.sleep(0.2)  # the event loop runs
         with open(clock, "w") as f:
             f.write(end)
         time.sleep(0.05)
         p.send_signal(signal.SIGTERM)
-        p.communicate(timeout=10)
+        p.communicate(timeout=scaled(10))
         self.assertEqual(p.returncode, 0)
 
     def test_two_pcs_one_month(self):
@@ -272,7 +271,7 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
             pc.start_engine(self.procs)
             self.logs.append(pc.log)
         wait_for(lambda: all(pc.rest("GET", "/rest/system/ping") for pc in (desk, laptop)),
-                 began + 20, "both engines answer:\n" + desk.engine_log())
+                 began + scaled(20), "both engines answer:\n" + desk.engine_log())
         wait_for(lambda: desk.rest("GET", "/rest/system/connections")["connections"]
                  [laptop.id]["connected"], deadline, "the engines connect")
 
@@ -309,11 +308,11 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
             args = [REPORT, "--dir", here.name + "=" + here.data,
                     "--dir", there.name + "=" + here.received_from(there)]
             csv = subprocess.run(args + ["--all", "--format", "csv", "202601"],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=scaled(10))
             self.assertEqual(csv.returncode, 0, csv.stderr)
             self.assertEqual(csv.stdout, expected, here.name)
             days = subprocess.run(args + ["--days", "--format", "json", "202601"],
-                                  stdout=subprocess.PIPE, timeout=10)
+                                  stdout=subprocess.PIPE, timeout=scaled(10))
             month = json.loads(days.stdout)
             self.assertEqual(month["totalMinutes"], 300 + 210)  # the rows add up to 570
             self.assertEqual([d["minutes"] for d in month["days"][4:7]], [300, 210, 0])

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "forms/controls.h"
 #include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
@@ -134,12 +135,13 @@ TEST_P(EachQtForm, EachControlIsTheWidgetItsDescriptionSays) {
         EXPECT_EQ(h, c.align == forms::Align::kTopLeft ? Qt::AlignLeft : Qt::AlignHCenter);
         EXPECT_EQ((l->alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter,
                   c.align == forms::Align::kMiddleCentre);
+        // (While enabled: a disabled label is drawn in the colour of disabled text.)
         if (c.text.kind == forms::Colour::Kind::kRgb) {
-          EXPECT_EQ(l->palette().color(QPalette::WindowText),
+          EXPECT_EQ(l->palette().color(QPalette::Active, QPalette::WindowText),
                     QColor(c.text.red, c.text.green, c.text.blue));
         } else {
-          EXPECT_EQ(l->palette().color(QPalette::WindowText),
-                    QApplication::palette().color(QPalette::WindowText));
+          EXPECT_EQ(l->palette().color(QPalette::Active, QPalette::WindowText),
+                    QApplication::palette().color(QPalette::Active, QPalette::WindowText));
         }
         if (c.fill && c.fill->kind == forms::Colour::Kind::kRgb) {
           EXPECT_EQ(l->palette().color(QPalette::Window),
@@ -295,6 +297,32 @@ TEST_F(QtFormTest, CentredOnTheScreenByTheOuterSize) {
   }
 }
 
+// The windows on a laptop's screen, in Qt's device-independent pixels: 1366 x 768 at 100 %,
+// and 1920 x 1080 at 150 % (1280 x 720), each with a task bar of 48 pixels at 100 % at the
+// bottom; the outer size the client area with the largest frame a window system draws.
+TEST_P(EachQtForm, OnALaptopsScreenItLiesInTheWorkAreaOrCentredOnTheScreen) {
+  struct Screen {
+    QRect screen;
+    QRect available;
+  };
+  const QSize outer =
+      QSize(qt::TwipsToPixels(form().clientWidth), qt::TwipsToPixels(form().clientHeight))
+          .grownBy({qt::TwipsToPixels(forms::kFrameEdgeTwips),
+                    qt::TwipsToPixels(forms::kFrameTopTwips),
+                    qt::TwipsToPixels(forms::kFrameEdgeTwips),
+                    qt::TwipsToPixels(forms::kFrameEdgeTwips)});
+  for (const Screen& s : {Screen{{0, 0, 1366, 768}, {0, 0, 1366, 720}},
+                          Screen{{0, 0, 1280, 720}, {0, 0, 1280, 672}}}) {
+    SCOPED_TRACE(s.screen.width());
+    const QRect placed(qt::CentredTopLeft(form().placement, s.screen, s.available, outer), outer);
+    EXPECT_TRUE(s.available.contains(placed)) << placed.x() << "," << placed.y();
+    const QRect& centre =
+        form().placement == forms::Placement::kCentredInWorkArea ? s.available : s.screen;
+    EXPECT_LE(std::abs((placed.left() - centre.left()) - (centre.right() - placed.right())), 1);
+    EXPECT_LE(std::abs((placed.top() - centre.top()) - (centre.bottom() - placed.bottom())), 1);
+  }
+}
+
 TEST_F(QtFormTest, TheReportShowsItselfWithoutTakingTheFocus) {
   WriteLog("202601", JanuaryPairs(1));
   window = qt::OpenForm(forms::FormJoho::kName, module, nullptr, boxes.Function());
@@ -428,13 +456,102 @@ TEST_F(QtFormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt
     Settle();
     EXPECT_TRUE(window.isNull());
   }
-  // Esc in the options dialog, which describes no button for it: it stays.
-  OpenQt(forms::FormOption::kName);
-  QWidget* focused = Activated(*window);
-  EXPECT_TRUE(HasFocus(*window, "combTani"));
-  QTest::keyClick(focused, Qt::Key_Escape);
+  // Keys that are no command of it leave it open.
+  OpenQt(forms::FormVersion::kName);
+  QTest::keyClick(Activated(*window), Qt::Key_A);
   Settle();
   EXPECT_FALSE(window.isNull());
+}
+
+TEST_F(QtFormTest, EscPressesCancelOrClosesTheWindowAsItsCloseButton) {
+  WriteLog("202601", JanuaryPairs(1));
+  for (const char* name :
+       {forms::FormOption::kName, forms::FormJoho::kName, forms::FormDays::kName}) {
+    SCOPED_TRACE(name);
+    WriteSettings("15,1,1,1");
+    const std::string settings = test::ReadBytes(SettingsPath());
+    const bool options = std::string_view(name) == forms::FormOption::kName;
+    OpenQt(name);
+    window->SetText(options ? "combTani" : "combnen", "7");
+    Activated(*window);
+    window->control(options ? "comdok" : "comdHyoji")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(test::ReadBytes(SettingsPath()), settings);  // nothing saved
+  }
+}
+
+TEST_F(QtFormTest, EnterInTheYearOrMonthBoxPressesRedisplay) {
+  WriteLog("202601", JanuaryPairs(1));
+  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+    for (const char* box : {"combnen", "combtuki"}) {
+      SCOPED_TRACE(std::string(name) + " " + box);
+      OpenQt(name);
+      boxes.asked.clear();
+      // A month without a log: 再表示 asks the box that says so.
+      window->SetText("combnen", "1999");
+      Activated(*window);
+      window->control(box)->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      ASSERT_EQ(boxes.asked.size(), 1u);
+      EXPECT_EQ(boxes.asked[0], forms::NoDataMessage());
+      delete window.data();
+    }
+  }
+}
+
+TEST_F(QtFormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
+  WriteLog("202601", JanuaryPairs(1));
+  struct Case {
+    const char* form;
+    const char* from;  // the tab stop before the box
+    const char* box;
+    const char* typed;
+  };
+  for (const Case c : {Case{forms::FormOption::kName, "chekAway", "combTani", "45"},
+                       Case{forms::FormJoho::kName, "comdtojiru", "combnen", "2024"},
+                       Case{forms::FormDays::kName, "comdtojiru", "combnen", "2024"}}) {
+    SCOPED_TRACE(c.form);
+    OpenQt(c.form);
+    Activated(*window);
+    window->control(c.from)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(HasFocus(*window, c.box));
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    EXPECT_EQ(window->Text(c.box), c.typed);
+    delete window.data();
+  }
+}
+
+TEST_F(QtFormTest, TheAwayMinutesLabelsAreDrawnDisabledWhileTheirBoxIs) {
+  OpenQt(forms::FormOption::kName);
+  ASSERT_FALSE(window->IsChecked("chekAway"));
+  for (const char* label : {"lablAway", "lablAwayFun"}) {
+    QWidget* l = window->control(label);
+    EXPECT_FALSE(l->isEnabled()) << label;
+    EXPECT_NE(l->palette().color(QPalette::Disabled, QPalette::WindowText),
+              l->palette().color(QPalette::Active, QPalette::WindowText));
+  }
+  Widget<QCheckBox>("chekAway")->click();
+  for (const char* label : {"lablAway", "lablAwayFun"})
+    EXPECT_TRUE(window->control(label)->isEnabled()) << label;
+}
+
+TEST(FormLabels, ALabelOfItsOwnColourIsDrawnInTheDisabledColourWhileDisabled) {
+  test::WithApp app;
+  QWidget parent;
+  forms::FormDescription f;
+  f.name = "formlabel";
+  f.clientWidth = 1500;
+  f.clientHeight = 600;
+  forms::Control magenta = forms::Label("lablColour", {0, 0, 1500, 255}, "Ver0.3");
+  magenta.text = forms::Colour::Rgb(255, 0, 255);
+  f.controls = {magenta};
+  qt::FormWidget w(f, &parent);
+  const QPalette p = w.control("lablColour")->palette();
+  EXPECT_EQ(p.color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 255));
+  EXPECT_NE(p.color(QPalette::Disabled, QPalette::WindowText), QColor(255, 0, 255));
 }
 
 TEST_F(QtFormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {

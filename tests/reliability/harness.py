@@ -12,17 +12,21 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from fake_clock import fake_clock_env  # noqa: E402
 
 # A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes (k: 1 START,
 # 2 END, 3 an END recovered at the next start).
 RECORD_RE = re.compile(rb'"\d{4}/\d{2}/\d{2}",[1-7],"\d{2}:\d{2}:\d{2}",[123]\r\n')
 RECORD_BYTES = 29
 # What the rewrite leaves beside the log when it is killed before its rename.
-STRAY_RE = re.compile(r"^\.(HK\d{6}\.dat|HK\.ini|\.hakarin-alive)\.hakarin-[0-9a-f]{16}$")
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+STRAY_RE = re.compile(
+    r"^\.(HK\d{6}\.dat|HK\.ini|\.hakarin-alive|\.hakarin-alive-kept)\.hakarin-[0-9a-f]{16}$")
 MARCH_2026 = datetime.datetime(2026, 3, 1)
 
 
@@ -63,19 +67,23 @@ def moment_of(line):
                                       "%Y/%m/%d %H:%M:%S")
 
 
-def recovered_end(directory, on_disk):
-    """The END (kind 3) that the next start of the program in `directory` records for the
-    run before, as a list of its record line, or an empty list. The alive note names the
-    period by its START and the last moment seen: its END is recorded when the log holds
-    that START with no END saved after it, at the later of the two moments. (A note of the
-    one moment of the version before: at that moment, unless the last record on disk lies
-    after it or is an end at its very moment.)"""
+def recovered_end(directory, on_disk, now=None):
+    """The END (kind 3) that the next start of the program in `directory`, at the clock
+    `now` (later than every moment, when not given), records for the run before, as a list
+    of its record line, or an empty list. The alive note names the period by its START and
+    the last moment seen: its END is recorded when the log holds that START with no END
+    saved after it, at the later of the START and the earlier of the last moment seen and
+    `now`. (A note of the one moment of the version before: at that moment, unless it lies
+    after `now`, the month has no log (`on_disk` is the log of the month the runs are in),
+    or the last record on disk lies after it or is an end at its very moment.)"""
     note = read_bytes(os.path.join(directory, ".hakarin-alive"))
     if note is None:
         return []
     moments = note.decode().split()
     if len(moments) == 2:
         seen = datetime.datetime.strptime(" ".join(moments), "%Y/%m/%d %H:%M:%S")
+        if not on_disk or (now is not None and seen > now):
+            return []
         if on_disk:
             last = on_disk[-1]
             at = moment_of(last)
@@ -90,7 +98,7 @@ def recovered_end(directory, on_disk):
     after = starts[-1] + 1
     if after < len(on_disk) and on_disk[after][26:27] != b"1":
         return []
-    return [record_line(max(start, seen), 3)]
+    return [record_line(max(start, seen if now is None else min(seen, now)), 3)]
 
 
 def assert_every_start_ended(test, records, open_last=False, what=""):
@@ -120,10 +128,7 @@ def headless_env(fake_time=None):
     # Never the computer's own logind: the program takes a sleep lock from the system bus.
     env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
     if fake_time is not None:
-        env["LD_PRELOAD"] = FAKETIME_LIB
-        env["FAKETIME"] = fake_time.strftime("%Y-%m-%d %H:%M:%S")
-        env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
-        env["FAKETIME_NO_CACHE"] = "1"
+        env.update(fake_clock_env(at=fake_time))
     return env
 
 

@@ -24,7 +24,9 @@ import subprocess
 import tempfile
 import time
 
-WAIT = 30.0  # seconds; nothing here takes more than a fraction of that
+from deadlines import scaled
+
+WAIT = scaled(30.0)  # seconds; nothing here takes more than a fraction of that
 
 # The services a test's session bus starts when asked for them.
 SERVICES = ("/usr/share/dbus-1/services/org.xfce.Xfconf.service",)
@@ -339,8 +341,20 @@ class Desktop:
         self.start(["openbox"], env=env)
         return self.start(["lxqt-panel"], env=env, log="lxqt-panel")
 
-    def start_openbox(self):
-        return self.start(["openbox"])
+    def start_openbox(self, margins=None):
+        """openbox; with `margins` (top, bottom, left, right) its work area leaves that much
+        of the screen's edges to bars, as a task bar does."""
+        if margins is None:
+            return self.start(["openbox"])
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            rc = f.read()
+        for edge, pixels in zip(("top", "bottom", "left", "right"), margins):
+            rc = re.sub(r"(<margins>.*?<%s>)0(</%s>)" % (edge, edge), r"\g<1>%d\g<2>" % pixels,
+                        rc, count=1, flags=re.S)
+        config = os.path.join(self.root, "openbox-rc.xml")
+        with open(config, "w") as f:
+            f.write(rc)
+        return self.start(["openbox", "--config-file", config])
 
     def start_kwin(self):
         """KWin, Plasma's window manager, on the X display, with its Breeze frames and
@@ -499,6 +513,13 @@ class X11:
         """Whether an EWMH window manager manages the display."""
         out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)
         return "window id" in out
+
+    def work_area(self):
+        """The work area (x, y, width, height) the window manager gives (_NET_WORKAREA), or
+        None."""
+        out = run(["xprop", "-root", "_NET_WORKAREA"], self.env, check=False)
+        values = re.findall(r"\d+", out.split("=", 1)[-1]) if "=" in out else []
+        return tuple(int(v) for v in values[:4]) if len(values) >= 4 else None
 
     def active_window(self):
         """The window the window manager has focused (_NET_ACTIVE_WINDOW), or None."""

@@ -381,5 +381,61 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
       << unreadable.err;
 }
 
+// The same directory reached twice, by a link or from --dirs over a parent that holds a
+// link to it, is read once under its first name: each row once, and stderr says so.
+TEST_F(SeveralPcsTest, TheSameDirectoryTwiceIsReadOnce) {
+  TempDir root;
+  const std::string log = "2\r\n" + Rec(5, "08:00", 1) + Rec(5, "09:00", 2);
+  const std::filesystem::path sync = root / "Sync";
+  for (const char* dir : {"desk", "laptop"}) {
+    std::filesystem::create_directories(sync / dir);
+    WriteBytes(sync / dir / "HK202601.dat", "2\r\n" + Rec(dir[0] == 'd' ? 5 : 6, "08:00", 1) +
+                                                Rec(dir[0] == 'd' ? 5 : 6, "09:00", 2));
+  }
+  std::error_code ec;
+  std::filesystem::create_directory_symlink("desk", sync / "desk-link", ec);
+  if (ec)
+    GTEST_SKIP() << "no link to a directory can be made here: " << ec.message();
+  std::filesystem::create_directory_symlink(sync / "laptop", root / "laptop-link");
+  struct Case {
+    const char* title;
+    Args dirs;
+    std::vector<std::string> pcs;  // as the JSON lists them; none: one directory's output
+    std::string told;              // the path read a second time
+  };
+  const Case cases[] = {
+      {"a link to the one directory given",
+       {"--dir", (sync / "desk").string(), "--dir", (sync / "desk-link").string()},
+       {},
+       (sync / "desk-link").string() + " は " + (sync / "desk").string()},
+      {"the directory by a link and by its own name among others",
+       {"--dir", "ノート=" + (root / "laptop-link").string(), "--dir", (sync / "desk").string(),
+        "--dir", (sync / "laptop" / ".").string()},
+       {"ノート", "desk"},
+       (sync / "laptop" / ".").string() + " は " + (root / "laptop-link").string()},
+      {"--dirs over a parent that holds a link to one of its PCs",
+       {"--dirs", sync.string()},
+       {"desk", "laptop"},
+       (sync / "desk-link").string() + " は " + (sync / "desk").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Args args = c.dirs;
+    args.insert(args.end(), {"--all", "--format", "json", "202601"});
+    const ProgramRun run = Report(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(c.told + " と同じディレクトリです。一度だけ、PC "), std::string::npos)
+        << run.err;
+    const json doc = ParseJson(run.out);
+    if (c.pcs.empty()) {
+      EXPECT_FALSE(doc.contains("pcs")) << run.out;
+      EXPECT_EQ(doc["totalMinutes"], 60);
+    } else {
+      EXPECT_EQ(doc["pcs"], json(c.pcs));
+      EXPECT_EQ(doc["totalMinutes"], 120);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hakarin

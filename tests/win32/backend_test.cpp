@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "forms/controls.h"
 #include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
@@ -189,7 +190,9 @@ TEST_P(EachW32Form, ColoursAreTheDescribedOnes) {
     const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(window->hwnd(), WM_CTLCOLORSTATIC,
                                                                reinterpret_cast<WPARAM>(dc),
                                                                reinterpret_cast<LPARAM>(Of(c))));
-    const COLORREF text = c.text.kind == forms::Colour::Kind::kRgb
+    // A disabled label (the away minutes' while they are off) in the colour of disabled text.
+    const COLORREF text = !::IsWindowEnabled(Of(c)) ? ::GetSysColor(COLOR_GRAYTEXT)
+                          : c.text.kind == forms::Colour::Kind::kRgb
                               ? RGB(c.text.red, c.text.green, c.text.blue)
                               : ::GetSysColor(COLOR_WINDOWTEXT);
     EXPECT_EQ(::GetTextColor(dc), text);
@@ -255,13 +258,65 @@ TEST_F(Win32FormTest, TabAndTheArrowKeysMoveTheFocusAsInADialog) {
             w.control("optnStaSute"));  // round within the frame
 }
 
-TEST_P(EachW32Form, CentredOnTheScreenByTheOuterSize) {
+TEST_P(EachW32Form, CentredByTheOuterSizeOnTheScreenOrInTheWorkArea) {
   RECT outer{};
   ::GetWindowRect(window->hwnd(), &outer);
-  EXPECT_EQ(outer.left, forms::CentredOffsetPixels(::GetSystemMetrics(SM_CXSCREEN),
-                                                   outer.right - outer.left, tray.TwipsPerPixel()));
-  EXPECT_EQ(outer.top, forms::CentredOffsetPixels(::GetSystemMetrics(SM_CYSCREEN),
-                                                  outer.bottom - outer.top, tray.TwipsPerPixel()));
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const forms::PixelPoint at = forms::PlaceWindow(
+      form().placement, {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
+      {work.left, work.top, work.right - work.left, work.bottom - work.top},
+      outer.right - outer.left, outer.bottom - outer.top, tray.TwipsPerPixel());
+  EXPECT_EQ(outer.left, at.x);
+  EXPECT_EQ(outer.top, at.y);
+  if (form().placement == forms::Placement::kCentredOnScreen) {
+    EXPECT_EQ(outer.left,
+              forms::CentredOffsetPixels(::GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left,
+                                         tray.TwipsPerPixel()));
+    EXPECT_EQ(outer.top,
+              forms::CentredOffsetPixels(::GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top,
+                                         tray.TwipsPerPixel()));
+  }
+}
+
+// The windows on a laptop's screen: 1366 x 768 at 96 dots per inch, and 1920 x 1080 at 144,
+// each with a task bar of 48 pixels at 100 % at the bottom. Wine has no task bar, so the
+// windows' frames are those Windows draws at that resolution (AdjustWindowRectExForDpi)
+// around the client area the description gives, and the place the one the window takes.
+TEST_P(EachW32Form, OnALaptopsScreenItLiesInTheWorkAreaOrCentredOnTheScreen) {
+  struct Screen {
+    forms::PixelRect screen;
+    forms::PixelRect work;
+    UINT dpi;
+  };
+  const HWND h = window->hwnd();
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(h, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(h, GWL_EXSTYLE));
+  for (const Screen& s : {Screen{{0, 0, 1366, 768}, {0, 0, 1366, 720}, 96},
+                          Screen{{0, 0, 1920, 1080}, {0, 0, 1920, 1008}, 144}}) {
+    SCOPED_TRACE(s.dpi);
+    const double tpp = 1440.0 / s.dpi;
+    RECT r{0, 0, forms::TwipsToPixels(form().clientWidth, tpp),
+           forms::TwipsToPixels(form().clientHeight, tpp)};
+    ASSERT_TRUE(::AdjustWindowRectExForDpi(&r, style, FALSE, exStyle, s.dpi));
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const forms::PixelPoint at =
+        forms::PlaceWindow(form().placement, s.screen, s.work, width, height, tpp);
+    if (form().placement == forms::Placement::kCentredOnScreen) {
+      EXPECT_EQ(at.x, forms::CentredOffsetPixels(s.screen.width, width, tpp));
+      EXPECT_EQ(at.y, forms::CentredOffsetPixels(s.screen.height, height, tpp));
+    }
+    // Whole inside the work area, title bar and buttons included, and in its middle.
+    EXPECT_GE(at.x, s.work.left);
+    EXPECT_GE(at.y, s.work.top);
+    EXPECT_LE(at.x + width, s.work.left + s.work.width) << width;
+    EXPECT_LE(at.y + height, s.work.top + s.work.height) << height;
+    if (form().placement == forms::Placement::kCentredInWorkArea) {
+      EXPECT_LE(std::abs((at.x - s.work.left) - (s.work.left + s.work.width - at.x - width)), 1);
+      EXPECT_LE(std::abs((at.y - s.work.top) - (s.work.top + s.work.height - at.y - height)), 1);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
@@ -346,13 +401,100 @@ TEST_F(Win32FormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClose
   EXPECT_EQ(tray.Find(forms::FormVersion::kName), &w);
 }
 
-TEST_F(Win32FormTest, TheOptionsDialogOpensWithTheFocusOnTheUnitBoxAndEscDoesNothing) {
+TEST_F(Win32FormTest, TheOptionsDialogOpensWithTheFocusOnTheUnitBox) {
   win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
   tray.ProcessPendingEvents();
   HWND focused = ::GetFocus();
   EXPECT_TRUE(focused == w.control("combTani") || ::IsChild(w.control("combTani"), focused));
-  PressKey(tray, VK_ESCAPE);
-  EXPECT_EQ(tray.Find(forms::FormOption::kName), &w);
+}
+
+// Gives the window `w` the keyboard focus at its control `name` (the edit field of a combo
+// box), as a click on it would.
+void FocusOn(win32::TrayWindowW32& tray, win32::FormWindowW32& w, const char* name) {
+  ::SetForegroundWindow(w.hwnd());
+  ::SetActiveWindow(w.hwnd());
+  tray.ProcessPendingEvents();
+  ::SetFocus(w.control(name));
+  tray.ProcessPendingEvents();
+}
+
+TEST_F(Win32FormTest, EscPressesCancelOrClosesTheWindowAsItsCloseButton) {
+  for (const char* name :
+       {forms::FormOption::kName, forms::FormJoho::kName, forms::FormDays::kName}) {
+    SCOPED_TRACE(name);
+    WriteSettings("15,1,1,1");
+    const std::string settings = test::ReadBytes(SettingsPath());
+    win32::FormWindowW32& w = OpenW32(name);
+    w.SetText(forms::FormOption::kName == std::string_view(name) ? "combTani" : "combnen", "7");
+    FocusOn(tray, w, forms::FormOption::kName == std::string_view(name) ? "comdok" : "comdHyoji");
+    PressKey(tray, VK_ESCAPE);
+    EXPECT_EQ(tray.Find(name), nullptr);
+    EXPECT_EQ(test::ReadBytes(SettingsPath()), settings);  // nothing saved
+  }
+}
+
+TEST_F(Win32FormTest, EnterInTheYearOrMonthBoxPressesRedisplay) {
+  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+    for (const char* box : {"combnen", "combtuki"}) {
+      SCOPED_TRACE(std::string(name) + " " + box);
+      win32::FormWindowW32& w = OpenW32(name);
+      boxes.asked.clear();
+      // A month without a log: 再表示 asks the box that says so.
+      w.SetText("combnen", "1999");
+      FocusOn(tray, w, box);
+      PressKey(tray, VK_RETURN);
+      ASSERT_EQ(boxes.asked.size(), 1u);
+      EXPECT_EQ(boxes.asked[0], forms::NoDataMessage());
+      w.Unload();
+      tray.ProcessPendingEvents();
+    }
+  }
+}
+
+TEST_F(Win32FormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
+  struct Case {
+    const char* form;
+    const char* from;  // the tab stop before the box
+    const char* box;
+    const wchar_t* typed;
+  };
+  for (const Case c : {Case{forms::FormOption::kName, "chekAway", "combTani", L"45"},
+                       Case{forms::FormJoho::kName, "comdtojiru", "combnen", L"2024"},
+                       Case{forms::FormDays::kName, "comdtojiru", "combnen", L"2024"}}) {
+    SCOPED_TRACE(c.form);
+    win32::FormWindowW32& w = OpenW32(c.form);
+    FocusOn(tray, w, c.from);
+    PressKey(tray, VK_TAB);
+    HWND edit = ::GetFocus();
+    ASSERT_TRUE(::IsChild(w.control(c.box), edit));
+    for (const wchar_t* ch = c.typed; *ch != 0; ++ch)
+      ::PostMessageW(edit, WM_CHAR, *ch, 1);
+    tray.ProcessPendingEvents();
+    EXPECT_EQ(w.Text(c.box), win32::Utf8(c.typed));
+    w.Unload();
+    tray.ProcessPendingEvents();
+  }
+}
+
+TEST_F(Win32FormTest, TheAwayMinutesLabelsAreDrawnDisabledWhileTheirBoxIs) {
+  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  const auto textColour = [&](const char* label) {
+    ::SendMessageW(w.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(w.control(label)));
+    return ::GetTextColor(dc);
+  };
+  ASSERT_FALSE(w.IsChecked("chekAway"));
+  for (const char* label : {"lablAway", "lablAwayFun"}) {
+    EXPECT_FALSE(::IsWindowEnabled(w.control(label))) << label;
+    EXPECT_EQ(textColour(label), ::GetSysColor(COLOR_GRAYTEXT)) << label;
+  }
+  ::SendMessageW(w.control("chekAway"), BM_CLICK, 0, 0);
+  for (const char* label : {"lablAway", "lablAwayFun"}) {
+    EXPECT_TRUE(::IsWindowEnabled(w.control(label))) << label;
+    EXPECT_EQ(textColour(label), ::GetSysColor(COLOR_WINDOWTEXT)) << label;
+  }
+  ::DeleteDC(dc);
 }
 
 TEST_F(Win32FormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
@@ -420,6 +562,90 @@ TEST_F(Win32FormTest, AWindowAboveTheReportStaysOnTopNoLongerOnceTheReportCloses
     EXPECT_FALSE(onTop(OpenW32(name).hwnd()));
     tray.Find(name)->Unload();
     tray.ProcessPendingEvents();
+  }
+}
+
+TEST_F(Win32FormTest, AWindowOfTheProgramsOwnDesignIsCentredInTheWorkArea) {
+  // A task bar of 100 pixels at the top of the screen, as the system would tell it.
+  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  RECT work = screen;
+  work.top += 100;
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0));
+  RECT told{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &told, 0);
+  ASSERT_TRUE(::EqualRect(&told, &work));
+  const auto top = [this](const char* name) {
+    RECT outer{};
+    ::GetWindowRect(OpenW32(name).hwnd(), &outer);
+    return std::pair{outer.top, outer.bottom};
+  };
+  const auto [daysTop, daysBottom] = top(forms::FormDays::kName);
+  const auto [reportTop, reportBottom] = top(forms::FormJoho::kName);
+  ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &screen, 0);
+  EXPECT_LE(std::abs((daysTop - work.top) - (work.bottom - daysBottom)), 1);
+  // The report, as first made, on the whole screen.
+  EXPECT_LE(std::abs(reportTop - (screen.bottom - reportBottom)), 1);
+}
+
+// A frame of three options with none selected, between two buttons: its options are made
+// as tab stops, and none has been selected or cleared (which Wine's option buttons answer
+// by setting or taking their own tab stop).
+forms::FormDescription FrameBetweenButtons() {
+  forms::FormDescription f;
+  f.name = "formframe";
+  f.caption = "frame";
+  f.clientWidth = 3000;
+  f.clientHeight = 1500;
+  f.controls = {
+      forms::Button("before", {120, 120, 1095, 375}, "before"),
+      forms::Frame("fram", {120, 600, 2700, 615}),
+      forms::Option("fram", "optnA", {120, 240, 600, 255}, "A"),
+      forms::Option("fram", "optnB", {840, 240, 600, 255}, "B"),
+      forms::Option("fram", "optnC", {1560, 240, 600, 255}, "C"),
+      forms::Button("after", {1320, 120, 1095, 375}, "after"),
+  };
+  f.tabOrder = {"before", "optnA", "optnB", "optnC", "after"};
+  return f;
+}
+
+TEST_F(Win32FormTest, TabStopsOnceInAFrameWhoseOptionsWereNeverSelected) {
+  const forms::FormDescription description = FrameBetweenButtons();
+  win32::FormWindowW32 w(description, tray);
+  ::ShowWindow(w.hwnd(), SW_SHOW);
+  std::vector<HWND> stops;
+  HWND h = w.control("before");
+  do {
+    stops.push_back(h);
+    h = ::GetNextDlgTabItem(w.hwnd(), h, FALSE);
+  } while (h != nullptr && h != w.control("before") && stops.size() < 10);
+  const std::vector<HWND> expected = {w.control("before"), w.control("optnA"), w.control("after")};
+  EXPECT_EQ(stops, expected);
+}
+
+// What a message box answers whose window goes before it is answered, as it does when the
+// program ends while the box is open: the answer that changes nothing.
+HWND boxOwner = nullptr;
+void CALLBACK DestroyBoxOwner(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  ::DestroyWindow(boxOwner);
+}
+
+TEST_F(Win32FormTest, ABoxWhoseWindowGoesUnansweredAnswersWhatChangesNothing) {
+  tray.setMessageBox({});  // the system's own boxes
+  struct Case {
+    std::uint32_t flags;
+    forms::BoxAnswer answer;
+  };
+  for (const Case c : {Case{forms::kMbYesNo | forms::kMbIconQuestion, forms::BoxAnswer::kNo},
+                       Case{forms::kMbYesNoCancel, forms::BoxAnswer::kCancel},
+                       Case{forms::kMbOk, forms::BoxAnswer::kOk}}) {
+    SCOPED_TRACE(c.flags);
+    boxOwner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(boxOwner, nullptr);
+    ::SetTimer(nullptr, 0, 300, &DestroyBoxOwner);
+    EXPECT_EQ(tray.ShowBox(boxOwner, {"終了しますか？", c.flags}), c.answer);
+    EXPECT_FALSE(::IsWindow(boxOwner));
   }
 }
 

@@ -24,6 +24,7 @@
 #include "report/month.h"
 #include "tests/support/run_program.h"
 #include "tests/win32/driver.h"
+#include "tests/win32/file_version.h"
 #include "win32/text.h"
 
 namespace hakarin {
@@ -698,13 +699,50 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   const forms::FormDescription& d = forms::FormVersionDescription();
   EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablversion")),
             forms::WithLineBreaks(forms::VersionText(forms::BuildAuthorInfo()), "\r\n"));
-  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver0.3");
+  // The version the file's properties show, its first two numbers (the project's).
+  const auto version = test::ReadFileVersion(program.exe());
+  ASSERT_TRUE(version.has_value());
+  const std::string& numbers = version->numbers;
+  const std::string shown = numbers.substr(0, numbers.find('.', numbers.find('.') + 1));
+  EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver" + shown) << numbers;
   // A title bar alone: no close box.
   EXPECT_EQ(::GetWindowLongPtrW(about, GWL_STYLE) & WS_SYSMENU, 0);
   test::Screenshot(about, "win32-about");
   test::Press(test::ControlOf(about, d, "cmndOk"));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); }));
   EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramTest, AWindowOpenedFromTheTrayTakesTheKeyboardFocusButTheReport) {
+  StartRecording();
+  struct Opened {
+    int item;
+    const std::wstring* title;
+  };
+  for (const Opened o : {Opened{kMenuOptions, &kOptionsTitle}, Opened{kMenuDays, &kDaysTitle},
+                         Opened{kMenuAbout, &kAboutTitle}}) {
+    SCOPED_TRACE(win32::Utf8(*o.title));
+    program.Choose(o.item);
+    HWND w = WaitForWindow(*o.title);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(WaitUntil([w] { return ::GetForegroundWindow() == w; }));
+    // The keyboard's focus on one of its controls: what is typed goes there.
+    const auto focused = [w] {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &info) &&
+             info.hwndFocus != nullptr && ::IsChild(w, info.hwndFocus);
+    };
+    EXPECT_TRUE(WaitUntil(focused));
+    ::PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([w] { return !::IsWindow(w); }));
+  }
+  // The report opens topmost without taking the focus from where it is.
+  program.IconCallback(WM_LBUTTONDBLCLK);
+  HWND report = WaitForWindow(kReportTitle);
+  ASSERT_NE(report, nullptr);
+  ::Sleep(500);
+  EXPECT_NE(::GetForegroundWindow(), report);
 }
 
 TEST_F(ProgramTest, TheShutDownQuestionsNoAndCancelDoNothing) {
@@ -806,6 +844,20 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   const std::string rows = report({"--all", "--format", "csv", "--bom"});
   const std::string totals = report({"--days", "--format", "csv"});
   EXPECT_EQ(test::ReadBytes(saved), rows + "\r\n" + totals);
+
+  // Over a read-only file (the dialog refuses one, but the file may have become read-only
+  // since): refused with a box, and the file stays as it was.
+  ASSERT_TRUE(::SetFileAttributesW(saved.c_str(), FILE_ATTRIBUTE_READONLY));
+  test::Press(test::ControlOf(days, d, forms::FormDays::kSaveButton));
+  const Box refused = WaitForBox();
+  ASSERT_NE(refused.hwnd, nullptr) << "no box";
+  EXPECT_EQ(refused.prompt.rfind("CSVファイルを保存できませんでした。", 0), 0u) << refused.prompt;
+  EXPECT_NE(refused.prompt.find("読み取り専用のファイルです"), std::string::npos) << refused.prompt;
+  refused.Answer(IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(refused.hwnd); }));
+  EXPECT_EQ(test::ReadBytes(saved), rows + "\r\n" + totals);
+  EXPECT_NE(::GetFileAttributesW(saved.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  ::SetFileAttributesW(saved.c_str(), FILE_ATTRIBUTE_NORMAL);
 
   // Opened again while the report stays on top, it comes above the report, and gives that
   // up when the report closes.
