@@ -26,6 +26,10 @@ show how they grow:
 
   bench/whole_process.py [--build build-test] [--runs 15] [--idle 30] [--alive 10]
                          [--programs-in DIR] [--parts ...] [--wine-build build-win]
+                         [--before OTHER_BUILD]
+
+With --before, the start-up figures of the hakarin of OTHER_BUILD (such as the last
+commit's) are measured beside, one run of each program after the other.
 
 The build directory needs hakarin, hakarin-report, tests/record_driver, bench/min_tray and
 bench/whole_process_baseline (cmake --build build-test --target hakarin hakarin-report
@@ -104,11 +108,12 @@ class Program:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def start_xvfb():
-    """Xvfb on a display number it picks itself: the process and the display's name."""
+def start_xvfb(options=()):
+    """Xvfb on a display number it picks itself, with `options` besides: the process and
+    the display's name."""
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(w,),
+                             "-nolisten", "tcp", *options], pass_fds=(w,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     data = b""
@@ -171,27 +176,42 @@ def headless_env():
     return env
 
 
-def time_to_file(prog, runs):
-    out = []
+def one_time_to_file(prog):
+    t0 = time.monotonic()
+    p = prog.start(headless_env())
+    wait_for(lambda: os.path.exists(prog.started_file()))
+    elapsed = time.monotonic() - t0
+    stop(p)
+    return elapsed
+
+
+def one_time_to_icon(prog, display, cls):
+    t0 = time.monotonic()
+    p = prog.start(display.env)
+    wait_for(lambda: display.icon_of(cls), step=0)
+    elapsed = time.monotonic() - t0
+    stop(p)
+    wait_for(lambda: not display.icon_of(cls), step=0.01)
+    return elapsed
+
+
+def alternated(measures, runs):
+    """Median milliseconds of each of `measures` (functions of no argument giving seconds),
+    run in turn, one run of each after the other, so that a change of the machine's load
+    falls on all of them alike."""
+    out = [[] for _ in measures]
     for _ in range(runs):
-        t0 = time.monotonic()
-        p = prog.start(headless_env())
-        wait_for(lambda: os.path.exists(prog.started_file()))
-        out.append(time.monotonic() - t0)
-        stop(p)
-    return statistics.median(out) * 1000
+        for times, measure in zip(out, measures):
+            times.append(measure())
+    return [statistics.median(t) * 1000 for t in out]
+
+
+def time_to_file(prog, runs):
+    return alternated([lambda: one_time_to_file(prog)], runs)[0]
 
 
 def time_to_icon(prog, display, cls, runs):
-    out = []
-    for _ in range(runs):
-        t0 = time.monotonic()
-        p = prog.start(display.env)
-        wait_for(lambda: display.icon_of(cls), step=0)
-        out.append(time.monotonic() - t0)
-        stop(p)
-        wait_for(lambda: not display.icon_of(cls), step=0.01)
-    return statistics.median(out) * 1000
+    return alternated([lambda: one_time_to_icon(prog, display, cls)], runs)[0]
 
 
 def wine_start_up(exe, runs):
@@ -347,6 +367,9 @@ def main():
     ap.add_argument("--parts", nargs="+", choices=PARTS,
                     default=[p for p in PARTS if p != "wine"])
     ap.add_argument("--wine-build", default=os.path.join(here, "..", "build-win"))
+    ap.add_argument("--before", metavar="BUILD",
+                    help="with the start-up part: the hakarin of another build (such as the "
+                    "last commit's) measured beside, the runs of the three programs in turn")
     ap.add_argument("--programs-in", metavar="DIR",
                     help="where the programs and their logs are put for start-up and idle "
                     "(default: the system's temporary directory); its file system decides "
@@ -372,7 +395,29 @@ def main():
         minimal = Program(exes["min_tray"], "min_tray")
         display = Display()
         try:
-            if "start-up" in args.parts:
+            if "start-up" in args.parts and args.before:
+                print("start-up, before and after, in turn ...", file=sys.stderr)
+                before = Program(os.path.join(os.path.abspath(args.before), "hakarin"), "hakarin",
+                                 marker=month)
+                try:
+                    files = alternated([lambda: one_time_to_file(before),
+                                        lambda: one_time_to_file(hakarin),
+                                        lambda: one_time_to_file(minimal)], args.runs)
+                    icons = alternated([lambda: one_time_to_icon(before, display, "hakarin"),
+                                        lambda: one_time_to_icon(hakarin, display, "hakarin"),
+                                        lambda: one_time_to_icon(minimal, display, "min_tray")],
+                                       args.runs)
+                finally:
+                    before.remove()
+                print("| start-up (ms, medians of %d runs in turn) | hakarin before | hakarin | "
+                      "min_tray | before / min_tray | hakarin / min_tray |\n"
+                      "|---|---:|---:|---:|---:|---:|" % args.runs)
+                for name, (b_, h, m) in (("exec to START on disk (headless)", files),
+                                         ("exec to icon in the tray (Xvfb + trayer)", icons)):
+                    print("| %s | %.1f | %.1f | %.1f | %s | %s |"
+                          % (name, b_, h, m, ratio(b_, m), ratio(h, m)))
+                print()
+            elif "start-up" in args.parts:
                 print("start-up, headless ...", file=sys.stderr)
                 h, m = time_to_file(hakarin, args.runs), time_to_file(minimal, args.runs)
                 rows.append(("start-up: exec to START on disk (ms, headless)", h, m, "%.1f"))

@@ -14,6 +14,7 @@
 #include "core/alive_note.h"
 #include "core/clock.h"
 #include "core/file_system.h"
+#include "core/holidays.h"
 #include "core/log_file.h"
 #include "core/program_settings.h"
 #include "core/settings_file.h"
@@ -73,6 +74,13 @@ class MainModule {
   // Whether the run's last record saved is OnSuspend's END: the period is ended, and the
   // program's own end records none again (the wake may never have been seen).
   bool asleep() const { return asleep_; }
+  // The START of the run's period in progress, the one its alive note names: while the
+  // run's last record saved is a START of its own. Nothing before BeginRun.
+  std::optional<LocalDateTime> openPeriodStart() const {
+    if (!keepAliveNote_ || !periodOpen_)
+      return std::nullopt;
+    return periodStart_;
+  }
   bool sleepRecords() const { return sleepRecords_ && programSettings_.sleepRecords; }
 
   // The values of hakarin.ini the run follows from now on.
@@ -145,6 +153,9 @@ class MainModule {
   SettingsFile settingsFile;
   // hakarin.ini: the program's own settings; read and saved by whoever needs them.
   ProgramSettingsFile programSettingsFile;
+  // How holidays.csv in code page 932 is read (the program sets the system's way); none
+  // reads only UTF-8.
+  ShiftJisDecoder decodeShiftJis;
 
  private:
   // Records `kind` at `at` into the log of `at`'s month.

@@ -69,23 +69,55 @@ std::optional<int> WholeNumber(std::string_view text, int min, int max) {
   return value;
 }
 
+// Digits 1..7, each at most once, in any order; nothing for any other text (none at all
+// too: a target without a working day is not meant).
+std::optional<WorkDays> WorkDaysOf(std::string_view text) {
+  WorkDays days = 0;
+  for (const char c : text) {
+    if (c < '1' || c > '7')
+      return std::nullopt;
+    const WorkDays bit = 1U << (c - '0');
+    if ((days & bit) != 0)
+      return std::nullopt;
+    days |= bit;
+  }
+  if (days == 0)
+    return std::nullopt;
+  return days;
+}
+
+std::string Line(std::string_view name, std::string_view value) {
+  return std::string(name) + "=" + std::string(value) + "\r\n";
+}
 std::string Line(std::string_view name, int value) {
-  return std::string(name) + "=" + std::to_string(value) + "\r\n";
+  return Line(name, std::to_string(value));
 }
 
 }  // namespace
+
+std::string WorkDaysText(WorkDays days) {
+  std::string text;
+  for (int d = 1; d <= 7; ++d) {
+    if (IsWorkDay(days, d))
+      text.push_back(static_cast<char>('0' + d));
+  }
+  return text;
+}
+
+namespace {}  // namespace
 
 ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
                                            std::vector<std::string>* problems) {
   ProgramSettings values;
   const auto bad = [problems](std::string_view name, std::string_view value,
-                              std::string_view allowed, int fallback) {
+                              std::string_view allowed, const std::string& fallback) {
     if (problems == nullptr)
       return;
     problems->push_back(std::string(kFileName) + " の " + std::string(name) + " の値「" +
                         std::string(value) + "」は読めません（" + std::string(allowed) +
-                        "）。既定の " + std::to_string(fallback) + " を使います");
+                        "）。既定の " + fallback + " を使います");
   };
+  const ProgramSettings defaults;
   const std::vector<std::string_view> lines = Lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::optional<Entry> e = EntryOf(lines[i], i == 0);
@@ -96,12 +128,23 @@ ProgramSettings ProgramSettingsFile::Parse(std::string_view text,
       const std::optional<int> v = WholeNumber(e->value, 0, kMaxAwayAfterMinutes);
       values.awayAfterMinutes = v.value_or(ProgramSettings{}.awayAfterMinutes);
       if (!v)
-        bad(e->name, e->value, "0 から 1440 までの分", ProgramSettings{}.awayAfterMinutes);
+        bad(e->name, e->value, "0 から 1440 までの分", std::to_string(defaults.awayAfterMinutes));
     } else if (e->name == kSleepRecords) {
       const std::optional<int> v = WholeNumber(e->value, 0, 1);
       values.sleepRecords = v ? *v == 1 : ProgramSettings{}.sleepRecords;
       if (!v)
-        bad(e->name, e->value, "1 か 0", ProgramSettings{}.sleepRecords ? 1 : 0);
+        bad(e->name, e->value, "1 か 0", defaults.sleepRecords ? "1" : "0");
+    } else if (e->name == kTargetMinutes) {
+      const std::optional<int> v = WholeNumber(e->value, 0, kMaxTargetMinutes);
+      values.targetMinutes = v.value_or(defaults.targetMinutes);
+      if (!v)
+        bad(e->name, e->value, "0 から 1440 までの分", std::to_string(defaults.targetMinutes));
+    } else if (e->name == kWorkDays) {
+      const std::optional<WorkDays> v = WorkDaysOf(e->value);
+      values.workDays = v.value_or(defaults.workDays);
+      if (!v)
+        bad(e->name, e->value, "1 (月) から 7 (日) までの数字、各1回",
+            WorkDaysText(defaults.workDays));
     }
   }
   return values;
@@ -111,6 +154,9 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
   const int sleep = values.sleepRecords ? 1 : 0;
   bool hadAway = false;
   bool hadSleep = false;
+  bool hadTarget = false;
+  bool hadWorkDays = false;
+  const std::string workDays = WorkDaysText(values.workDays);
   std::string out;
   const std::vector<std::string_view> lines = Lines(old);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -124,6 +170,12 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     } else if (e && e->name == kSleepRecords) {
       hadSleep = true;
       out += std::string(mark) + Line(kSleepRecords, sleep);
+    } else if (e && e->name == kTargetMinutes) {
+      hadTarget = true;
+      out += std::string(mark) + Line(kTargetMinutes, values.targetMinutes);
+    } else if (e && e->name == kWorkDays) {
+      hadWorkDays = true;
+      out += std::string(mark) + Line(kWorkDays, workDays);
     } else {
       out += std::string(lines[i]) + "\r\n";
     }
@@ -132,6 +184,14 @@ std::string ProgramSettingsFile::Rewrite(std::string_view old, const ProgramSett
     out += Line(kAwayAfterMinutes, values.awayAfterMinutes);
   if (!hadSleep)
     out += Line(kSleepRecords, sleep);
+  // The target's lines join a file once there is a target to keep.
+  const ProgramSettings defaults;
+  const bool targetSet = values.targetMinutes != defaults.targetMinutes ||
+                         values.workDays != defaults.workDays || hadTarget || hadWorkDays;
+  if (targetSet && !hadTarget)
+    out += Line(kTargetMinutes, values.targetMinutes);
+  if (targetSet && !hadWorkDays)
+    out += Line(kWorkDays, workDays);
   return out;
 }
 

@@ -2,6 +2,12 @@
 //
 //   away_after_minutes=0\r\n     0 = off; 1..1440: a screen locked this long is away
 //   sleep_records=1\r\n          1 = END before a sleep and START after it; 0 = neither
+//   target_minutes=0\r\n         0 = no target; 1..1440: the minutes owed on a working day
+//   work_days=12345\r\n          the working weekdays, 1 = Monday ... 7 = Sunday
+//
+// The two lines of the target are written only once the target or the working days differ
+// from their defaults, or the file holds them already; so a file of a user who never sets
+// a target stays as it was.
 //
 // UTF-8, read with CR LF, LF or CR line ends, written with CR LF. Names the program does not
 // know, and every other line, are kept as they are when the file is rewritten. A file with
@@ -19,12 +25,27 @@
 namespace hakarin {
 
 inline constexpr int kMaxAwayAfterMinutes = 1440;
+inline constexpr int kMaxTargetMinutes = 1440;
+
+// The working weekdays: bit d for ISO weekday d (1 = Monday ... 7 = Sunday).
+using WorkDays = unsigned;
+inline constexpr WorkDays kMondayToFriday = 0b0111110;
+
+// Whether ISO weekday `isoWeekday` (1..7) is one of `days`.
+constexpr bool IsWorkDay(WorkDays days, int isoWeekday) {
+  return isoWeekday >= 1 && isoWeekday <= 7 && (days >> isoWeekday & 1U) != 0;
+}
+// The digits of `days` in order, as work_days holds them ("12345").
+std::string WorkDaysText(WorkDays days);
 
 struct ProgramSettings {
   // How long the screen stays locked before the lock counts as away; 0: locks are not
   // looked at.
   int awayAfterMinutes = 0;
   bool sleepRecords = true;
+  // Each working day's target in minutes; 0: no target, the reports show none.
+  int targetMinutes = 0;
+  WorkDays workDays = kMondayToFriday;
 
   friend bool operator==(const ProgramSettings&, const ProgramSettings&) = default;
 };
@@ -34,6 +55,8 @@ class ProgramSettingsFile {
   static constexpr const char* kFileName = "hakarin.ini";
   static constexpr std::string_view kAwayAfterMinutes = "away_after_minutes";
   static constexpr std::string_view kSleepRecords = "sleep_records";
+  static constexpr std::string_view kTargetMinutes = "target_minutes";
+  static constexpr std::string_view kWorkDays = "work_days";
 
   ProgramSettingsFile(FileSystem& fs, const std::filesystem::path& dir) : fs_(fs), dir_(dir) {}
 

@@ -6,9 +6,12 @@
 
 #include "core/clock.h"
 #include "core/file_system.h"
+#include "core/holidays.h"
+#include "core/notice.h"
 #include "forms/controls.h"
 #include "forms/formjoho.h"
 #include "report/csv.h"
+#include "report/day_targets.h"
 #include "report/elapsed_time.h"
 #include "report/month.h"
 #include "report/month_picture.h"
@@ -26,18 +29,26 @@ constexpr int kRowTop = 960;
 constexpr int kRowPitch = 240;
 constexpr int kCellHeight = 255;
 constexpr int kBorderShare = 15;
-constexpr std::array<const char*, 3> kColumns = {FormDays::kDateColumn, FormDays::kWeekdayColumn,
-                                                 FormDays::kTotalColumn};
-constexpr std::array<const char*, 3> kHeadings = {"日付", "曜日", "使用時間"};
-constexpr std::array<int, 3> kColumnLeft = {240, 960, 1440};
-constexpr std::array<int, 3> kColumnWidth = {735, 495, 855};
+// With a target the list has a fourth column, each date's difference, and the picture
+// moves right by its width.
+constexpr std::array<const char*, 4> kColumns = {FormDays::kDateColumn, FormDays::kWeekdayColumn,
+                                                 FormDays::kTotalColumn,
+                                                 FormDays::kDifferenceColumn};
+constexpr std::array<const char*, 4> kHeadings = {"日付", "曜日", "使用時間", "差"};
+constexpr std::array<int, 4> kColumnLeft = {240, 960, 1440, 2280};
+constexpr std::array<int, 4> kColumnWidth = {735, 495, 855, 1095};
+constexpr int kDifferenceShift = 1080;
 constexpr int kTotalTop = kRowTop + FormDays::kRows * kRowPitch + 120;
 // The picture, right of the list, as high as the list and its total.
 constexpr TwipsRect kPictureRect = {2520, kHeadingTop, 9900, kTotalTop + 600 - kHeadingTop};
 // CSVで保存 and 閉じる at the right of the top line, above the picture's right edge: the
 // window stays low enough for the work area of a laptop's screen at 150 %.
 constexpr int kButtonTop = 120;
-constexpr int kCloseLeft = kPictureRect.left + kPictureRect.width - 1095;
+constexpr int kRedisplayRight = 3600 + 1095;
+
+std::size_t ColumnsOf(bool withTargets) {
+  return withTargets ? kColumns.size() : kColumns.size() - 1;
+}
 
 Control Cell(std::string name, TwipsRect rect, std::string text, Align align) {
   Control c = Label(std::move(name), rect, std::move(text), Font{9, false}, align);
@@ -48,7 +59,11 @@ Control Cell(std::string name, TwipsRect rect, std::string text, Align align) {
   return c;
 }
 
-FormDescription Describe() {
+FormDescription Describe(bool withTargets) {
+  const int shift = withTargets ? kDifferenceShift : 0;
+  const TwipsRect pictureRect = {kPictureRect.left + shift, kPictureRect.top, kPictureRect.width,
+                                 kPictureRect.height};
+  const std::size_t columns = ColumnsOf(withTargets);
   const Font boxFont{12, true};
   const Font boxLabelFont{14.25, true};
   const Font listFont{9, false};
@@ -56,7 +71,7 @@ FormDescription Describe() {
   FormDescription f;
   f.name = FormDays::kName;
   f.caption = "日ごとの使用時間";
-  f.clientWidth = kPictureRect.left + kPictureRect.width + 240;
+  f.clientWidth = pictureRect.left + pictureRect.width + 240;
   f.clientHeight = kPictureRect.top + kPictureRect.height + 165;
   // An ordinary window with a button of its own in the task bar, of this program's own
   // design: centred in the work area.
@@ -74,19 +89,19 @@ FormDescription Describe() {
       Label("LablNen", {1440, 120, 375, 495}, "年", boxLabelFont),
       month,
       Label("labltuki", {2760, 120, 735, 375}, "月分", boxLabelFont),
-      Button("comdHyoji", {3600, 120, 1095, 375}, "再表示", listFont),
+      Button("comdHyoji", {kRedisplayRight - 1095, 120, 1095, 375}, "再表示", listFont),
   };
   f.sharedEdges.push_back({{"LablNen", kMonthBox}, kBorderShare});
 
   SharedEdges grid{{}, kBorderShare};
-  for (std::size_t c = 0; c < kColumns.size(); ++c) {
+  for (std::size_t c = 0; c < columns; ++c) {
     const std::string heading = std::string("labltitle_") + std::to_string(c);
     f.controls.push_back(Label(heading, {kColumnLeft[c], kHeadingTop, kColumnWidth[c], kCellHeight},
                                kHeadings[c], listFont, Align::kTopCentre));
     grid.controls.push_back(heading);
   }
   for (int r = 0; r < FormDays::kRows; ++r) {
-    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
       Control cell = Cell(FormDays::CellName(kColumns[c], r),
                           {kColumnLeft[c], kRowTop + kRowPitch * r, kColumnWidth[c], kCellHeight},
                           std::string(kBlankCell), Align::kMiddleCentre);
@@ -107,14 +122,22 @@ FormDescription Describe() {
   Control picture;
   picture.kind = ControlKind::kPicture;
   picture.name = FormDays::kPicture;
-  picture.rect = kPictureRect;
+  picture.rect = pictureRect;
   f.controls.push_back(std::move(picture));
 
-  f.controls.push_back(Button(FormDays::kSaveButton,
-                              {kCloseLeft - 120 - 1455, kButtonTop, 1455, 375}, "CSVで保存",
-                              listFont));
+  const int closeLeft = pictureRect.left + pictureRect.width - 1095;
+  const int saveLeft = closeLeft - 120 - 1455;
   f.controls.push_back(
-      Button("comdtojiru", {kCloseLeft, kButtonTop, 1095, 375}, "閉じる", listFont));
+      Button(FormDays::kSaveButton, {saveLeft, kButtonTop, 1455, 375}, "CSVで保存", listFont));
+  f.controls.push_back(
+      Button("comdtojiru", {closeLeft, kButtonTop, 1095, 375}, "閉じる", listFont));
+  if (withTargets) {
+    // The month against the target, on the top line between 再表示 and CSVで保存.
+    const int left = kRedisplayRight + 120;
+    f.controls.push_back(Label(FormDays::kTargetLine,
+                               {left, kButtonTop + 60, saveLeft - 120 - left, 255}, "",
+                               Font{9, true}));
+  }
   // Esc closes it as 閉じる does; Enter in the year or month box shows the month they name.
   f.cancelButton = "comdtojiru";
   f.enterPresses = {{{kYearBox, kMonthBox}, "comdHyoji"}};
@@ -128,8 +151,28 @@ std::string FormDays::CellName(std::string_view column, int row) {
 }
 
 const FormDescription& FormDaysDescription() {
-  static const FormDescription description = Describe();
+  static const FormDescription description = Describe(false);
   return description;
+}
+
+const FormDescription& FormDaysTargetDescription() {
+  static const FormDescription description = Describe(true);
+  return description;
+}
+
+bool DaysWithTargets(const MainModule& module) {
+  return module.programSettings().targetMinutes > 0;
+}
+
+std::string DifferenceCellText(const DayTarget& day) {
+  if (!day.differenceMinutes)
+    return std::string(kBlankCell);
+  return DifferenceText(*day.differenceMinutes) + (day.soFar ? " 途中" : "");
+}
+
+std::string TargetLineText(const MonthTargets& targets) {
+  return "目標 " + TotalText(targets.targetMinutes) + (targets.soFar ? "（今日まで）" : "") +
+         "　超過 " + TotalText(targets.overMinutes) + "　不足 " + TotalText(targets.underMinutes);
 }
 
 SaveFileRequest CsvSaveRequest(std::string_view month) {
@@ -164,9 +207,11 @@ void FormDays::Click(std::string_view name) {
 
 void FormDays::ClearMonth() {
   for (int r = 0; r < kRows; ++r) {
-    for (const char* column : kColumns)
-      window_.SetText(CellName(column, r), kBlankCell);
+    for (std::size_t c = 0; c < ColumnsOf(withTargets_); ++c)
+      window_.SetText(CellName(kColumns[c], r), kBlankCell);
   }
+  if (withTargets_)
+    window_.SetText(kTargetLine, "");
   window_.SetText(kMonthTotal, kBlankCell);
   window_.SetText(kOtherTotal, "");
   window_.ClearPicture(kPicture);
@@ -185,13 +230,37 @@ void FormDays::ShowMonth() {
                                                            : NoDataMessage());
     return;
   }
-  // One walk of the month gives the picture and, with it, the totals of the dates.
-  const MonthPicture picture =
-      BuildMonthPicture(module_.loadedLog, module_.settings, module_.clock().Now().year, key);
+  // One walk of the month gives the picture and, with it, the totals of the dates. This
+  // program's own period in progress is drawn as running up to now, its date's total so
+  // far beside it; the list and what is saved keep the records' totals.
+  const LocalDateTime now = module_.clock().Now();
+  std::optional<RunningPeriod> running;
+  if (const std::optional<LocalDateTime> start = module_.openPeriodStart())
+    running = RunningPeriod{*start, now};
+  MonthPicture picture = BuildMonthPicture(module_.loadedLog, module_.settings, now.year, key,
+                                           running ? &*running : nullptr);
   const DayTotals& totals = picture.totals();
+  // Against the target as hakarin.ini holds it now, with the days off of holidays.csv.
+  std::optional<MonthTargets> targets;
+  HolidaysLoad holidays;
+  if (withTargets_) {
+    const ProgramSettingsFile::Loaded program = module_.programSettingsFile.Load();
+    for (const std::string& problem : program.problems)
+      Notice(problem);
+    if (program.values.targetMinutes > 0) {
+      holidays = LoadHolidays(module_.fileSystem(), module_.programDir(), module_.decodeShiftJis);
+      for (const std::string& problem : holidays.problems)
+        Notice(problem);
+      const LocalDateTime now = module_.clock().Now();
+      targets = ApplyTargets(
+          totals, key, TargetRuleOf(program.values, &holidays.days, now.year, now.month, now.day));
+    }
+  }
   std::int64_t others = 0;
   bool anyOther = false;
-  for (const DayTotal& day : totals.days()) {
+  const std::vector<DayTotal>& days = totals.days();
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const DayTotal& day = days[i];
     const std::optional<int> d = totals.DayOf(day.date);
     if (!d) {
       others += day.minutes;
@@ -202,8 +271,19 @@ void FormDays::ShowMonth() {
     window_.SetText(CellName(kDateColumn, r), day.date);
     window_.SetText(CellName(kWeekdayColumn, r), WeekdayText(day.weekday));
     window_.SetText(CellName(kTotalColumn, r), TotalText(day.minutes));
+    if (targets && i < targets->days.size()) {
+      const DayTarget& t = targets->days[i];
+      if (t.differenceMinutes)
+        window_.SetText(CellName(kDifferenceColumn, r), DifferenceCellText(t));
+      // A holiday's date in the colour of the days off, as a Sunday's.
+      if (t.holiday)
+        picture.DrawDateAsSunday(*d);
+    }
   }
   window_.SetText(kMonthTotal, TotalText(totals.totalMinutes()));
+  if (targets) {
+    window_.SetText(kTargetLine, TargetLineText(*targets));
+  }
   if (anyOther)
     window_.SetText(kOtherTotal, "日付が読めない行 " + TotalText(others));
   window_.SetPicture(kPicture, picture);
@@ -229,8 +309,21 @@ void FormDays::ComdcsvClick() {
                                                            : NoDataMessage());
     return;
   }
+  // With a target in hakarin.ini, the dates' lines against it, as hakarin-report --days.
+  const ProgramSettingsFile::Loaded program = module_.programSettingsFile.Load();
+  for (const std::string& problem : program.problems)
+    Notice(problem);
+  const LocalDateTime now = module_.clock().Now();
+  HolidaysLoad holidays;
+  if (program.values.targetMinutes > 0) {
+    holidays = LoadHolidays(module_.fileSystem(), module_.programDir(), module_.decodeShiftJis);
+    for (const std::string& problem : holidays.problems)
+      Notice(problem);
+  }
+  const TargetRule rule =
+      TargetRuleOf(program.values, &holidays.days, now.year, now.month, now.day);
   const std::string text =
-      MonthCsvFile(module_.loadedLog, module_.settings, module_.clock().Now().year, month);
+      MonthCsvFile(module_.loadedLog, module_.settings, now.year, month, &rule);
   const std::filesystem::path path = std::u8string(chosen->begin(), chosen->end());
   // Written beside the chosen name and renamed over it: a failure leaves no part of a file.
   // A read-only file or one that is no regular file there is refused and stays, whatever

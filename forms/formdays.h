@@ -12,6 +12,7 @@
 #include "core/main_module.h"
 #include "forms/form_description.h"
 #include "forms/form_window.h"
+#include "report/day_targets.h"
 
 namespace hakarin::forms {
 
@@ -25,6 +26,8 @@ class FormDays final : public Form {
   static constexpr const char* kDateColumn = "labldate";
   static constexpr const char* kWeekdayColumn = "lablyobi";
   static constexpr const char* kTotalColumn = "labltotal";
+  // With a target (DaysWithTargets): each date's difference from it.
+  static constexpr const char* kDifferenceColumn = "labldiff";
   // The cell of `row` (0 to 30) in the column `column` (one of the three above), e.g.
   // "labltotal_4".
   static std::string CellName(std::string_view column, int row);
@@ -34,8 +37,12 @@ class FormDays final : public Form {
   static constexpr const char* kOtherTotal = "lablother";
   static constexpr const char* kPicture = "picmonth";
   static constexpr const char* kSaveButton = "comdcsv";
+  // With a target: the month's target, over and under.
+  static constexpr const char* kTargetLine = "lablmokuhyo";
 
-  FormDays(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
+  // `withTargets`: the window is made from FormDaysTargetDescription.
+  FormDays(MainModule& module, FormWindow& window, bool withTargets = false)
+      : module_(module), window_(window), withTargets_(withTargets) {}
 
   // Centres the window, fills the year and month lists, puts today's year and month into
   // the boxes and shows that month.
@@ -57,10 +64,22 @@ class FormDays final : public Form {
 
   MainModule& module_;
   FormWindow& window_;
+  const bool withTargets_;
   std::string shownMonth_;
 };
 
+// The window as it is without a target, and with one: a column of each date's difference
+// (the picture moved right by its width) and the month's line of target, over and under.
 const FormDescription& FormDaysDescription();
+const FormDescription& FormDaysTargetDescription();
+// Whether a days window made now is made with the target's column: hakarin.ini's target,
+// as the program follows it, is set.
+bool DaysWithTargets(const MainModule& module);
+
+// A date's cell of the differences: "+01:15", today's "-05:00 途中", " " for none.
+std::string DifferenceCellText(const DayTarget& day);
+// The month's line: "目標 64:00（今日まで）　超過 02:30　不足 38:00".
+std::string TargetLineText(const MonthTargets& targets);
 
 // The save dialog for the month `month` (YYYYMM): its title, the name it proposes
 // ("hakarin-202612.csv") and the kind of file.

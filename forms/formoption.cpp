@@ -23,6 +23,17 @@ constexpr const char* kAwayBox = "combAway";
 constexpr const char* kAwayMinuteLabel = "lablAwayFun";
 // The minutes the away box shows while locks are not followed.
 constexpr int kAwayMinutesShownWhenOff = 30;
+// The daily target below them, and the working weekdays (Monday first).
+constexpr const char* kTargetCheck = "chekTarget";
+constexpr const char* kTargetBox = "combTarget";
+constexpr const char* kTargetHint = "lablTarget";
+constexpr const char* kWorkDaysLabel = "lablKinmubi";
+constexpr std::array<const char*, 7> kWorkDayChecks = {"chekKinmu1", "chekKinmu2", "chekKinmu3",
+                                                       "chekKinmu4", "chekKinmu5", "chekKinmu6",
+                                                       "chekKinmu7"};
+constexpr std::array<const char*, 7> kWorkDayCaptions = {"月", "火", "水", "木", "金", "土", "日"};
+// The target the box shows while there is none.
+constexpr int kTargetShownWhenOff = 8 * 60;
 // Each frame's option buttons, in the order of the values they stand for (1, 2, 3).
 constexpr std::array<const char*, 3> kStartOptions = {"optnStaSute", "optnStaAge", "optnStaTikai"};
 constexpr std::array<const char*, 3> kEndOptions = {"optnEndSute", "optnEndAge", "optnEndTikai"};
@@ -56,8 +67,8 @@ FormDescription Describe() {
   f.name = FormOption::kName;
   f.caption = "オプション";
   f.clientWidth = 5745;
-  // The program's own settings add three rows below the buttons.
-  f.clientHeight = 5160;
+  // The program's own settings add five rows below the buttons.
+  f.clientHeight = 6000;
   // Fixed frame with a title and a close box, and a button of its own in the task bar.
   f.style = {.closeBox = true, .taskBar = true, .topmost = false};
   // Taller than first designed by the rows of the program's own settings, and growing with
@@ -92,6 +103,14 @@ FormDescription Describe() {
   f.controls.push_back(Label(kAwayLabel, {480, 4680, 2415, 255}, "離席とするロックの長さ"));
   f.controls.push_back(TextCombo(kAwayBox, {3000, 4560, 855, 300}, "30"));
   f.controls.push_back(Label(kAwayMinuteLabel, {3960, 4680, 255, 255}, "分"));
+  f.controls.push_back(Check(kTargetCheck, {120, 5100, 1335, 255}, "1日の目標"));
+  f.controls.push_back(TextCombo(kTargetBox, {1560, 4980, 855, 300}, "8:00"));
+  f.controls.push_back(Label(kTargetHint, {2520, 5100, 3105, 255}, "時間:分、または分"));
+  f.controls.push_back(Label(kWorkDaysLabel, {480, 5520, 735, 255}, "勤務日"));
+  for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d) {
+    const int left = 1320 + static_cast<int>(d) * 615;
+    f.controls.push_back(Check(kWorkDayChecks[d], {left, 5520, 555, 255}, kWorkDayCaptions[d]));
+  }
 
   // The unit box first, then the buttons, then the options frame by frame.
   f.tabOrder = {kUnitBox, "comdok", "comdcancel", "cmndtojiru"};
@@ -102,7 +121,9 @@ FormDescription Describe() {
   for (const char* o : kDisplayOptions)
     f.tabOrder.push_back(o);
   // The program's own settings after all the others.
-  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox})
+  for (const char* c : {kSleepCheck, kAwayCheck, kAwayBox, kTargetCheck, kTargetBox})
+    f.tabOrder.push_back(c);
+  for (const char* c : kWorkDayChecks)
     f.tabOrder.push_back(c);
 
   // Esc presses キャンセル.
@@ -199,6 +220,41 @@ std::optional<int> ParseAwayText(std::string_view text) {
   return ParseWholeText(text, 1, kMaxAwayAfterMinutes);
 }
 
+std::optional<int> ParseTargetText(std::string_view text) {
+  // Hours and minutes around a colon (a full-width one as a Japanese input method types it),
+  // or minutes alone.
+  std::size_t colon = text.find(':');
+  std::size_t colonLength = 1;
+  if (colon == std::string_view::npos) {
+    colon = text.find("：");
+    colonLength = std::string_view("：").size();
+  }
+  if (colon == std::string_view::npos)
+    return ParseWholeText(text, 1, kMaxTargetMinutes);
+  const std::optional<int> hours = ParseWholeText(text.substr(0, colon), 0, 24);
+  const std::string_view minutesText = text.substr(colon + colonLength);
+  const std::optional<int> minutes = ParseWholeText(minutesText, 0, 59);
+  // The minutes in two digits: "8:5" is not meant as 8:05.
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < minutesText.size();) {
+    const Utf8Char c = DecodeUtf8(minutesText.substr(i));
+    i += c.length == 0 ? 1 : c.length;
+    if ((c.code >= U'0' && c.code <= U'9') || (c.code >= U'０' && c.code <= U'９'))
+      ++digits;
+  }
+  if (!hours || !minutes || digits != 2)
+    return std::nullopt;
+  const int total = *hours * 60 + *minutes;
+  if (total < 1 || total > kMaxTargetMinutes)
+    return std::nullopt;
+  return total;
+}
+
+std::string TargetText(int minutes) {
+  const int rest = minutes % 60;
+  return std::to_string(minutes / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
 BoxRequest UnitRefusedMessage() {
   return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
 }
@@ -206,6 +262,17 @@ BoxRequest UnitRefusedMessage() {
 BoxRequest AwayRefusedMessage() {
   return TellingBox("離席とするロックの長さには 1 から 1440 までの整数（分）を指定してください。",
                     kMbIconWarning);
+}
+
+BoxRequest TargetRefusedMessage() {
+  return TellingBox(
+      "1日の目標には 0:01 から 24:00 までの時間:分か、1 から 1440 "
+      "までの整数（分）を指定してください。",
+      kMbIconWarning);
+}
+
+BoxRequest WorkDaysRefusedMessage() {
+  return TellingBox("勤務日を1日以上選んでください。", kMbIconWarning);
 }
 
 BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
@@ -255,6 +322,8 @@ void FormOption::FormLoad() {
   ShowSettings();
   for (const int minutes : {5, 10, 15, 30, 60, 90, 120})
     window_.AddItem(kAwayBox, std::to_string(minutes));
+  for (const int minutes : {6 * 60, 7 * 60, 7 * 60 + 30, 7 * 60 + 45, 8 * 60, 9 * 60})
+    window_.AddItem(kTargetBox, TargetText(minutes));
   ShowProgramSettings();
   window_.SetFocus(kUnitBox);
   if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
@@ -265,10 +334,9 @@ void FormOption::FormLoad() {
 
 void FormOption::Click(std::string_view name) {
   static constexpr std::pair<std::string_view, void (FormOption::*)()> kClicks[] = {
-      {"comdok", &FormOption::ComdokClick},
-      {"comdcancel", &FormOption::ComdcancelClick},
-      {"cmndtojiru", &FormOption::CmndtojiruClick},
-      {kAwayCheck, &FormOption::ChekAwayClick},
+      {"comdok", &FormOption::ComdokClick},         {"comdcancel", &FormOption::ComdcancelClick},
+      {"cmndtojiru", &FormOption::CmndtojiruClick}, {kAwayCheck, &FormOption::ChekAwayClick},
+      {kTargetCheck, &FormOption::ChekTargetClick},
   };
   DispatchClick(*this, kClicks, name);
 }
@@ -293,6 +361,20 @@ void FormOption::ShowProgramSettings() {
   window_.SetText(kAwayBox, std::to_string(p.awayAfterMinutes > 0 ? p.awayAfterMinutes
                                                                   : kAwayMinutesShownWhenOff));
   ChekAwayClick();
+  window_.SetChecked(kTargetCheck, p.targetMinutes > 0);
+  window_.SetText(kTargetBox,
+                  TargetText(p.targetMinutes > 0 ? p.targetMinutes : kTargetShownWhenOff));
+  for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d)
+    window_.SetChecked(kWorkDayChecks[d], IsWorkDay(p.workDays, static_cast<int>(d) + 1));
+  ChekTargetClick();
+  shownProgramSettings_ = p;
+}
+
+void FormOption::ChekTargetClick() {
+  const bool on = window_.IsChecked(kTargetCheck);
+  window_.SetEnabled(kTargetBox, on);
+  for (const char* c : kWorkDayChecks)
+    window_.SetEnabled(c, on);
 }
 
 void FormOption::ChekAwayClick() {
@@ -312,8 +394,10 @@ void FormOption::ComdokClick() {
     window_.SetFocus(kUnitBox);
     return;
   }
-  // The minutes count only while their check box is on.
-  ProgramSettings program;
+  // The minutes count only while their check box is on. What the dialog does not show
+  // stays as the file held it.
+  ProgramSettings program = shownProgramSettings_;
+  program.awayAfterMinutes = 0;
   program.sleepRecords = window_.IsChecked(kSleepCheck);
   if (window_.IsChecked(kAwayCheck)) {
     const std::optional<int> away = ParseAwayText(window_.Text(kAwayBox));
@@ -323,6 +407,29 @@ void FormOption::ComdokClick() {
       return;
     }
     program.awayAfterMinutes = *away;
+  }
+  // The target and the working days likewise; while the target is off the working days
+  // stay as they were.
+  program.targetMinutes = 0;
+  if (window_.IsChecked(kTargetCheck)) {
+    const std::optional<int> target = ParseTargetText(window_.Text(kTargetBox));
+    if (!target) {
+      window_.ShowBox(TargetRefusedMessage());
+      window_.SetFocus(kTargetBox);
+      return;
+    }
+    WorkDays days = 0;
+    for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d) {
+      if (window_.IsChecked(kWorkDayChecks[d]))
+        days |= 1U << (d + 1);
+    }
+    if (days == 0) {
+      window_.ShowBox(WorkDaysRefusedMessage());
+      window_.SetFocus(kWorkDayChecks[0]);
+      return;
+    }
+    program.targetMinutes = *target;
+    program.workDays = days;
   }
 
   if (!MayReplaceSettingsFile())

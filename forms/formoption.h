@@ -1,10 +1,12 @@
 // The options dialog: the unit time, the rounding of start and end times and the report's
-// display mode, then the program's own settings (sleep records, locks that count as away).
+// display mode, then the program's own settings (sleep records, locks that count as away,
+// the daily target and the working days).
 // It shows HK.ini and hakarin.ini when it opens and writes them back on OK.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/main_module.h"
@@ -35,6 +37,8 @@ class FormOption final : public Form {
   void CmndtojiruClick();
   // The away check box: its minutes box is enabled while it is on.
   void ChekAwayClick();
+  // The target's check box: the target and the working days are enabled while it is on.
+  void ChekTargetClick();
 
  private:
   void ShowSettings();
@@ -45,6 +49,8 @@ class FormOption final : public Form {
 
   MainModule& module_;
   FormWindow& window_;
+  // hakarin.ini as the dialog showed it.
+  ProgramSettings shownProgramSettings_;
 };
 
 const FormDescription& FormOptionDescription();
@@ -58,10 +64,20 @@ std::optional<std::int16_t> ParseUnitText(std::string_view text);
 // unit box's text is. Nothing for any other text.
 std::optional<int> ParseAwayText(std::string_view text);
 
+// The minutes a text of the target box gives: hours and minutes ("8:00", "７：３０"; the
+// minutes in two digits) or minutes alone ("450"), from 1 to 1440, blanks and full-width
+// digits read as the unit box's text is. Nothing for any other text.
+std::optional<int> ParseTargetText(std::string_view text);
+// The text the target box shows for `minutes`: "8:00", "7:45".
+std::string TargetText(int minutes);
+
 // The box that refuses a unit text, saying what is allowed.
 BoxRequest UnitRefusedMessage();
 // The box that refuses a text of the away minutes.
 BoxRequest AwayRefusedMessage();
+// The boxes that refuse a text of the target, and a target without a working day.
+BoxRequest TargetRefusedMessage();
+BoxRequest WorkDaysRefusedMessage();
 // The box that tells the settings could not be written, and why: `settings` is what saving
 // HK.ini gave, `program` what saving hakarin.ini gave (at least one of them failed). Where
 // one of the two was saved it says which.

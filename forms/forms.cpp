@@ -19,11 +19,17 @@ const FormDescription* Describe(std::string_view name) {
   return nullptr;
 }
 
+const FormDescription* Describe(std::string_view name, const MainModule& module) {
+  if (name == FormDays::kName && DaysWithTargets(module))
+    return &FormDaysTargetDescription();
+  return Describe(name);
+}
+
 std::unique_ptr<Form> MakeForm(std::string_view name, MainModule& module, FormWindow& window) {
   if (name == FormJoho::kName)
     return std::make_unique<FormJoho>(module, window);
   if (name == FormDays::kName)
-    return std::make_unique<FormDays>(module, window);
+    return std::make_unique<FormDays>(module, window, DaysWithTargets(module));
   if (name == FormOption::kName)
     return std::make_unique<FormOption>(module, window);
   if (name == FormVersion::kName)

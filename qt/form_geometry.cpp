@@ -1,11 +1,13 @@
 #include "qt/form_geometry.h"
 
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <memory>
 #include <optional>
 
 #include "forms/geometry.h"
@@ -33,10 +35,9 @@ QPoint CentredTopLeft(forms::Placement placement, const QRect& screen, const QRe
 
 namespace {
 
-// How often and how long a window centred without its frame looks for the frame the
-// window manager gives it once it is shown.
-constexpr int kFrameLookMs = 20;
-constexpr qint64 kFrameLookForMs = 5000;
+// How long a window centred without its frame waits for the frame the window manager may
+// give it once it is shown.
+constexpr int kFrameWaitMs = 5000;
 
 // Where a window goes: `placement` on a screen of geometry `screen` and available geometry
 // `available`.
@@ -67,39 +68,56 @@ class FrameArrivalWatch : public QObject {
  public:
   FrameArrivalWatch(QWidget& w, const Area& area, QPoint placed)
       : QObject(&w), window_(w), area_(area), placed_(placed) {
-    looking_.start();
-    connect(&timer_, &QTimer::timeout, this, &FrameArrivalWatch::Look);
-    timer_.start(kFrameLookMs);
+    // Woken only when a window's frame is told (the window system's window of `w` may be
+    // made anew meanwhile, as when it is lent the stay-on-top flag), when `w` moves, and
+    // once more when the wait ends: nothing is polled while no window manager answers (a
+    // bare X server).
+    changes_ = platform::WatchFrameChanges([this] { Look(); });
+    if (!changes_) {
+      deleteLater();
+      return;
+    }
+    // The window manager may move the window into its frame after it has told the frame.
+    w.installEventFilter(this);
+    QTimer::singleShot(kFrameWaitMs, this, [this] { Done(); });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Move)
+      QMetaObject::invokeMethod(
+          this, [this] { Look(); }, Qt::QueuedConnection);
+    return false;
   }
 
  private:
   void Look() {
+    if (done_)
+      return;
     const std::optional<QMargins> frame = window_.windowHandle() != nullptr
                                               ? platform::FrameNow(*window_.windowHandle())
                                               : std::nullopt;
-    if (!frame || frame->isNull()) {
-      if (looking_.elapsed() > kFrameLookForMs)
-        Done();
+    if (!frame || frame->isNull())
       return;
-    }
     // Where it was put is its inner corner, or its frame's when the window manager put the
     // frame at the point asked for.
     const QPoint inner = window_.geometry().topLeft();
-    if (inner == placed_ || inner == placed_ + QPoint(frame->left(), frame->top()))
-      CentreWithFrame(window_, area_, *frame, FrameOf(window_));
+    if (inner != placed_ && inner != placed_ + QPoint(frame->left(), frame->top()))
+      return;  // not yet where it was put (or moved away: then until the wait ends)
+    CentreWithFrame(window_, area_, *frame, FrameOf(window_));
     Done();
   }
 
   void Done() {
-    timer_.stop();
+    // The filter goes with the watch, not from inside its own call.
+    done_ = true;
     deleteLater();
   }
 
   QWidget& window_;  // the parent: it outlives the watch
   Area area_;
   QPoint placed_;
-  QTimer timer_;
-  QElapsedTimer looking_;
+  std::unique_ptr<QObject> changes_;
+  bool done_ = false;
 };
 
 bool OnX11() {

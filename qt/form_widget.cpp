@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cstdlib>
 
@@ -23,6 +21,7 @@
 #include "qt/form_label.h"
 #include "qt/picture_widget.h"
 #include "qt/program_icon.h"
+#include "qt/save_dialog.h"
 
 namespace hakarin::qt {
 namespace {
@@ -261,6 +260,12 @@ QWidget* FormWidget::MakeControl(const forms::Control& c) {
 void FormWidget::Load(std::unique_ptr<forms::Form> form) {
   form_ = std::move(form);
   form_->FormLoad();
+  // Its first frame is drawn once off the screen before the window is shown, so that what
+  // a first drawing waits for (the fonts of its texts and their glyphs, the month's
+  // picture) is ready when the window maps: it then paints at once instead of showing
+  // black meanwhile.
+  if (!isVisible())
+    static_cast<void>(grab());
 }
 
 QWidget* FormWidget::control(std::string_view name) const {
@@ -354,19 +359,8 @@ void FormWidget::ClearPicture(std::string_view name) {
 std::optional<std::string> FormWidget::AskSaveFileName(const forms::SaveFileRequest& request) {
   if (saveDialog_)
     return saveDialog_(request);
-  QFileDialog dialog(this, QText(request.title));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QText(request.kindName) + QStringLiteral(" (*.") + QText(request.extension) +
-                       QStringLiteral(")"));
-  dialog.setDefaultSuffix(QText(request.extension));
-  dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  dialog.selectFile(QText(request.proposedName));
-  // It comes above the report window when that stays on top.
-  KeepAboveTopmostWindows(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  // The desktop's own dialog through its portal, else Qt's.
+  return qt::AskSaveFileName(*this, request);
 }
 
 forms::BoxAnswer FormWidget::ShowBox(const forms::BoxRequest& request) {
@@ -399,7 +393,7 @@ void FormWidget::Unload() {
 
 FormWidget* OpenForm(std::string_view name, MainModule& module, QWidget* owner, BoxFunction boxes,
                      SaveDialogFunction saveDialog) {
-  const forms::FormDescription* description = forms::Describe(name);
+  const forms::FormDescription* description = forms::Describe(name, module);
   if (description == nullptr)
     return nullptr;
   auto* w = new FormWidget(*description, owner, std::move(boxes), std::move(saveDialog));

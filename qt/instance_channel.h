@@ -21,7 +21,8 @@ class InstanceChannel {
  public:
   // Takes a command word that arrived; false when it names no command (the sender is then
   // told so). Runs on the event loop's thread, while the sender waits for the answer, so
-  // a command that may wait on the user must be run later.
+  // a command that may wait on the user must be run later: posted to the event loop, which
+  // answers the sender once it has come to the command.
   using Handler = std::function<bool(std::string_view word)>;
 
   InstanceChannel() = default;
@@ -42,10 +43,13 @@ class InstanceChannel {
                        Handler handler);
 
   // Hands `word` to the instance of `dir`; waits up to `wait` for it to listen (it may be
-  // starting still). Ok once the instance has taken the command; an error when whatever
-  // holds the instance's name cannot prove that it holds the directory's lock.
+  // starting still) while `instanceRuns` says that an instance holds the directory. One
+  // that is ending has stopped listening: the wait goes on until it has gone, and ends
+  // with an error when `instanceRuns` says so. Ok once the instance has taken the command;
+  // an error when whatever holds the instance's name cannot prove that it holds the
+  // directory's lock.
   static Status Send(const std::filesystem::path& dir, std::string_view word,
-                     std::chrono::milliseconds wait);
+                     std::chrono::milliseconds wait, const std::function<bool()>& instanceRuns);
 };
 
 }  // namespace hakarin::platform

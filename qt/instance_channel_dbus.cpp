@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,6 +10,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <string>
 
@@ -52,8 +54,23 @@ class ChannelObject : public QObject, protected QDBusContext {
   Q_SCRIPTABLE void Command(const QString& word) {
     if (!FromThisUser())
       return;
-    if (!handler_(word.toStdString()))
+    if (!handler_(word.toStdString())) {
       sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("知らないコマンドです: ") + word);
+      return;
+    }
+    // Taken once the event loop has come to the command, which the handler put before this
+    // answer: an instance that stops listening before then (it is ending) never answers,
+    // and the sender, told so when the instance has gone, starts in its place rather than
+    // lose the command.
+    setDelayedReply(true);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [listening = QPointer<ChannelObject>(this), bus = connection(),
+         reply = message().createReply()] {
+          if (listening)
+            bus.send(reply);
+        },
+        Qt::QueuedConnection);
   }
 
   // The descriptor the instance lock is held on: a sender that can take the lock through it
@@ -80,6 +97,15 @@ class ChannelObject : public QObject, protected QDBusContext {
   InstanceChannel::Handler handler_;
 };
 
+// The errors of a call to an instance that has stopped listening as it ends: its object or
+// its connection is gone.
+bool InstanceWentAway(const QDBusMessage& reply) {
+  const QDBusError::ErrorType type = QDBusError(reply).type();
+  return type == QDBusError::UnknownObject || type == QDBusError::UnknownMethod ||
+         type == QDBusError::UnknownInterface || type == QDBusError::ServiceUnknown ||
+         type == QDBusError::NoReply || type == QDBusError::Disconnected;
+}
+
 // Asks the connection `owner` that holds the instance's name for its proof and checks it:
 // proven, certainly not the instance, or neither (no proof could be had either way), with
 // what to tell in the last two cases.
@@ -94,8 +120,9 @@ Checked CheckProof(QDBusConnection& bus, const QString& owner, const std::filesy
   const QDBusMessage call =
       QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Proof"));
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
-  if (reply.type() == QDBusMessage::ErrorMessage)
+  if (reply.type() == QDBusMessage::ErrorMessage) {
     return {false, false, "証明を求めても答えがありません (" + Text(reply.errorMessage()) + ")"};
+  }
   const QList<QVariant> args = reply.arguments();
   const QDBusUnixFileDescriptor fd = args.isEmpty()
                                          ? QDBusUnixFileDescriptor()
@@ -168,7 +195,8 @@ InstanceChannel::Opened InstanceChannel::Listen(const std::filesystem::path& dir
 }
 
 Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view word,
-                             std::chrono::milliseconds wait) {
+                             std::chrono::milliseconds wait,
+                             const std::function<bool()>& instanceRuns) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     return Status::Error("セッションバスに接続できないため、起動中のＨＫＲにコマンドを渡せません");
@@ -178,6 +206,9 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
   QElapsedTimer waited;
   waited.start();
   while (!bus.interface()->isServiceRegistered(name).value()) {
+    if (!instanceRuns()) {
+      return Status::Error("起動中のＨＫＲは終了したため、コマンドを渡せません");
+    }
     if (waited.elapsed() >= wait.count()) {
       return Status::Error(
           "起動中のＨＫＲがセッションバスで見つからないため、コマンドを渡せません");
@@ -206,6 +237,14 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
       "セッションバスの名前 " + Text(name) + " を持つプロセス" +
       (pid.isValid() ? " (pid " + std::to_string(pid.value()) + ")" : std::string());
   const Checked checked = CheckProof(bus, owner, dir);
+  // An instance that began to end after it was found, and stopped listening: until it has
+  // gone, or another has taken its place.
+  const auto again = [&] {
+    return Send(dir, word, wait - std::chrono::milliseconds(waited.elapsed()), instanceRuns);
+  };
+  if (!checked.proven && !checked.notInstance && waited.elapsed() < wait.count() &&
+      bus.interface()->serviceOwner(name).value() != owner)
+    return again();
   if (checked.notInstance) {
     return Status::Error(holder + " は、" + dir.string() +
                          " で記録しているＨＫＲではありません。コマンドを渡しません（そのプロセスが"
@@ -222,6 +261,9 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
       QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Command"));
   call << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage && InstanceWentAway(reply) &&
+      waited.elapsed() < wait.count())
+    return again();
   if (reply.type() == QDBusMessage::ErrorMessage) {
     return Status::Error("起動中のＨＫＲがコマンドを受け付けませんでした: " +
                          Text(reply.errorMessage()));

@@ -1,12 +1,16 @@
 #include "app/program.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +24,7 @@
 #include "core/notice.h"
 #include "platform/os.h"
 #include "platform/runtime_dir.h"
+#include "platform/text_encoding.h"
 #include "qt/instance_channel.h"
 #include "qt/lock_watch.h"
 #include "qt/message_box.h"
@@ -51,15 +56,25 @@ bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// A later start given a command: hands it to the instance running from `dir` and ends.
-int HandToRunningInstance(const std::filesystem::path& dir, InstanceCommand command,
-                          char* programName) {
+// Whether an instance holds the lock on `dir` now.
+bool InstanceRuns(const std::filesystem::path& dir) {
+  return platform::InstanceLock::TryAcquire(dir, forms::FormInitForm::kTitle).outcome ==
+         platform::InstanceLock::Outcome::kHeldByOther;
+}
+
+// A later start given a command: hands it to the instance running from `dir` and ends with
+// the status returned. Nothing when that instance has ended meanwhile (it was ending as it
+// was found): this start then runs in its place.
+std::optional<int> HandToRunningInstance(const std::filesystem::path& dir, InstanceCommand command,
+                                         char* programName) {
   int argc = 1;
   char* argv[] = {programName, nullptr};
   QCoreApplication app(argc, argv);
-  const Status sent =
-      platform::InstanceChannel::Send(dir, InstanceCommandWord(command), kInstanceStartWait);
+  const Status sent = platform::InstanceChannel::Send(
+      dir, InstanceCommandWord(command), kInstanceStartWait, [&dir] { return InstanceRuns(dir); });
   if (!sent) {
+    if (!InstanceRuns(dir))
+      return std::nullopt;
     Notice(sent.message());
     return 1;
   }
@@ -101,7 +116,16 @@ int RunProgram(int argc, char** argv) {
     case Start::Next::kExit:
       return start.exitCode;
     case Start::Next::kHandOver:
-      return HandToRunningInstance(start.dir, *start.commandLine.show, argv[0]);
+      if (const std::optional<int> rc =
+              HandToRunningInstance(start.dir, *start.commandLine.show, argv[0]))
+        return *rc;
+      // The instance it was handed to has ended: this start runs in its place (or hands
+      // the command to one that came first), as a start of its own, since Qt's bus
+      // connection of the hand-over does not serve a second application object.
+      ::execv("/proc/self/exe", argv);
+      Notice(std::string("起動中のＨＫＲは終了しましたが、代わりに起動できません: ") +
+             std::strerror(errno));
+      return 1;
     case Start::Next::kRefuse:
     case Start::Next::kRun:
       break;
@@ -131,6 +155,7 @@ int RunProgram(int argc, char** argv) {
   // Every file of the run in the directory that was locked, even should it be moved away.
   fs.HoldDirectory(dir, *start.lock);
   MainModule module(dir, clock, fs, running.get());
+  module.decodeShiftJis = platform::ShiftJisToUtf8;
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, commandLine);
 
@@ -169,13 +194,21 @@ int RunProgram(int argc, char** argv) {
     Notice("通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）");
   }
 
+  // SIGTERM, SIGINT, SIGHUP: ended from outside (connected below).
+  platform::StopSignals stopSignals;
+  bool ending = false;
+
   // The commands of `--show`, given to this start or handed over by later ones. They run
   // from the event loop: not inside the bus call that brought them, which waits for an
-  // answer, since a command may wait on the user in a message box.
-  const auto runLater = [&window, &tray](InstanceCommand command) {
-    window.RunLater([&tray, command] { tray.RunCommand(command); });
+  // answer, since a command may wait on the user in a message box. A stop that arrived
+  // first ends the program first, and the command is not run.
+  const auto runLater = [&window, &tray, &stopSignals, &ending](InstanceCommand command) {
+    window.RunLater([&tray, &stopSignals, &ending, command] {
+      if (!ending && !stopSignals.DeliverArrived())
+        tray.RunCommand(command);
+    });
   };
-  const platform::InstanceChannel::Opened channel = platform::InstanceChannel::Listen(
+  platform::InstanceChannel::Opened channel = platform::InstanceChannel::Listen(
       dir, start.lock->directoryHandle(), [&runLater](std::string_view word) {
         const std::optional<InstanceCommand> command = ParseInstanceCommand(word);
         if (command)
@@ -219,18 +252,30 @@ int RunProgram(int argc, char** argv) {
   });
   lockWatch.Start();
 
-  // The End command, and the accepted shut-down request.
+  // An instance that is ending takes no more commands: the channel closes first, so that a
+  // later start finds none listening and, once this one has gone, runs in its place,
+  // rather than handing its command to an event loop that no longer runs.
+  const auto stopListening = [&channel, &ending] {
+    ending = true;
+    channel.channel.reset();
+  };
+  // The End command, and the accepted shut-down request; the command `--show quit` that
+  // brought it is answered first.
+  QObject::connect(&window, &qt::TrayWindow::programEnded, &app, stopListening,
+                   Qt::QueuedConnection);
   QObject::connect(&window, &qt::TrayWindow::programEnded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
-  // SIGTERM, SIGINT, SIGHUP: ended from outside. Nobody is there to answer a box.
-  platform::StopSignals stopSignals;
-  QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app, [&tray] {
-    tray.SetInteractive(false);
-    QApplication::quit();
-  });
+  // A stop from outside: nobody is there to answer a box.
+  QObject::connect(&stopSignals, &platform::StopSignals::stopRequested, &app,
+                   [&tray, &stopListening] {
+                     stopListening();
+                     tray.SetInteractive(false);
+                     QApplication::quit();
+                   });
   // Every way the event loop is left ends here, the desktop session's end included: Qt
   // quits the application when the session manager lets it go.
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&tray] {
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&tray, &stopListening] {
+    stopListening();
     tray.SetInteractive(false);
     tray.FormUnload();
   });

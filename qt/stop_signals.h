@@ -19,11 +19,16 @@ class StopSignals : public QObject {
   explicit StopSignals(QObject* parent = nullptr);
   ~StopSignals() override;
 
+  // Emits stopRequested now for a request that has arrived and not been delivered yet
+  // (the event loop comes to it only after what it is running); true when there was one.
+  bool DeliverArrived();
+
  signals:
   void stopRequested(int signalNumber);
 
  private:
-  void Drain();
+  // Delivers the requests that have arrived; true when there were any.
+  bool Drain();
   QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -45,7 +45,11 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
 
 StopSignals::~StopSignals() = default;
 
-void StopSignals::Drain() {
+bool StopSignals::DeliverArrived() {
+  return g_pipe[0] >= 0 && Drain();
+}
+
+bool StopSignals::Drain() {
   unsigned char buf[16];
   ssize_t n;
   int last = 0;
@@ -53,6 +57,7 @@ void StopSignals::Drain() {
     last = buf[n - 1];
   if (last != 0)
     emit stopRequested(last);
+  return last != 0;
 }
 
 }  // namespace hakarin::platform

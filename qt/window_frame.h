@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QMargins>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 namespace hakarin::platform {
@@ -21,5 +24,11 @@ std::optional<QMargins> FrameBeforeShowing(QWindow& window);
 // (_NET_FRAME_EXTENTS on X11), also where Qt has not read it: nothing before the window
 // manager has set it, and nowhere else.
 std::optional<QMargins> FrameNow(QWindow& window);
+
+// Calls `changed` on the event loop each time the window manager sets or changes the frame
+// of one of the program's windows (on X11 a window's _NET_FRAME_EXTENTS, as the X server
+// tells it), until the object returned is destroyed; nothing is polled meanwhile. Null
+// where no frame can be watched (no X11 connection).
+std::unique_ptr<QObject> WatchFrameChanges(std::function<void()> changed);
 
 }  // namespace hakarin::platform

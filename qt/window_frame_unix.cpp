@@ -1,7 +1,10 @@
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QObject>
 #include <QThread>
 #include <QWindow>
 #include <array>
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "qt/window_frame.h"
 
@@ -86,6 +90,37 @@ void GiveMotifDecorations(xcb_connection_t* c, xcb_window_t w) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints.data());
 }
 
+// Sees the X server's PropertyNotify events of the windows' _NET_FRAME_EXTENTS as they pass
+// on their way to Qt (which selects property changes on every window it makes), and calls
+// `changed` from the event loop once Qt has seen the event as well.
+class FrameChangeFilter final : public QObject, public QAbstractNativeEventFilter {
+ public:
+  FrameChangeFilter(xcb_atom_t extents, std::function<void()> changed)
+      : extents_(extents), changed_(std::move(changed)) {
+    qGuiApp->installNativeEventFilter(this);
+  }
+  FrameChangeFilter(const FrameChangeFilter&) = delete;
+  FrameChangeFilter& operator=(const FrameChangeFilter&) = delete;
+  ~FrameChangeFilter() override { qGuiApp->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+      return false;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (notify->atom == extents_)
+      QMetaObject::invokeMethod(
+          this, [this] { changed_(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  xcb_atom_t extents_;
+  std::function<void()> changed_;
+};
+
 }  // namespace
 
 std::optional<QMargins> FrameBeforeShowing(QWindow& window) {
@@ -134,6 +169,16 @@ std::optional<QMargins> FrameNow(QWindow& window) {
   if (extents == XCB_ATOM_NONE)
     return std::nullopt;
   return Extents(c, static_cast<xcb_window_t>(window.winId()), extents);
+}
+
+std::unique_ptr<QObject> WatchFrameChanges(std::function<void()> changed) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr)
+    return nullptr;
+  const xcb_atom_t extents = Atom(x11->connection(), "_NET_FRAME_EXTENTS");
+  if (extents == XCB_ATOM_NONE)
+    return nullptr;
+  return std::make_unique<FrameChangeFilter>(extents, std::move(changed));
 }
 
 }  // namespace hakarin::platform

@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
+#include "qt/idle_memory.h"
 #include "qt/message_box.h"
 
 namespace hakarin::qt {
@@ -42,8 +44,15 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
     // Closing the window unloads it; the next Show loads it afresh.
     w->setAttribute(Qt::WA_DeleteOnClose);
     windows_[name] = w;
-    QObject::connect(w, &QObject::destroyed, &signals_,
-                     [this](QObject* gone) { GiveBackTopmost(gone); });
+    QObject::connect(w, &QObject::destroyed, &signals_, [this](QObject* gone) {
+      GiveBackTopmost(gone);
+      // The program idles in the tray once its last window has closed: what the windows
+      // used goes back, after the window's own deferred deletions.
+      QTimer::singleShot(0, &signals_, [this] {
+        if (!AnyOpen())
+          platform::GiveBackWindowsMemory();
+      });
+    });
   }
   const bool onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
   KeepAboveTopmostWindows(*w);
@@ -57,6 +66,14 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
   if (!w->testAttribute(Qt::WA_ShowWithoutActivating))
     w->activateWindow();
   return w;
+}
+
+bool WindowRegistry::AnyOpen() const {
+  for (const auto& [name, w] : windows_) {
+    if (w)
+      return true;
+  }
+  return !loading_.empty();
 }
 
 QWidget* WindowRegistry::Find(const QString& name) const {

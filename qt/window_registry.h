@@ -39,6 +39,8 @@ class WindowRegistry {
 
  private:
   void Close(QWidget* w);
+  // Whether a window is open or being made.
+  bool AnyOpen() const;
   // A window that stayed on top of the others by its own description is gone: the windows
   // that were lent that flag to come above it give it up unless another such window stays.
   void GiveBackTopmost(const QObject* gone);

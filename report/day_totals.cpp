@@ -13,7 +13,9 @@ DayTotals::DayTotals(int year, int month) : month_(month), daysInMonth_(DaysInMo
   for (int day = 1; day <= daysInMonth_; ++day) {
     char cell[8];
     std::snprintf(cell, sizeof cell, "%02d/%02d", month % 100, day % 100);
-    days_.push_back({cell, WeekdayOf(year, month, day), 0});
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year % 10000, month % 100, day % 100);
+    days_.push_back({cell, iso, WeekdayOf(year, month, day), 0});
   }
 }
 
@@ -111,7 +113,7 @@ void DayTotals::Add(const ReportPage& page) {
     }
     const auto [it, added] = otherIndex_.try_emplace(cell, days_.size());
     if (added)
-      days_.push_back({cell, 0, 0});
+      days_.push_back({cell, page.startDates[r], 0, 0});
     days_[it->second].minutes += *minutes;
   }
 }

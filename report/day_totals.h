@@ -22,7 +22,10 @@ namespace hakarin {
 
 struct DayTotal {
   std::string date;  // the start cell: "mm/dd" for a date of the month
-  int weekday = 0;   // 1 = Sunday ... 7 = Saturday for a date of the month; 0 otherwise
+  // The date in full, "yyyy-mm-dd": of the month for its dates; for another start cell,
+  // that of the first row counted on it; empty where that row's date names no day.
+  std::string isoDate;
+  int weekday = 0;  // 1 = Sunday ... 7 = Saturday for a date of the month; 0 otherwise
   std::int64_t minutes = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "report/elapsed_time.h"
 #include "report/month.h"
 
 namespace hakarin {
@@ -91,6 +92,27 @@ PictureShape Mark(double x, double y) {
 
 constexpr Rgb kText{0x22, 0x22, 0x22};
 constexpr Rgb kBar{0x3b, 0x7d, 0xd8};
+constexpr Rgb kRunningBar{0x2e, 0x9d, 0x5b};
+
+// The bars of a period from `from` to `to`, in minutes of the month, from the line of
+// `startDay` on; gives the date of its last minute.
+int PushBars(std::vector<PictureShape>& shapes, std::int64_t from, std::int64_t to, int startDay,
+             ShapeStyle style, std::int32_t pc) {
+  // The date of the last minute of the period; one of no length stays on its start's.
+  const int lastDay = to > from ? static_cast<int>((to - 1) / kMinutesPerDay) + 1 : startDay;
+  for (int day = startDay; day <= lastDay; ++day) {
+    const std::int64_t dayStart = std::int64_t{day - 1} * kMinutesPerDay;
+    const int a = static_cast<int>(std::max(from, dayStart) - dayStart);
+    const int b = static_cast<int>(std::min(to, dayStart + kMinutesPerDay) - dayStart);
+    // A bar is at least a pixel and a half wide, so a period of no length still shows.
+    const double width = std::max((b - a) * kHourWidth / 60, 1.5);
+    PictureShape bar =
+        Rect(style, XOf(a), LineTop(day) + kBarInset, width, kLineHeight - 2 * kBarInset);
+    bar.pc = pc;
+    shapes.push_back(std::move(bar));
+  }
+  return lastDay;
+}
 
 }  // namespace
 
@@ -147,8 +169,20 @@ ShapePaint PaintOf(ShapeStyle style) {
       p.stroke = kBar;
       p.strokeWidth = 2;
       break;
+    case ShapeStyle::kRunningPeriod:
+      p.fill = kRunningBar;
+      break;
+    case ShapeStyle::kRunningTotal:
+      p.fill = kRunningBar;
+      p.anchor = TextAnchor::kEnd;
+      p.bold = true;
+      break;
   }
   return p;
+}
+
+std::string SoFarText(std::int64_t minutes) {
+  return "途中 " + TotalText(minutes);
 }
 
 Rgb PcColour(std::int32_t pc) {
@@ -214,14 +248,71 @@ MonthPicture::MonthPicture(std::string_view month, std::vector<std::string> pcs,
   }
 }
 
+void MonthPicture::DrawDateAsSunday(int day) {
+  if (day < 1 || day > totals_.daysInMonth())
+    return;
+  for (PictureShape& shape : shapes_) {
+    if (shape.kind == ShapeKind::kText && shape.y == TextY(day) &&
+        (shape.x == 8 || shape.x == 52) &&
+        (shape.style == ShapeStyle::kPlain || shape.style == ShapeStyle::kSaturday))
+      shape.style = ShapeStyle::kSunday;
+  }
+}
+
 std::vector<PictureShape> MonthPicture::TakeShapes() {
   return std::exchange(shapes_, {});
 }
 
+void MonthPicture::ShowRunning(const RunningPeriod& running, const Settings& settings) {
+  running_ = Running{running, settings, std::nullopt, 0};
+}
+
 void MonthPicture::Add(const ReportPage& page, const std::array<std::int32_t, kPageRows>* pcOfRow) {
   totals_.Add(page);
-  for (std::size_t r = 0; r < kPageRows; ++r)
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    if (AddRunningRow(page.cells[r], page.startDates[r]))
+      continue;
     AddRow(page.cells[r], page.endRecovered[r], pcOfRow && !pcs_.empty() ? (*pcOfRow)[r] : -1);
+  }
+}
+
+bool MonthPicture::AddRunningRow(const ReportRow& row, const std::string& startDate) {
+  if (!running_ || running_->day || row[kColEndTime] != kBlankCell ||
+      row[kColEndDate] != kBlankCell)
+    return false;
+  const LocalDateTime& start = running_->period.start;
+  const LocalDateTime& now = running_->period.now;
+  const std::string startText = FormatDate(start);
+  const std::string startTime = FormatTime(start);
+  if (startDate != IsoDate(startText) || row[kColStartTime] != TimeCell(startTime))
+    return false;
+  const std::optional<int> startDay = totals_.DayOf(row[kColStartDate]);
+  const std::optional<int> startAt = MinuteOf(row[kColStartTime]);
+  if (!startDay || !startAt)
+    return false;
+  running_->day = startDay;
+  // As its row will count once its END is saved at `now`; a clock set back gives nothing.
+  running_->minutes =
+      std::max<std::int64_t>(0, ElapsedMinutes(startText, startTime, FormatDate(now),
+                                               FormatTime(now), running_->settings, start.year));
+  // The bar runs up to now, or to the end of the month.
+  const std::int64_t from = std::int64_t{*startDay - 1} * kMinutesPerDay + *startAt;
+  const std::int64_t to =
+      std::clamp<std::int64_t>(from + SecondsBetween(start, now) / 60, from,
+                               std::int64_t{totals_.daysInMonth()} * kMinutesPerDay);
+  const auto cell = [&row](int column) { return CleanUtf8(row[column], Controls::kReplace); };
+  PictureShape begin;
+  begin.kind = ShapeKind::kPeriodBegin;
+  begin.style = ShapeStyle::kRunningPeriod;
+  begin.text = cell(kColStartDate) + "(" + cell(kColStartWeekday) + ") " + cell(kColStartTime) +
+               " – 実行中  " + TotalText(running_->minutes);
+  shapes_.push_back(std::move(begin));
+  PushBars(shapes_, from, to, *startDay, ShapeStyle::kRunningPeriod, -1);
+  PictureShape endShape;
+  endShape.kind = ShapeKind::kPeriodEnd;
+  endShape.style = ShapeStyle::kRunningPeriod;
+  shapes_.push_back(endShape);
+  return true;
 }
 
 void MonthPicture::AddRow(const ReportRow& row, bool recovered, std::int32_t pc) {
@@ -264,19 +355,7 @@ void MonthPicture::AddRow(const ReportRow& row, bool recovered, std::int32_t pc)
                     ? "  " + CleanUtf8(pcs_[static_cast<std::size_t>(pc)], Controls::kReplace)
                     : "");
   shapes_.push_back(std::move(begin));
-  // The date of the last minute of the period; one of no length stays on its start's.
-  const int lastDay = to > from ? static_cast<int>((to - 1) / kMinutesPerDay) + 1 : *startDay;
-  for (int day = *startDay; day <= lastDay; ++day) {
-    const std::int64_t dayStart = std::int64_t{day - 1} * kMinutesPerDay;
-    const int a = static_cast<int>(std::max(from, dayStart) - dayStart);
-    const int b = static_cast<int>(std::min(to, dayStart + kMinutesPerDay) - dayStart);
-    // A bar is at least a pixel and a half wide, so a period of no length still shows.
-    const double width = std::max((b - a) * kHourWidth / 60, 1.5);
-    PictureShape bar =
-        Rect(style, XOf(a), LineTop(day) + kBarInset, width, kLineHeight - 2 * kBarInset);
-    bar.pc = pc;
-    shapes_.push_back(std::move(bar));
-  }
+  const int lastDay = PushBars(shapes_, from, to, *startDay, style, pc);
   if (recovered) {
     // A small triangle above the end of the bar.
     const int end = static_cast<int>(to - std::int64_t{lastDay - 1} * kMinutesPerDay);
@@ -294,7 +373,13 @@ void MonthPicture::Finish() {
   bool anyOther = false;
   for (const DayTotal& d : totals_.days()) {
     if (const std::optional<int> day = totals_.DayOf(d.date)) {
-      shapes_.push_back(Text(ShapeStyle::kDayTotal, kTotalsX, TextY(*day), TotalText(d.minutes)));
+      if (running_ && running_->day == day) {
+        // The date of the running period: what it adds up to so far, marked so.
+        shapes_.push_back(Text(ShapeStyle::kRunningTotal, kTotalsX, TextY(*day),
+                               SoFarText(d.minutes + running_->minutes)));
+      } else {
+        shapes_.push_back(Text(ShapeStyle::kDayTotal, kTotalsX, TextY(*day), TotalText(d.minutes)));
+      }
     } else {
       others += d.minutes;
       anyOther = true;
@@ -317,6 +402,11 @@ void MonthPicture::Finish() {
                          "正しく終了しなかったため、最後に動作を確認した時刻を終了とした回"));
   shapes_.push_back(Circle(ShapeStyle::kOpenStart, 12, footer + 78));
   shapes_.push_back(Text(ShapeStyle::kPlain, 22, footer + 82, "終了（または開始）の記録がない回"));
+  if (running_ && running_->day) {
+    shapes_.push_back(Rect(ShapeStyle::kRunningPeriod, 260, footer + 72, 24, 12));
+    shapes_.push_back(
+        Text(ShapeStyle::kPlain, 290, footer + 82, "実行中（途中: その日の今までの合計）"));
+  }
   // The PCs, each beside a swatch of its colour.
   for (std::size_t i = 0; i < pcs_.size(); ++i) {
     const double line = footer + kFooterHeight + static_cast<double>(i + 1) * kPcLegendLine - 6;
@@ -328,8 +418,10 @@ void MonthPicture::Finish() {
 }
 
 MonthPicture BuildMonthPicture(const LoadedLog& log, const Settings& settings, int currentYear,
-                               std::string_view month) {
+                               std::string_view month, const RunningPeriod* running) {
   MonthPicture picture(month);
+  if (running)
+    picture.ShowRunning(*running, settings);
   WalkPages(log, settings, currentYear, 1, true,
             [&picture](const NumberedPage& page) { picture.Add(page.page); });
   picture.Finish();

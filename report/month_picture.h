@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/types.h"
 #include "report/day_totals.h"
 #include "report/page.h"
@@ -49,6 +50,8 @@ enum class ShapeStyle {
   kOpenStart,
   kOpenEnd,
   kLegendPeriod,
+  kRunningPeriod,  // the group and bars of the running program's period in progress
+  kRunningTotal,   // the total so far of that period's date
 };
 
 struct PictureShape {
@@ -93,6 +96,16 @@ ShapePaint PaintOf(ShapeStyle style);
 // of the bars of one PC's picture, and the colours come round again after eight.
 Rgb PcColour(std::int32_t pc);
 
+// The period in progress of the running program (a START of its own run, no END yet),
+// and the moment it has run up to.
+struct RunningPeriod {
+  LocalDateTime start;
+  LocalDateTime now;
+};
+
+// The text of a date's total so far, while a period of it is still running: "途中 03:15".
+std::string SoFarText(std::int64_t minutes);
+
 class MonthPicture {
  public:
   // The month YYYYMM (six digits); the frame (title, axis, dates) is laid out at once.
@@ -102,10 +115,21 @@ class MonthPicture {
   // (DayTotals::CountOverlapsOnce under `settings`).
   MonthPicture(std::string_view month, std::vector<std::string> pcs, const Settings& settings);
 
+  // Draws the row that starts at `running.start` and has no end (the running program's
+  // own period) as running up to `running.now` instead of as a start without an end, its
+  // minutes rounded by `settings` as its row will be at its END; Finish then gives its
+  // date's total so far beside the saved ones and a line of the legend for it. totals()
+  // stay those of the records, so what is saved or exported is unchanged. Without this
+  // call the picture is that of the records alone (hakarin-report's).
+  void ShowRunning(const RunningPeriod& running, const Settings& settings);
+
   // The bars and marks of the rows of `page`; with several PCs, `pcOfRow` tells each row's.
   void Add(const ReportPage& page, const std::array<std::int32_t, kPageRows>* pcOfRow = nullptr);
   // The totals of the dates, the month's total and the legend.
   void Finish();
+  // Draws the date and weekday of day `day` of the month in the colour of a Sunday (a day
+  // off); nothing else changes.
+  void DrawDateAsSunday(int day);
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -118,6 +142,16 @@ class MonthPicture {
  private:
   MonthPicture(std::string_view month, std::vector<std::string> pcs, const Settings* settings);
   void AddRow(const ReportRow& row, bool recovered, std::int32_t pc);
+  // Whether the row is the running period's; draws it if so.
+  bool AddRunningRow(const ReportRow& row, const std::string& startDate);
+
+  struct Running {
+    RunningPeriod period;
+    Settings settings;
+    std::optional<int> day;    // the date of the month it was drawn on, once it was
+    std::int64_t minutes = 0;  // its minutes so far after rounding
+  };
+  std::optional<Running> running_;
 
   std::string month_;
   std::vector<std::string> pcs_;
@@ -128,7 +162,8 @@ class MonthPicture {
 };
 
 // The whole picture of the month YYYYMM from every page of the walk.
+// With `running`, the running program's period is drawn as running (ShowRunning).
 MonthPicture BuildMonthPicture(const LoadedLog& log, const Settings& settings, int currentYear,
-                               std::string_view month);
+                               std::string_view month, const RunningPeriod* running = nullptr);
 
 }  // namespace hakarin

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/clock.h"
 #include "report/elapsed_time.h"
 
 namespace hakarin {
@@ -61,9 +62,11 @@ class PageWalk {
     }
     if (row_ >= kPageRows)
       return false;
-    RowTexts& cells = rows_[static_cast<std::size_t>(row_)];
+    const auto r = static_cast<std::size_t>(row_);
+    RowTexts& cells = rows_[r];
     if (everyRecord_ || cells[kColStartDate] == kBlankCell) {
       Fill(cells, kColStartDate, date, weekday, time);
+      startDates_[r] = date;
     }
     return true;
   }
@@ -71,8 +74,10 @@ class PageWalk {
   void End(std::string_view date, std::int32_t weekday, std::string_view time, EventKind kind) {
     if (row_ < 0)
       row_ = 0;
-    Fill(rows_[static_cast<std::size_t>(row_)], kColEndDate, date, weekday, time);
-    endRecovered_[static_cast<std::size_t>(row_)] = kind == kRecoveredEnd;
+    const auto r = static_cast<std::size_t>(row_);
+    Fill(rows_[r], kColEndDate, date, weekday, time);
+    endDates_[r] = date;
+    endRecovered_[r] = kind == kRecoveredEnd;
   }
 
   // Writes the rows and their elapsed times into the page.
@@ -88,6 +93,8 @@ class PageWalk {
                        texts[kColEndTime], settings, currentYear);
       page.elapsedMinutes[r] = minutes;
       page.endRecovered[r] = endRecovered_[r];
+      page.startDates[r] = IsoDate(startDates_[r]);
+      page.endDates[r] = IsoDate(endDates_[r]);
       if (minutes)
         cells[kColElapsed] = ElapsedText(*minutes);
       else
@@ -111,6 +118,9 @@ class PageWalk {
   std::string_view previousDate_ = kNoPreviousDate;
   std::array<RowTexts, kPageRows> rows_ = kBlankRows;
   std::array<bool, kPageRows> endRecovered_{};
+  // The stored dates behind the start and end date cells; empty for a blank cell.
+  std::array<std::string_view, kPageRows> startDates_{};
+  std::array<std::string_view, kPageRows> endDates_{};
 };
 
 }  // namespace
@@ -124,6 +134,15 @@ std::string_view WeekdayText(std::int32_t weekday) {
 
 std::string_view DateCell(std::string_view date) {
   return TextCut(date, 6, 5);
+}
+
+std::string IsoDate(std::string_view date) {
+  if (!ParseDateTime(date, "00:00:00"))
+    return {};
+  std::string iso(date);
+  iso[4] = '-';
+  iso[7] = '-';
+  return iso;
 }
 
 std::string_view TimeCell(std::string_view time) {

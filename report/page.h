@@ -48,6 +48,11 @@ struct ReportPage {
   // Whether the end cells of each row come from an END recovered after an unclean stop
   // (kRecoveredEnd): the row's last end record is one.
   std::array<bool, kPageRows> endRecovered{};
+  // The full dates of the records that filled each row's start and end cells, as ISO
+  // "yyyy-mm-dd" (each with the year of its own record, whatever month the log is of);
+  // empty where the cell is blank or the record's date names no day of the calendar.
+  std::array<std::string, kPageRows> startDates;
+  std::array<std::string, kPageRows> endDates;
   // Index of the first record the page did not take in: where the next page begins.
   std::int32_t nextIndex = 1;
   bool firstPageUsable = false;
@@ -60,6 +65,10 @@ std::string_view WeekdayText(std::int32_t weekday);
 
 // Date cell of a stored date text: characters 6 to 10 ("yyyy/mm/dd" gives mm/dd).
 std::string_view DateCell(std::string_view date);
+// The ISO date "yyyy-mm-dd" of a stored date text "yyyy/mm/dd" that names a day of the
+// calendar; empty for any other text.
+std::string IsoDate(std::string_view date);
+
 // Time cell of a stored time text: characters 1 to 5 ("hh:mm:ss" gives hh:mm).
 std::string_view TimeCell(std::string_view time);
 

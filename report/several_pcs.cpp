@@ -38,8 +38,8 @@ void AppendPcRows(std::vector<PcRow>& rows, const LoadedLog& log, const Settings
   WalkPages(log, settings, currentYear, 1, true, [&](const NumberedPage& page) {
     for (std::size_t r = 0; r < kPageRows; ++r) {
       if (AnyFilled(page.page.cells[r]))
-        rows.push_back(
-            {page.page.cells[r], page.page.elapsedMinutes[r], page.page.endRecovered[r], pc});
+        rows.push_back({page.page.cells[r], page.page.elapsedMinutes[r], page.page.endRecovered[r],
+                        page.page.startDates[r], page.page.endDates[r], pc});
     }
   });
 }
@@ -69,6 +69,8 @@ void WalkPcPages(const std::vector<PcRow>& rows, std::int32_t pageNumber, bool a
         page.page.cells[r] = row.cells;
         page.page.elapsedMinutes[r] = row.elapsedMinutes;
         page.page.endRecovered[r] = row.endRecovered;
+        page.page.startDates[r] = row.startDate;
+        page.page.endDates[r] = row.endDate;
         page.pc[r] = row.pc;
         next = i + 2;
       }

@@ -21,6 +21,8 @@ struct PcRow {
   ReportRow cells;
   std::optional<std::int64_t> elapsedMinutes;
   bool endRecovered = false;
+  std::string startDate;  // ISO, as ReportPage's startDates and endDates
+  std::string endDate;
   std::int32_t pc = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "core/main_module.h"
 #include "platform/console.h"
 #include "platform/os.h"
+#include "platform/text_encoding.h"
 #include "tools/report_cli.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     return WriteHelp(parsed.help, std::cout, std::cerr);
 
   Request request = parsed.request;
+  request.decodeShiftJis = platform::ShiftJisToUtf8;
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   const LocalDateTime now = clock.Now();

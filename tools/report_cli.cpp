@@ -14,6 +14,7 @@
 
 #include "cli/cli_support.h"
 #include "core/log_file.h"
+#include "core/program_settings.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
 #include "report/several_pcs.h"
@@ -315,6 +316,23 @@ int Flushed(std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
+// The target of the directory's hakarin.ini with its days off, for --days; what does not
+// read is told on `err`. The rule points into `holidays`.
+TargetRule LoadTargetRule(FileSystem& fs, const std::filesystem::path& dir, const Clock& clock,
+                          const Request& request, Holidays& holidays, std::ostream& err) {
+  const ProgramSettingsFile::Loaded settings = ProgramSettingsFile(fs, dir).Load();
+  for (const std::string& problem : settings.problems)
+    err << kProgram << ": " << problem << '\n';
+  if (settings.values.targetMinutes <= 0)
+    return {};
+  HolidaysLoad load = LoadHolidays(fs, dir, request.decodeShiftJis);
+  for (const std::string& problem : load.problems)
+    err << kProgram << ": " << problem << '\n';
+  holidays = std::move(load.days);
+  const LocalDateTime now = clock.Now();
+  return TargetRuleOf(settings.values, &holidays, now.year, now.month, now.day);
+}
+
 }  // namespace
 
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
@@ -336,13 +354,18 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
     err << kProgram << ": " << loaded.settings.message() << '\n';
   }
 
+  Holidays holidays;
+  const TargetRule rule = request.days ? LoadTargetRule(module.fileSystem(), module.programDir(),
+                                                        module.clock(), request, holidays, err)
+                                       : TargetRule{};
+
   // The totals of the dates and the picture take every page of the month.
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
   if (request.bom)
     out << kByteOrderMark;
   const std::unique_ptr<OutputWriter> writer =
       request.days
-          ? MakeDayTotalsWriter(out, request.format, request.month, module.settings)
+          ? MakeDayTotalsWriter(out, request.format, request.month, module.settings, {}, rule)
           : MakePagesWriter(out, request.format, request.month, module.settings, request.all);
   WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
@@ -389,13 +412,17 @@ int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, Fi
     return kExitNoData;
   }
   OrderByStart(rows);
+  Holidays holidays;
+  const TargetRule rule = request.days
+                              ? LoadTargetRule(fs, pcs.front().path, clock, request, holidays, err)
+                              : TargetRule{};
 
   const bool wholeMonth = request.all || request.days || request.format == Format::kSvg;
   if (request.bom)
     out << kByteOrderMark;
   const std::unique_ptr<OutputWriter> writer =
       request.days
-          ? MakeDayTotalsWriter(out, request.format, request.month, settings, names)
+          ? MakeDayTotalsWriter(out, request.format, request.month, settings, names, rule)
           : MakePagesWriter(out, request.format, request.month, settings, request.all, names);
   WalkPcPages(rows, request.page, wholeMonth,
               [&writer](const NumberedPage& page) { writer->Add(page); });

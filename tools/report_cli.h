@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/holidays.h"
 #include "core/main_module.h"
 #include "tools/report_format.h"
 
@@ -40,6 +41,9 @@ struct Request {
   bool days = false;  // the totals of the dates instead of the pages
   bool bom = false;   // the CSV begins with the UTF-8 byte-order mark
   Format format = Format::kText;
+  // Not from the arguments: how the days off of holidays.csv in code page 932 are read
+  // (platform::ShiftJisToUtf8); none reads only UTF-8.
+  ShiftJisDecoder decodeShiftJis;
 };
 
 struct ParsedArguments {
@@ -56,7 +60,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 
 // Loads the month's log and the settings into `module`, walks the pages and writes them to
 // `out`, messages to `err`; returns the exit status. `request.month` must be six digits;
-// `currentYear` is the year of month-and-day dates.
+// `currentYear` is the year of month-and-day dates. With --days, the target of hakarin.ini
+// and the days off of holidays.csv (both of the directory) set each date against the
+// target, today being the module's clock's.
 int RunReport(MainModule& module, const Request& request, int currentYear, std::ostream& out,
               std::ostream& err);
 
@@ -76,7 +82,8 @@ int ListPcDirectories(const Request& request, std::vector<PcDirectory>& pcs, std
 
 // The report over several PCs: each PC's month walked on its own, under the settings of
 // the first directory, the rows then listed together by their start, the totals counting
-// time used on two PCs at once once. Nothing is written into the directories.
+// time used on two PCs at once once; with --days, against the target, the working days and
+// the days off of the first directory. Nothing is written into the directories.
 int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, FileSystem& fs,
                      const Request& request, int currentYear, std::ostream& out, std::ostream& err);
 

@@ -31,6 +31,17 @@ constexpr int kGroupGap = 4;
 // The start and the end group: three columns and the gaps between them.
 constexpr int kGroupWidth = kWidths[0] + kWidths[1] + kWidths[2] + 2 * kColumnGap;
 
+// The columns of the dates' totals against a target: a total or a target ("121:00"), a
+// difference ("+121:00"), and the mark of today's.
+constexpr int kTotalWidth = 6;
+constexpr int kDifferenceWidth = 7;
+constexpr std::string_view kSoFarMark = "途中";
+
+void AppendLeft(std::string& line, std::string_view text, int width) {
+  line.append(text);
+  line.append(static_cast<std::size_t>(std::max(0, width - DisplayWidth(text))), ' ');
+}
+
 void AppendCentred(std::string& line, std::string_view text, int width) {
   const int room = std::max(0, width - DisplayWidth(text));
   line.append(static_cast<std::size_t>(room / 2), ' ');
@@ -88,6 +99,14 @@ nlohmann::json CleanPcNames(const std::vector<std::string>& pcs) {
 // the cells are cleaned first) would give U+FFFD rather than an exception.
 std::string Dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The full dates of a page's rows as JSON gives them: null where a row has none.
+nlohmann::json FullDates(const std::array<std::string, kPageRows>& dates) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& date : dates)
+    list.push_back(date.empty() ? nlohmann::json(nullptr) : nlohmann::json(date));
+  return list;
 }
 
 }  // namespace
@@ -248,6 +267,8 @@ class JsonPagesWriter final : public PagesWriter {
         {"rows", std::move(rows)},
         {"endRecovered", page.page.endRecovered},
         {"elapsedMinutes", std::move(minutes)},
+        {"startDates", FullDates(page.page.startDates)},
+        {"endDates", FullDates(page.page.endDates)},
     };
     if (!pcs_.empty()) {
       nlohmann::json pcs = nlohmann::json::array();
@@ -270,11 +291,12 @@ class DayTotalsWriter : public OutputWriter {
  public:
   // Public, for the writers that inherit it; the class itself is abstract.
   DayTotalsWriter(std::ostream& out, std::string_view month, const Settings& settings,
-                  std::vector<std::string> pcs)
+                  std::vector<std::string> pcs, const TargetRule& rule)
       : out_(out),
         month_(month),
         settings_(settings),
         pcs_(std::move(pcs)),
+        rule_(rule),
         totals_(MonthDays(month)) {
     if (!pcs_.empty())
       totals_.CountOverlapsOnce(settings_);
@@ -291,7 +313,15 @@ class DayTotalsWriter : public OutputWriter {
   const std::string month_;
   const Settings settings_;
   const std::vector<std::string> pcs_;
+  const TargetRule rule_;
   DayTotals totals_;
+
+  // The targets of the dates, with a rule that is on.
+  std::optional<MonthTargets> Targets() const {
+    if (!rule_.on())
+      return std::nullopt;
+    return ApplyTargets(totals_, month_, rule_);
+  }
 };
 
 class TextDayTotalsWriter final : public DayTotalsWriter {
@@ -309,14 +339,50 @@ class TextDayTotalsWriter final : public DayTotalsWriter {
         text.append(" ").append(CleanUtf8(name, Controls::kReplace));
       text.append("（同時に使った時間は1回と数えます）\n");
     }
-    for (const DayTotal& day : totals_.days()) {
+    const std::optional<MonthTargets> targets = Targets();
+    if (targets) {
+      text.append(static_cast<std::size_t>(kWidths[kColStartDate] + kWidths[kColStartWeekday] +
+                                           2 * kColumnGap),
+                  ' ');
+      AppendLeft(text, "合計", kTotalWidth);
+      text.append(kColumnGap, ' ');
+      AppendLeft(text, "目標", kTotalWidth);
+      text.append(kColumnGap, ' ');
+      AppendLeft(text, "差", kDifferenceWidth);
+      EndLine(text);
+    }
+    const std::vector<DayTotal>& days = totals_.days();
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      const DayTotal& day = days[i];
       AppendCentred(text, CleanUtf8(day.date, Controls::kReplace), kWidths[kColStartDate]);
       text.append(kColumnGap, ' ');
       AppendCentred(text, WeekdayText(day.weekday), kWidths[kColStartWeekday]);
       text.append(kColumnGap, ' ').append(TotalText(day.minutes));
+      if (targets && i < targets->days.size()) {
+        const DayTarget& t = targets->days[i];
+        const std::string total = TotalText(day.minutes);
+        text.append(static_cast<std::size_t>(std::max(0, kTotalWidth - DisplayWidth(total))), ' ');
+        text.append(kColumnGap, ' ');
+        AppendLeft(text, t.targetMinutes ? TotalText(*t.targetMinutes) : "", kTotalWidth);
+        text.append(kColumnGap, ' ');
+        AppendLeft(text, t.differenceMinutes ? DifferenceText(*t.differenceMinutes) : "",
+                   kDifferenceWidth);
+        if (t.soFar)
+          text.append(kColumnGap, ' ').append(kSoFarMark);
+        if (t.holiday)
+          text.append(kColumnGap, ' ')
+              .append(t.holiday->empty() ? "休日" : CleanUtf8(*t.holiday, Controls::kReplace));
+      }
       EndLine(text);
     }
     text.append("\n合計 ").append(TotalText(totals_.totalMinutes())).append("\n");
+    if (targets) {
+      text.append("目標 ").append(TotalText(targets->targetMinutes));
+      if (targets->soFar)
+        text.append("（").append(kSoFarMark).append("、今日まで）");
+      text.append("\n超過 ").append(TotalText(targets->overMinutes));
+      text.append("\n不足 ").append(TotalText(targets->underMinutes)).append("\n");
+    }
     return text;
   }
 };
@@ -326,7 +392,10 @@ class CsvDayTotalsWriter final : public DayTotalsWriter {
   using DayTotalsWriter::DayTotalsWriter;
 
  private:
-  std::string Text() const override { return DayTotalsCsv(totals_); }
+  std::string Text() const override {
+    const std::optional<MonthTargets> targets = Targets();
+    return DayTotalsCsv(totals_, targets ? &*targets : nullptr);
+  }
 };
 
 class JsonDayTotalsWriter final : public DayTotalsWriter {
@@ -335,11 +404,28 @@ class JsonDayTotalsWriter final : public DayTotalsWriter {
 
  private:
   std::string Text() const override {
+    const std::optional<MonthTargets> targets = Targets();
+    const auto orNull = [](const std::optional<std::int64_t>& m) {
+      return m ? nlohmann::json(*m) : nlohmann::json(nullptr);
+    };
     nlohmann::json days = nlohmann::json::array();
-    for (const DayTotal& day : totals_.days()) {
-      days.push_back({{"date", CleanUtf8(day.date, Controls::kKeep)},
-                      {"weekday", WeekdayText(day.weekday)},
-                      {"minutes", day.minutes}});
+    const std::vector<DayTotal>& dayTotals = totals_.days();
+    for (std::size_t i = 0; i < dayTotals.size(); ++i) {
+      const DayTotal& day = dayTotals[i];
+      nlohmann::json json = {
+          {"date", CleanUtf8(day.date, Controls::kKeep)},
+          {"isoDate", day.isoDate.empty() ? nlohmann::json(nullptr) : nlohmann::json(day.isoDate)},
+          {"weekday", WeekdayText(day.weekday)},
+          {"minutes", day.minutes}};
+      if (targets && i < targets->days.size()) {
+        const DayTarget& t = targets->days[i];
+        json["targetMinutes"] = orNull(t.targetMinutes);
+        json["differenceMinutes"] = orNull(t.differenceMinutes);
+        json["soFar"] = t.soFar;
+        json["holiday"] = t.holiday ? nlohmann::json(CleanUtf8(*t.holiday, Controls::kKeep))
+                                    : nlohmann::json(nullptr);
+      }
+      days.push_back(std::move(json));
     }
     std::string text;
     text.append("{\n  \"month\": ").append(Dump(month_));
@@ -348,6 +434,11 @@ class JsonDayTotalsWriter final : public DayTotalsWriter {
     text.append(",\n  \"settings\": ").append(SettingsJson(settings_));
     text.append(",\n  \"days\": ").append(Dump(days));
     text.append(",\n  \"totalMinutes\": ").append(std::to_string(totals_.totalMinutes()));
+    if (targets) {
+      text.append(",\n  \"targetMinutes\": ").append(std::to_string(targets->targetMinutes));
+      text.append(",\n  \"overMinutes\": ").append(std::to_string(targets->overMinutes));
+      text.append(",\n  \"underMinutes\": ").append(std::to_string(targets->underMinutes));
+    }
     text.append("\n}\n");
     return text;
   }
@@ -373,14 +464,15 @@ std::unique_ptr<OutputWriter> MakePagesWriter(std::ostream& out, Format format,
 
 std::unique_ptr<OutputWriter> MakeDayTotalsWriter(std::ostream& out, Format format,
                                                   std::string_view month, const Settings& settings,
-                                                  std::vector<std::string> pcs) {
+                                                  std::vector<std::string> pcs,
+                                                  const TargetRule& rule) {
   switch (format) {
     case Format::kText:
-      return std::make_unique<TextDayTotalsWriter>(out, month, settings, std::move(pcs));
+      return std::make_unique<TextDayTotalsWriter>(out, month, settings, std::move(pcs), rule);
     case Format::kCsv:
-      return std::make_unique<CsvDayTotalsWriter>(out, month, settings, std::move(pcs));
+      return std::make_unique<CsvDayTotalsWriter>(out, month, settings, std::move(pcs), rule);
     case Format::kJson:
-      return std::make_unique<JsonDayTotalsWriter>(out, month, settings, std::move(pcs));
+      return std::make_unique<JsonDayTotalsWriter>(out, month, settings, std::move(pcs), rule);
     case Format::kSvg:
       break;
   }

@@ -76,6 +76,10 @@ std::string StyleClassOf(const PictureShape& s) {
       return "open-end";
     case ShapeStyle::kLegendPeriod:
       return "legend-period";
+    case ShapeStyle::kRunningPeriod:
+      return s.kind == ShapeKind::kPeriodBegin ? "period running" : "running";
+    case ShapeStyle::kRunningTotal:
+      return "running-total";
   }
   return "";
 }

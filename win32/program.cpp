@@ -17,6 +17,7 @@
 #include "forms/forminitform.h"
 #include "platform/console.h"
 #include "platform/os.h"
+#include "platform/text_encoding.h"
 #include "win32/instance_command.h"
 #include "win32/text.h"
 #include "win32/tray_window.h"
@@ -83,6 +84,7 @@ int RunProgram(int argc, char** argv) {
   // Every file of the run in the directory that was locked, even should it be moved away.
   fs.HoldDirectory(start.dir, *start.lock);
   MainModule module(start.dir, clock, fs, running.get());
+  module.decodeShiftJis = platform::ShiftJisToUtf8;
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, start.commandLine);
 

@@ -245,7 +245,7 @@ void TrayWindowW32::GiveUpBorrowedTopmost() {
 void TrayWindowW32::ShowForm(std::string_view name) {
   FormWindowW32* w = Find(name);
   if (w == nullptr) {
-    const forms::FormDescription* description = forms::Describe(name);
+    const forms::FormDescription* description = forms::Describe(name, module_);
     // A window's load may wait in a message box: a second showing meanwhile makes no
     // second window.
     if (description == nullptr || loading_.count(name) != 0)

@@ -117,7 +117,7 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         options = wait_for(lambda: self.top_level("オプション"))
         self.assertTrue(options, "no options dialog")
         options = options[0]
-        self.assertEqual((options.width, options.height), (383, 344))  # 5745 x 5160 twips
+        self.assertEqual((options.width, options.height), (383, 400))  # 5745 x 6000 twips
         # Opening it created the settings file with the defaults.
         self.assertEqual(self.settings_file(), b"15,1,1,1\r\n")
         time.sleep(0.3)
@@ -135,12 +135,19 @@ class ReportAndOptionsTest(e2e.TrayProgramTest):
         self.click_in(options, 3000, 4560, 615, 300)  # the text part of combAway
         self.xdotool("key", "ctrl+a", "BackSpace")
         self.xdotool("type", "45")
+        # A target of 7:30 on Monday to Thursday.
+        self.click_in(options, 120, 5100, 1335, 255)  # on the caption of chekTarget
+        self.click_in(options, 1560, 4980, 615, 300)  # the text part of combTarget
+        self.xdotool("key", "ctrl+a", "BackSpace")
+        self.xdotool("type", "7:30")
+        self.click_in(options, 3780, 5520, 555, 255)  # chekKinmu5, Friday
         self.click_in(options, 360, 3240, 1455, 375)  # OK
         self.assertTrue(wait_for(lambda: not self.windows_named("オプション")),
                         "OK did not close the options dialog")
         self.assertEqual(self.settings_file(), b"30,2,3,2\r\n")
         with open(os.path.join(self.dir, "hakarin.ini"), "rb") as f:
-            self.assertEqual(f.read(), b"away_after_minutes=45\r\nsleep_records=1\r\n")
+            self.assertEqual(f.read(), b"away_after_minutes=45\r\nsleep_records=1\r\n"
+                             b"target_minutes=450\r\nwork_days=1234\r\n")
         self.assertIsNone(p.poll())
         self.assertEqual(self.kinds(), [1])
         self.stop_records_end(p)

@@ -9,7 +9,12 @@ The file is made as the window makes it (the rows of `hakarin-report --all --for
 is byte for byte that). Read so, its cells hold the Japanese weekdays and the times.
 (This LibreOffice also finds UTF-8 in a file without the mark; Excel does not, which is
 why the file has it.)
+
+The dates are written in full (2026-01-02), so that the spreadsheet reads each as a date of
+its own year, not of the year it is opened in: the test reads them back as dates, with the
+import filter's options and with LibreOffice's own defaults.
 """
+import datetime
 import os
 import re
 import shutil
@@ -59,7 +64,7 @@ class SpreadsheetTest(unittest.TestCase):
         self.saved = (report("--all", "--format", "csv", "--bom") + b"\r\n" +
                       report("--days", "--format", "csv"))
 
-    def open_in_calc(self, name, data):
+    def open_in_calc(self, name, data, options=SJIS_DEFAULT):
         path = os.path.join(self.dir, name + ".csv")
         with open(path, "wb") as f:
             f.write(data)
@@ -67,9 +72,9 @@ class SpreadsheetTest(unittest.TestCase):
         env = dict(os.environ, HOME=self.dir)
         subprocess.run(["soffice", "--headless", "--norestore",
                         "-env:UserInstallation=file://" + os.path.join(self.dir, "profile"),
-                        "--infilter=" + SJIS_DEFAULT, "--convert-to", "xlsx", "--outdir", out,
-                        path], check=True, env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=scaled(120))
+                        *(["--infilter=" + options] if options else []),
+                        "--convert-to", "xlsx", "--outdir", out, path], check=True, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(120))
         return cells(os.path.join(out, name + ".xlsx"))
 
     def test_the_saved_csv_opens_with_its_japanese_texts_and_times(self):
@@ -89,6 +94,22 @@ class SpreadsheetTest(unittest.TestCase):
         self.assertEqual([got.get(c + str(row)) for c in "ABCD"],
                          ["date", "weekday", "minutes", "total"])
         self.assertEqual(got["B" + str(row + 1)], "木")  # 2026/01/01
+
+    def test_the_dates_read_as_dates_of_their_own_year(self):
+        # A spreadsheet's date is a number of days from 1899-12-30; one opened in another
+        # year than the log's (today's, on this machine) must not move it there.
+        def serial(year, month, day):
+            return float((datetime.date(year, month, day) - datetime.date(1899, 12, 30)).days)
+
+        for options in (SJIS_DEFAULT, None):
+            with self.subTest(filter_options=options):
+                got = self.open_in_calc("dates" if options else "defaults", self.saved, options)
+                self.assertEqual(got["A2"], serial(2026, 1, 2))  # start of the first row
+                self.assertEqual(got["D2"], serial(2026, 1, 2))  # its end
+                header = next(k for k, v in got.items() if v == "date")
+                row = int(header[1:])
+                self.assertEqual(got["A" + str(row + 1)], serial(2026, 1, 1))
+                self.assertEqual(got["A" + str(row + 31)], serial(2026, 1, 31))
 
 
 if __name__ == "__main__":

@@ -24,14 +24,15 @@ std::string Line(const std::string& time, int kind) {
 
 class MovedDirectory : public ::testing::Test {
  protected:
-  MovedDirectory() {
+  // `spelling`: the directory's name as the program is given it.
+  explicit MovedDirectory(const char* spelling = "data") : dir(parent / spelling) {
     fs::create_directory(dir);
     lock = platform::InstanceLock::TryAcquire(dir, "forminitform").lock;
     files.HoldDirectory(dir, *lock);
   }
 
   TempDir parent;
-  const fs::path dir = parent / "data";
+  const fs::path dir;
   const fs::path moved = parent / "moved";
   std::unique_ptr<platform::InstanceLock> lock;
   platform::OsFileSystem files;
@@ -72,6 +73,24 @@ TEST_F(MovedDirectory, TheRunKeepsEveryFileInTheDirectoryItLocked) {
   EXPECT_EQ(ListDir(dir), ".HK199802.dat.hakarin-fedcba9876543210\n.hakarin-alive\nHK.ini\n");
   EXPECT_EQ(ReadBytes(dir / ".hakarin-alive"), "1998/02/03 08:00:00 1998/02/03 08:30:00\n");
   EXPECT_EQ(ReadBytes(dir / "HK.ini"), "5,1,1,1\r\n");
+}
+
+// The directory given with a separator at its end ("data/", as a variable or a shell's
+// completion spells it) is the same directory: the files still follow it.
+class MovedDirectorySpeltWithSeparator : public MovedDirectory {
+ protected:
+  MovedDirectorySpeltWithSeparator() : MovedDirectory("data/") {}
+};
+
+TEST_F(MovedDirectorySpeltWithSeparator, TheRunKeepsEveryFileInTheDirectoryItLocked) {
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(module.BeginRun().started);
+  fs::rename(parent / "data", moved);
+  fs::create_directory(parent / "data");
+  clock.Set({1998, 2, 3, 18, 0, 0});
+  ASSERT_TRUE(module.RecordUsageEvent(kEnd));
+  EXPECT_EQ(ReadBytes(moved / "HK199802.dat"), "2\r\n" + Line("09:00:00", 1) + Line("18:00:00", 2));
+  EXPECT_EQ(ListDir(parent / "data"), "");
 }
 
 TEST_F(MovedDirectory, PathsOutsideTheLockedDirectoryAreTakenAsSpelt) {

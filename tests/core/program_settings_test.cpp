@@ -93,7 +93,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"one_bad_other_kept",
                  "away_after_minutes=x\r\nsleep_records=0\r\n",
                  {0, false},
-                 {"away_after_minutes"}}),
+                 {"away_after_minutes"}},
+        // The target and the working days (1 = Monday ... 7 = Sunday).
+        ReadCase{"target_and_days",
+                 "target_minutes=480\r\nwork_days=61234\r\n",
+                 {.targetMinutes = 480, .workDays = 0b1011110},
+                 {}},
+        ReadCase{"target_limits_days_all",
+                 "target_minutes=1440\nwork_days=7654321\n",
+                 {.targetMinutes = 1440, .workDays = 0b11111110},
+                 {}},
+        ReadCase{"target_bad_values",
+                 "target_minutes=1441\r\nwork_days=1234\r\n",
+                 {.workDays = 0b0011110},
+                 {"target_minutes"}},
+        ReadCase{
+            "work_days_that_do_not_read",
+            "target_minutes=8:00\r\nwork_days=\r\nwork_days=0\r\nwork_days=118\r\n"
+            "work_days=12 3\r\nwork_days=１２\r\n",
+            kDefaults,
+            {"target_minutes", "work_days", "work_days", "work_days", "work_days", "work_days"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RewriteCase {
@@ -143,6 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, false},
                     "\xEF\xBB\xBF"
                     "sleep_records=0\r\naway_after_minutes=0\r\n"},
+        // No target: a file without the target's lines gets none; a set target adds both.
+        RewriteCase{"target_added_when_set",
+                    "away_after_minutes=0\r\nsleep_records=1\r\n",
+                    {.targetMinutes = 450},
+                    "away_after_minutes=0\r\nsleep_records=1\r\ntarget_minutes=450\r\n"
+                    "work_days=12345\r\n"},
+        RewriteCase{"work_days_alone_adds_both",
+                    "",
+                    {.workDays = 0b1111110},
+                    "away_after_minutes=0\r\nsleep_records=1\r\ntarget_minutes=0\r\n"
+                    "work_days=123456\r\n"},
+        RewriteCase{"target_turned_off_stays_written",
+                    "work_days=6\ntarget_minutes=480\n",
+                    {},
+                    "work_days=12345\r\ntarget_minutes=0\r\naway_after_minutes=0\r\n"
+                    "sleep_records=1\r\n"},
         RewriteCase{"bytes_outside_utf8_kept",
                     "name=\xFF\xFE\r\n",
                     {0, true},

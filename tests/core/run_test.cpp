@@ -549,12 +549,13 @@ TEST_F(RunWithFaults, StartThatLeavesNoRoomForItsEndIsRefused) {
   struct Case {
     const char* name;
     std::string (*make)(std::int64_t);
-    std::int64_t full;   // START would fit, its END after it would not
+    std::int64_t full;   // START would fit, its END after it would not: an END alone
+                         // takes the log to exactly the reader's limit
     std::int64_t roomy;  // one record's worth less: START and its END fit
   };
   const Case cases[] = {
       {"lines", LogOfLines, LogFile::kMaxLines - 2, LogFile::kMaxLines - 3},
-      {"bytes", LogOfBytes, maxBytes - record - 10, maxBytes - 2 * record - 1},
+      {"bytes", LogOfBytes, maxBytes - record, maxBytes - 2 * record - 1},
   };
   const std::filesystem::path log = dir / "HK199802.dat";
   for (const Case& c : cases) {
@@ -569,8 +570,9 @@ TEST_F(RunWithFaults, StartThatLeavesNoRoomForItsEndIsRefused) {
         << refused.message();
     EXPECT_EQ(fs.renames, renames);
     EXPECT_EQ(ReadBytes(log), full);
-    // An END needs no room after it.
+    // An END needs no room after it, and a log of exactly the limit is still written.
     EXPECT_TRUE(module.RecordUsageEvent(kEnd));
+    EXPECT_EQ(ReadBytes(log).substr(full.size()), end);
 
     WriteBytes(log, c.make(c.roomy));
     ASSERT_TRUE(module.RecordUsageEvent(kStart));

@@ -18,12 +18,17 @@
 namespace hakarin::forms {
 namespace {
 
-// Every window the tray window opens, as forms::Describe knows them.
-const auto& kForms = kFormNames;
+// "formdays+target": the days window as it is made while a target is set.
+const char* const kForms[] = {FormJoho::kName, FormDays::kName, FormOption::kName,
+                              FormVersion::kName, "formdays+target"};
 
 class EachForm : public ::testing::TestWithParam<const char*> {
  protected:
-  const FormDescription& form() const { return *Describe(GetParam()); }
+  const FormDescription& form() const {
+    if (std::string_view(GetParam()) == "formdays+target")
+      return FormDaysTargetDescription();
+    return *Describe(GetParam());
+  }
   // The width and height of the client area of what holds `c`: the window or its frame.
   std::pair<int, int> ParentExtent(const Control& c) const {
     if (c.frame.empty())
@@ -34,8 +39,10 @@ class EachForm : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(EachForm, IsDescribedUnderItsName) {
-  ASSERT_NE(Describe(GetParam()), nullptr);
-  EXPECT_EQ(form().name, GetParam());
+  const std::string_view param = GetParam();
+  const std::string_view name = param.substr(0, param.find('+'));
+  ASSERT_NE(Describe(name), nullptr);
+  EXPECT_EQ(form().name, name);
   EXPECT_GT(form().clientWidth, 0);
   EXPECT_GT(form().clientHeight, 0);
 }
@@ -208,7 +215,9 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
     std::vector<std::string> expected = head;
     expected.insert(expected.end(), c.options.begin(), c.options.end());
     // The program's own settings after every specified control.
-    for (const char* own : {"chekSleep", "chekAway", "combAway"})
+    for (const char* own :
+         {"chekSleep", "chekAway", "combAway", "chekTarget", "combTarget", "chekKinmu1",
+          "chekKinmu2", "chekKinmu3", "chekKinmu4", "chekKinmu5", "chekKinmu6", "chekKinmu7"})
       expected.push_back(own);
     EXPECT_EQ(
         f.TabStops([&c](std::string_view n) { return c.selected.count(std::string(n)) != 0; }),
@@ -313,8 +322,19 @@ TEST(Controls, TextsAndFonts) {
       {"formoption", "lablAway", "離席とするロックの長さ", {}},
       {"formoption", "combAway", "30", {}},
       {"formoption", "lablAwayFun", "分", {}},
+      {"formoption", "chekTarget", "1日の目標", {}},
+      {"formoption", "combTarget", "8:00", {}},
+      {"formoption", "lablTarget", "時間:分、または分", {}},
+      {"formoption", "lablKinmubi", "勤務日", {}},
+      {"formoption", "chekKinmu1", "月", {}},
+      {"formoption", "chekKinmu2", "火", {}},
+      {"formoption", "chekKinmu3", "水", {}},
+      {"formoption", "chekKinmu4", "木", {}},
+      {"formoption", "chekKinmu5", "金", {}},
+      {"formoption", "chekKinmu6", "土", {}},
+      {"formoption", "chekKinmu7", "日", {}},
       {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
-      {"formversion", "lablTytle2", "Ver0.3", Font{21.75, true}},
+      {"formversion", "lablTytle2", "Ver" HAKARIN_VERSION, Font{21.75, true}},
       {"formversion", "Image1", "", {}},
       {"formversion", "lablversion", "", Font{12, false}},
       {"formversion", "cmndOk", "ＯＫ", Font{12, false}},

@@ -160,7 +160,7 @@ struct OpenWindow {
 
 // Opens the window `name` on `module`: made, given its handlers, loaded.
 inline OpenWindow Open(std::string_view name, MainModule& module, ScriptedBoxes& boxes) {
-  const forms::FormDescription* d = forms::Describe(name);
+  const forms::FormDescription* d = forms::Describe(name, module);
   EXPECT_NE(d, nullptr) << name;
   OpenWindow w;
   if (d == nullptr)

@@ -105,6 +105,70 @@ TEST_F(DaysTest, EveryKeptMonthShowsTheTotalsOfItsDatesAndItsPictureAsTheToolWri
   }
 }
 
+// The shapes of `style` in a picture.
+std::vector<PictureShape> ShapesOf(const FakeWindow::Picture& picture, ShapeStyle style) {
+  std::vector<PictureShape> found;
+  for (const PictureShape& s : picture.shapes) {
+    if (s.style == style)
+      found.push_back(s);
+  }
+  return found;
+}
+
+TEST_F(DaysTest, TheRunningProgramsOwnPeriodIsDrawnRunningWithItsDatesTotalSoFar) {
+  // An hour this morning, a START of yesterday that no END follows (a period of another
+  // run, not this one's), then this run's START at 09:00; the window opened at 11:40.
+  WriteLog("202601",
+           {test::At(2026, 1, 19, "08:00", kStart), test::At(2026, 1, 20, "07:00", kStart),
+            test::At(2026, 1, 20, "08:00", kEnd)});
+  clock.Set({2026, 1, 20, 9, 0, 0});
+  ASSERT_TRUE(module.BeginRun().started);
+  clock.Set({2026, 1, 20, 11, 40, 0});
+  const TempDir out;
+  const std::filesystem::path file = out / "month.csv";
+
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "this run's period open" : "ended");
+    if (!running) {
+      ASSERT_TRUE(module.RecordUsageEvent(kEnd));  // at 11:40: the row is an ordinary one
+    }
+    FakeWindow& w = OpenDays();
+    const FakeWindow::Picture& picture = w.pictures.at(FormDays::kPicture);
+    const std::vector<PictureShape> bars = ShapesOf(picture, ShapeStyle::kRunningPeriod);
+    const std::vector<PictureShape> soFar = ShapesOf(picture, ShapeStyle::kRunningTotal);
+    // Circles of a start without an end: yesterday's and the legend's, never this run's.
+    const std::size_t openStarts = ShapesOf(picture, ShapeStyle::kOpenStart).size();
+    if (running) {
+      // The group with its bar from 09:00 to now (2 h 40 min of 30 pixels an hour), the
+      // legend's swatch; the date's total so far: 01:00 saved and 02:30 after rounding.
+      ASSERT_EQ(bars.size(), 4u);
+      EXPECT_EQ(bars[0].kind, ShapeKind::kPeriodBegin);
+      EXPECT_EQ(bars[1].kind, ShapeKind::kRect);
+      EXPECT_DOUBLE_EQ(bars[1].width, 80);
+      EXPECT_EQ(bars[2].kind, ShapeKind::kPeriodEnd);
+      ASSERT_EQ(soFar.size(), 1u);
+      EXPECT_EQ(soFar[0].text, "途中 03:30");
+      EXPECT_NE(std::find_if(picture.shapes.begin(), picture.shapes.end(),
+                             [](const PictureShape& s) { return s.text.starts_with("実行中"); }),
+                picture.shapes.end());
+      EXPECT_EQ(openStarts, 2u);  // yesterday's and the legend's
+      // The list and what is saved keep the records' totals.
+      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 19)), "01:00");
+      EXPECT_EQ(w.Text(FormDays::kMonthTotal), "01:00");
+      w.saveAnswers = {file.string()};
+      w.Click(FormDays::kSaveButton);
+      const std::string saved = ReadBytes(file);
+      EXPECT_NE(saved.find("2026-01-20,火,09:00,,,,,0\r\n"), std::string::npos) << saved;
+      EXPECT_NE(saved.find("2026-01-20,火,60,01:00\r\n"), std::string::npos) << saved;
+    } else {
+      EXPECT_TRUE(bars.empty());
+      EXPECT_TRUE(soFar.empty());
+      EXPECT_EQ(openStarts, 2u);
+      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 19)), "03:30");
+    }
+  }
+}
+
 TEST_F(DaysTest, AShortMonthLeavesTheRowsAfterItsLastDateBlankAndRedisplayTakesTheBoxes) {
   clock.Set({2026, 2, 10, 12, 0, 0});
   WriteLog("202602",
@@ -125,7 +189,18 @@ TEST_F(DaysTest, AShortMonthLeavesTheRowsAfterItsLastDateBlankAndRedisplayTakesT
   }
   EXPECT_EQ(w.Text(FormDays::kMonthTotal), "03:30");
 
+  // CSVで保存 saves the month shown, not the one the boxes were changed to since.
+  const TempDir out;
+  w.saveAnswers = {(out / "shown.csv").string()};
+  w.Click(FormDays::kSaveButton);
   w.Type("combtuki", "01");
+  w.saveAnswers = {(out / "boxes-changed.csv").string()};
+  w.Click(FormDays::kSaveButton);
+  ASSERT_EQ(w.saveRequests.size(), 2u);
+  EXPECT_EQ(w.saveRequests[1].proposedName, "hakarin-202602.csv");
+  EXPECT_EQ(ReadBytes(out / "boxes-changed.csv"), ReadBytes(out / "shown.csv"));
+  EXPECT_NE(ReadBytes(out / "shown.csv").find("03:30"), std::string::npos);
+
   w.Click("comdHyoji");
   EXPECT_EQ(Days().shownMonth(), "202601");
   EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDateColumn, 30)), "01/31");

@@ -298,6 +298,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ShutDownCase{"yes_refused", BoxAnswer::kYes, false, true, false, {2, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A box whose window goes before it is answered (the program ending) answers what changes
+// nothing.
+TEST(UnansweredBox, AnswersWhatChangesNothing) {
+  const struct {
+    std::uint32_t flags;
+    BoxAnswer answer;
+  } cases[] = {
+      {forms::kMbYesNo | forms::kMbIconQuestion, BoxAnswer::kNo},
+      {forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2, BoxAnswer::kNo},
+      {forms::kMbYesNoCancel | forms::kMbIconQuestion | forms::kMbDefButton3, BoxAnswer::kCancel},
+      {forms::kMbOk | forms::kMbIconWarning, BoxAnswer::kOk},
+      {forms::TellingBox("x", forms::kMbIconError).flags, BoxAnswer::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EQ(forms::UnansweredBoxAnswer(c.flags), c.answer);
+  }
+}
+
 TEST_F(TrayTest, TheSessionEndingWhileTheShutDownIsRequestedRecordsNoSecondEnd) {
   form.FormLoad();
   boxes.next = {BoxAnswer::kYes};

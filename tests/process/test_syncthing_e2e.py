@@ -301,9 +301,9 @@ class SyncthingCarriesTheLogs(unittest.TestCase):
         expected = (
             "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
             "end_recovered,pc\r\n"
-            "01/05,月,08:07,01/05,月,12:00,04:00,0,desk\r\n"
-            "01/05,月,11:00,01/05,月,13:10,02:00,0,laptop\r\n"
-            "01/06,火,22:00,01/07,水,01:30,03:30,0,desk\r\n").encode()
+            "2026-01-05,月,08:07,2026-01-05,月,12:00,04:00,0,desk\r\n"
+            "2026-01-05,月,11:00,2026-01-05,月,13:10,02:00,0,laptop\r\n"
+            "2026-01-06,火,22:00,2026-01-07,水,01:30,03:30,0,desk\r\n").encode()
         for here, there in ((desk, laptop), (laptop, desk)):
             args = [REPORT, "--dir", here.name + "=" + here.data,
                     "--dir", there.name + "=" + here.received_from(there)]

@@ -70,8 +70,15 @@ class EachQtForm : public QtFormTest, public ::testing::WithParamInterface<const
  protected:
   void SetUp() override {
     WriteLog("202601", JanuaryPairs(1));  // so that the report opens without a box
+    // The days window as it is made while a target is set.
+    if (std::string_view(GetParam()) == kDaysWithTarget) {
+      module.UseProgramSettings({.targetMinutes = 480});
+      OpenQt(forms::FormDays::kName);
+      return;
+    }
     OpenQt(GetParam());
   }
+  static constexpr const char* kDaysWithTarget = "formdays+target";
   const forms::FormDescription& form() const { return window->description(); }
 };
 
@@ -266,7 +273,8 @@ TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachQtForm,
                          ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
-                                           forms::FormOption::kName, forms::FormVersion::kName));
+                                           forms::FormOption::kName, forms::FormVersion::kName,
+                                           "formdays+target"));
 
 struct CentringCase {
   const char* form;
@@ -283,8 +291,8 @@ TEST_F(QtFormTest, CentredOnTheScreenByTheOuterSize) {
       // 5370 x 4635 twips outer: (12000 - 5370) / 2 = 3315 twips; (12000 - 4635) / 2 =
       // 3682 twips, 245.5 pixels, placed at 245.
       {"formjoho", {358, 309}, {221, 245}},
-      // 5805 x 5220 twips: 3097 twips -> 206.5 -> 206; 3390 -> 226.
-      {"formoption", {387, 348}, {206, 226}},
+      // 5805 x 6060 twips: 3097 twips -> 206.5 -> 206; 2970 -> 198.
+      {"formoption", {387, 404}, {206, 198}},
       // 5220 x 3180 twips: 3390 twips, 4410 twips.
       {"formversion", {348, 212}, {226, 294}},
   };
@@ -509,7 +517,7 @@ TEST_F(QtFormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
     const char* box;
     const char* typed;
   };
-  for (const Case c : {Case{forms::FormOption::kName, "chekAway", "combTani", "45"},
+  for (const Case c : {Case{forms::FormOption::kName, "chekTarget", "combTani", "45"},
                        Case{forms::FormJoho::kName, "comdtojiru", "combnen", "2024"},
                        Case{forms::FormDays::kName, "comdtojiru", "combnen", "2024"}}) {
     SCOPED_TRACE(c.form);
@@ -581,10 +589,10 @@ TEST_F(QtFormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(window->IsChecked("optnStaSute") || window->IsChecked("optnEndSute") ||
                window->IsChecked("optnSubete"));
   window->control("cmndtojiru")->setFocus();
-  // Then the program's own settings; the away minutes are disabled while their check box
-  // is off, and passed over.
-  for (const char* stop :
-       {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway", "combTani"}) {
+  // Then the program's own settings; the away minutes, the target and the working days
+  // are disabled while their check boxes are off, and passed over.
+  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway",
+                           "chekTarget", "combTani"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(HasFocus(*window, stop)) << stop;
   }

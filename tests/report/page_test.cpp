@@ -474,6 +474,25 @@ TEST(DayTotalsTest, OverlapsCountOnceOverTheRowsOfSeveralLogs) {
        240,
        {{5, 240}},
        330},
+      {"two PCs touching at midnight join on the first date",
+       {S("01/01", "23:00"), E("01/02", "00:00")},
+       {S("01/02", "00:00"), E("01/02", "01:00")},
+       120,
+       {{1, 120}},
+       120},
+      // Rows out of start order, as damaged times sorted as text give: the later one first.
+      {"an earlier row ending at midnight where a later one added first starts",
+       {S("01/02", "00:00"), E("01/02", "01:00")},
+       {S("01/01", "23:00"), E("01/02", "00:00")},
+       120,
+       {{1, 120}},
+       120},
+      {"an earlier row across midnight over a later one added first",
+       {S("01/06", "00:30"), E("01/06", "02:00")},
+       {S("01/05", "23:00"), E("01/06", "01:00")},
+       180,
+       {{5, 180}},
+       210},
       {"an end before its start adds nothing",
        {S("01/05", "09:00"), E("01/05", "08:00")},
        {S("01/05", "10:00"), E("01/05", "11:00")},
@@ -517,6 +536,51 @@ TEST(BuildPageTest, ElapsedMinutesMatchTheCellsAndKeepWhatTheTextLoses) {
   EXPECT_EQ(page.elapsedMinutes[2], std::nullopt);
   for (int r = 3; r < kPageRows; ++r)
     EXPECT_EQ(page.elapsedMinutes[r], std::nullopt);
+}
+
+TEST(BuildPageTest, FullDatesComeFromEachRecordsOwnDate) {
+  // The log of January 2026 holding a night from New Year's Eve of 2025 (as a log moved
+  // between months may), a date of no calendar, and a row with no end. Each full date is
+  // its own record's, never the log's month or the year counted in; in mode 2 those of the
+  // first start and the last end of the date.
+  const LoadedLog log = Log({{"2025/12/31", 4, "22:00:00", kStart},
+                             {"2026/01/01", 5, "01:00:00", kEnd},
+                             {"2026/02/30", 2, "08:00:00", kStart},
+                             {"2026/01/05", 2, "09:00:00", kEnd},
+                             S("01/06", "08:00"),
+                             E("01/06", "09:00"),
+                             S("01/06", "10:00"),
+                             E("01/06", "11:00"),
+                             S("01/07", "08:00")});
+  const ReportPage every = BuildPage(log, kMode1, 1, 2027);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"2025-12-31", "2026-01-01"}, {"", "2026-01-05"}, {"2026-01-06", "2026-01-06"},
+      {"2026-01-06", "2026-01-06"}, {"2026-01-07", ""},
+  };
+  for (std::size_t r = 0; r < kPageRows; ++r) {
+    const auto want = r < expected.size() ? expected[r] : std::pair<std::string, std::string>{};
+    EXPECT_EQ(every.startDates[r], want.first) << r;
+    EXPECT_EQ(every.endDates[r], want.second) << r;
+  }
+  const ReportPage firstAndLast = BuildPage(log, kMode2, 1, 2027);
+  EXPECT_EQ(firstAndLast.startDates[2], "2026-01-06");
+  EXPECT_EQ(firstAndLast.cells[2][kColEndTime], "11:00");
+  EXPECT_EQ(firstAndLast.endDates[2], "2026-01-06");
+  for (const char* bad : {"2026/1/05", "2026-01-05", "2026/01/32", "2025/02/29", "", " "})
+    EXPECT_EQ(IsoDate(bad), "") << bad;
+  EXPECT_EQ(IsoDate("2028/02/29"), "2028-02-29");
+
+  // A start cell that names no date of the month counts on a line of its own, with its
+  // record's full date; the dates of the month have the month's.
+  DayTotals totals(2026, 1);
+  totals.Add(every);
+  EXPECT_EQ(totals.days()[0].isoDate, "2026-01-01");
+  EXPECT_EQ(totals.days()[30].isoDate, "2026-01-31");
+  ASSERT_EQ(totals.days().size(), 33u);
+  EXPECT_EQ(totals.days()[31].date, "12/31");
+  EXPECT_EQ(totals.days()[31].isoDate, "2025-12-31");
+  EXPECT_EQ(totals.days()[32].date, "02/30");
+  EXPECT_EQ(totals.days()[32].isoDate, "");
 }
 
 TEST(BuildPageTest, WalkingPagesTakesEveryRecordOnce) {

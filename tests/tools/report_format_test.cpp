@@ -191,6 +191,12 @@ TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
       json minutes = json::array();
       for (const auto& m : page.page.elapsedMinutes)
         minutes.push_back(m ? json(*m) : json(nullptr));
+      json fullDates[2] = {json::array(), json::array()};
+      for (std::size_t r = 0; r < kPageRows; ++r) {
+        for (const std::string* date : {&page.page.startDates[r], &page.page.endDates[r]})
+          fullDates[date == &page.page.endDates[r]].push_back(date->empty() ? json(nullptr)
+                                                                            : json(*date));
+      }
       want["pages"].push_back({{"page", page.number},
                                {"startIndex", page.startIndex},
                                {"nextIndex", page.page.nextIndex},
@@ -198,7 +204,9 @@ TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
                                {"nextPageUsable", page.page.nextPageUsable},
                                {"rows", rows},
                                {"endRecovered", page.page.endRecovered},
-                               {"elapsedMinutes", minutes}});
+                               {"elapsedMinutes", minutes},
+                               {"startDates", fullDates[0]},
+                               {"endDates", fullDates[1]}});
       // A row that ends before it starts counts nothing.
       for (const auto& minutes : page.page.elapsedMinutes)
         total += std::max<std::int64_t>(minutes.value_or(0), 0);

@@ -105,7 +105,8 @@ TEST_F(ReportToolTest, TextLaysOutThePageLikeTheWindow) {
 
 TEST_F(ReportToolTest, CsvHasOneLinePerFilledRow) {
   // A start without an end, a date text holding a comma (a hand-edited log), and an end
-  // recovered after an unclean stop.
+  // recovered after an unclean stop. A date in full where its record names a day, else the
+  // cell as it is.
   WriteBytes(dir_ / "HK202601.dat",
              "5\r\n" + Line("2026/01/25", 1, "08:07:10", 1) + Line("2026/01/25", 1, "17:52:00", 2) +
                  Line("2026/01,26", 2, "09:00:00", 1) + Line("2026/01/27", 3, "10:00:00", 1) +
@@ -115,9 +116,9 @@ TEST_F(ReportToolTest, CsvHasOneLinePerFilledRow) {
   EXPECT_EQ(run.out,
             "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
             "end_recovered\r\n"
-            "01/25,日,08:07,01/25,日,17:52,09:45,0\r\n"
+            "2026-01-25,日,08:07,2026-01-25,日,17:52,09:45,0\r\n"
             "\"01,26\",月,09:00,,,,,0\r\n"
-            "01/27,火,10:00,01/27,火,11:05,01:00,1\r\n");
+            "2026-01-27,火,10:00,2026-01-27,火,11:05,01:00,1\r\n");
 }
 
 TEST_F(ReportToolTest, JsonHoldsTheCellsSettingsAndTotal) {
@@ -295,12 +296,25 @@ TEST_F(ReportToolTest, RecorderLogsPrintTheSamePagesAsBuildPageInEveryFormat) {
         std::string csvLine;
         bool filled = false;
         for (std::size_t c = 0; c < kPageColumns; ++c) {
-          csvLine += (c ? "," : "") + (cells[c] == " " ? std::string() : cells[c]);
+          const std::string& full = c == kColStartDate ? want.startDates[r]
+                                    : c == kColEndDate ? want.endDates[r]
+                                                       : cells[c];
+          csvLine += (c ? "," : "") + (!full.empty() && full != " " ? full : std::string());
           filled = filled || cells[c] != " ";
         }
         EXPECT_EQ(rows[r], json(cells)) << "page " << k + 1 << " row " << r;
         EXPECT_EQ(page["endRecovered"][r], want.endRecovered[r])
             << "page " << k + 1 << " row " << r;
+        // The recorder's dates are all of January 2026, each in full beside its cell.
+        for (const auto& [key, column] :
+             {std::pair{"startDates", kColStartDate}, std::pair{"endDates", kColEndDate}}) {
+          const json& full = page[key][r];
+          if (cells[column] == " ")
+            EXPECT_TRUE(full.is_null()) << key << " page " << k + 1 << " row " << r;
+          else
+            EXPECT_EQ(full, "2026-" + cells[column].substr(0, 2) + "-" + cells[column].substr(3))
+                << key << " page " << k + 1 << " row " << r;
+        }
         if (filled)
           csv += csvLine + (want.endRecovered[r] ? ",1\r\n" : ",0\r\n");
         total += want.elapsedMinutes[r].value_or(0);
@@ -487,7 +501,7 @@ TEST_F(ReportToolTest, DirectoryNamedOutsideAsciiIsFound) {
   const ProgramRun run = test::RunProgram(
       ReportExe(), {"--dir", std::string(utf8.begin(), utf8.end()), "--format", "csv", "202601"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("01/25,日,08:07,01/25,日,17:52,09:45,0\r\n"), std::string::npos)
+  EXPECT_NE(run.out.find("2026-01-25,日,08:07,2026-01-25,日,17:52,09:45,0\r\n"), std::string::npos)
       << run.out;
 }
 

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tools/report_cli.h"
 
 namespace hakarin {
 namespace {
@@ -46,6 +48,21 @@ std::string Rec(int day, const char* time, int kind) {
   std::snprintf(line, sizeof line, "\"2026/01/%02d\",%d,\"%s:00\",%d\r\n", day, weekday, time,
                 kind);
   return line;
+}
+
+// A row of the CSV from the cells the window shows: its dates in full, of January 2026.
+std::string CsvRow(const std::string& cells) {
+  std::string row;
+  std::size_t field = 0;
+  for (std::size_t at = 0; at <= cells.size(); ++field) {
+    const std::size_t comma = std::min(cells.find(',', at), cells.size());
+    const std::string cell = cells.substr(at, comma - at);
+    row += (field ? "," : "") + ((field == 0 || field == 3) && cell.size() == 5 && cell[2] == '/'
+                                     ? "2026-" + cell.substr(0, 2) + "-" + cell.substr(3)
+                                     : cell);
+    at = comma + 1;
+  }
+  return row;
 }
 
 struct Pc {
@@ -170,7 +187,7 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
         "start_date,start_weekday,start_time,end_date,end_weekday,end_time,elapsed,"
         "end_recovered,pc\r\n";
     for (const std::string& row : c.rows)
-      expectedCsv += row + "\r\n";
+      expectedCsv += CsvRow(row) + "\r\n";
     EXPECT_EQ(csv.out, expectedCsv);
     EXPECT_EQ(csv.err, "");
 
@@ -241,7 +258,7 @@ TEST_F(SeveralPcsTest, RowsPcsAndUnionTotalsInEveryFormat) {
     const ProgramRun daysText = Run(dirs, {"--days"});
     for (const auto& [date, minutes] : c.dayMinutes) {
       EXPECT_NE(
-          daysCsv.out.find(date + "," +
+          daysCsv.out.find("2026-" + date.substr(0, 2) + "-" + date.substr(3) + "," +
                            std::string(daysJson["days"][std::stoi(date.substr(3)) - 1]["weekday"]) +
                            "," + std::to_string(minutes) + "," + TotalText(minutes) + "\r\n"),
           std::string::npos)
@@ -379,6 +396,48 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
   EXPECT_EQ(unreadable.exitCode, 3);
   EXPECT_NE(unreadable.err.find("HK202603.dat を読み込めません"), std::string::npos)
       << unreadable.err;
+}
+
+// The names and paths of --dir's arguments, in-process: NAME=PATH only where NAME is not
+// empty and holds no separator, and a last component named hakarin, or named twice, with
+// the one before it. The paths need not exist.
+TEST(PcDirectoryNames, FromTheArgumentsOfDir) {
+  struct Case {
+    Args dirs;
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {{"desk=x/y"}, {"desk"}, {"x/y"}},
+      {{"=X"}, {"=X"}, {"=X"}},  // no name before the "=": a directory of that name
+      {{"desk="}, {"desk="}, {"desk="}},
+      {{"./a=b"}, {"a=b"}, {"./a=b"}},  // the help's way to give a path with "=" in it
+      {{"x/a=b"}, {"a=b"}, {"x/a=b"}},
+      {{"x/pc1/hakarin"}, {"pc1/hakarin"}, {"x/pc1/hakarin"}},
+      {{"x/pc1/hakarin/"}, {"pc1/hakarin"}, {"x/pc1/hakarin/"}},
+      {{"hakarin"}, {"hakarin"}, {"hakarin"}},
+      {{"a/desk", "b/desk", "c/laptop"},
+       {"a/desk", "b/desk", "laptop"},
+       {"a/desk", "b/desk", "c/laptop"}},
+      {{"n=a/desk", "b/desk"}, {"n", "desk"}, {"a/desk", "b/desk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dirs.front());
+    report_tool::Request request;
+    request.dirs = c.dirs;
+    std::vector<report_tool::PcDirectory> pcs;
+    std::ostringstream err;
+    ASSERT_EQ(report_tool::ListPcDirectories(request, pcs, err), report_tool::kExitOk) << err.str();
+    EXPECT_EQ(err.str(), "");
+    std::vector<std::string> names;
+    std::vector<std::filesystem::path> paths;
+    for (const report_tool::PcDirectory& pc : pcs) {
+      names.push_back(pc.name);
+      paths.push_back(pc.path);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(paths, std::vector<std::filesystem::path>(c.paths.begin(), c.paths.end()));
+  }
 }
 
 // The same directory reached twice, by a link or from --dirs over a parent that holds a

@@ -50,7 +50,15 @@ class Win32FormTest : public test::FormTest {
 
 class EachW32Form : public Win32FormTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override { window = &OpenW32(GetParam()); }
+  void SetUp() override {
+    // The days window as it is made while a target is set.
+    if (std::string_view(GetParam()) == "formdays+target") {
+      module.UseProgramSettings({.targetMinutes = 480});
+      window = &OpenW32(forms::FormDays::kName);
+      return;
+    }
+    window = &OpenW32(GetParam());
+  }
   const forms::FormDescription& form() const { return window->description(); }
   HWND Of(const Control& c) const { return window->control(c.name); }
 
@@ -321,7 +329,8 @@ TEST_P(EachW32Form, OnALaptopsScreenItLiesInTheWorkAreaOrCentredOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
                          ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
-                                           forms::FormOption::kName, forms::FormVersion::kName));
+                                           forms::FormOption::kName, forms::FormVersion::kName,
+                                           "formdays+target"));
 
 TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
   win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
@@ -458,7 +467,7 @@ TEST_F(Win32FormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
     const char* box;
     const wchar_t* typed;
   };
-  for (const Case c : {Case{forms::FormOption::kName, "chekAway", "combTani", L"45"},
+  for (const Case c : {Case{forms::FormOption::kName, "chekTarget", "combTani", L"45"},
                        Case{forms::FormJoho::kName, "comdtojiru", "combnen", L"2024"},
                        Case{forms::FormDays::kName, "comdtojiru", "combnen", L"2024"}}) {
     SCOPED_TRACE(c.form);
@@ -525,10 +534,10 @@ TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   ASSERT_FALSE(w.IsChecked("optnStaSute") || w.IsChecked("optnEndSute") ||
                w.IsChecked("optnSubete"));
   ::SetFocus(w.control("cmndtojiru"));
-  // Then the program's own settings; the away minutes are disabled while their check box
-  // is off, and passed over.
-  for (const char* stop :
-       {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway", "combTani"}) {
+  // Then the program's own settings; the away minutes, the target and the working days
+  // are disabled while their check boxes are off, and passed over.
+  for (const char* stop : {"optnStaSute", "optnEndSute", "optnSubete", "chekSleep", "chekAway",
+                           "chekTarget", "combTani"}) {
     PressKey(tray, VK_TAB);
     EXPECT_EQ(::GetFocus() == w.control(stop) || ::IsChild(w.control(stop), ::GetFocus()), true)
         << stop;

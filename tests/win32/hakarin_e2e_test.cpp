@@ -21,6 +21,8 @@
 #include "forms/formoption.h"
 #include "forms/formversion.h"
 #include "forms/geometry.h"
+#include "platform/text_encoding.h"
+#include "report/day_targets.h"
 #include "report/month.h"
 #include "tests/support/run_program.h"
 #include "tests/win32/driver.h"
@@ -684,10 +686,29 @@ TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
 
   ::SendMessageW(control("combAway"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"45"));
   test::Press(control("chekSleep"));
+
+  // The daily target: enabled by its check box, its text checked at OK as well.
+  EXPECT_FALSE(::IsWindowEnabled(control("combTarget")));
+  EXPECT_FALSE(::IsWindowEnabled(control("chekKinmu5")));
+  test::Press(control("chekTarget"));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(control("combTarget")) != FALSE; }));
+  EXPECT_EQ(TextOf(control("combTarget")), "8:00");
+  ::SendMessageW(control("combTarget"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"8:5"));
+  test::Press(control("comdok"));
+  const Box targetRefused = WaitForBox();
+  ASSERT_NE(targetRefused.hwnd, nullptr);
+  EXPECT_EQ(targetRefused.prompt, forms::TargetRefusedMessage().prompt);
+  targetRefused.Answer(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(targetRefused.hwnd); }));
+  EXPECT_FALSE(std::filesystem::exists(program.dir() / "hakarin.ini"));
+  ::SendMessageW(control("combTarget"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"\uFF17\uFF1A\uFF13\uFF10"));  // ７：３０
+  EXPECT_EQ(::SendMessageW(control("chekKinmu5"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  test::Press(control("chekKinmu5"));  // Friday off
   test::Press(control("comdok"));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(options); })) << "OK did not close it";
   EXPECT_EQ(test::ReadBytes(program.dir() / "hakarin.ini"),
-            "away_after_minutes=45\r\nsleep_records=0\r\n");
+            "away_after_minutes=45\r\nsleep_records=0\r\ntarget_minutes=450\r\nwork_days=1234\r\n");
   ExpectRecorded({}, 0);
 }
 
@@ -705,6 +726,7 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   const std::string& numbers = version->numbers;
   const std::string shown = numbers.substr(0, numbers.find('.', numbers.find('.') + 1));
   EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablTytle2")), "Ver" + shown) << numbers;
+  EXPECT_EQ(shown, HAKARIN_VERSION);
   // A title bar alone: no close box.
   EXPECT_EQ(::GetWindowLongPtrW(about, GWL_STYLE) & WS_SYSMENU, 0);
   test::Screenshot(about, "win32-about");
@@ -876,6 +898,49 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   EXPECT_TRUE(
       WaitUntil([&] { return (::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; }));
   EXPECT_TRUE(program.Running());
+  ExpectRecorded(seeded, 0);
+}
+
+// With a target and the Cabinet Office's holiday file (code page 932) beside the logs, the
+// window is made with a column of each date's difference and the month's line, as
+// hakarin-report --days --format json gives them.
+TEST_F(ProgramTest, TheDaysWindowWithATargetShowsTheDifferencesOfTheCommandLineReport) {
+  const std::vector<std::string> seeded = SeedTwelveDays(program);
+  const std::string key = test::MonthKeyOf(test::Now());
+  test::WriteBytes(program.dir() / "hakarin.ini", "target_minutes=480\r\n");
+  const std::optional<std::string> holidays =
+      platform::Utf8ToShiftJis("国民の祝日・休日月日,国民の祝日・休日名称\r\n" + key.substr(0, 4) +
+                               "/" + std::to_string(std::stoi(key.substr(4, 2))) + "/3,休み\r\n");
+  ASSERT_TRUE(holidays);
+  test::WriteBytes(program.dir() / "holidays.csv", *holidays);
+  StartRecording();
+  program.Choose(kMenuDays);
+  HWND days = WaitForWindow(kDaysTitle);
+  ASSERT_NE(days, nullptr) << "no window " << win32::Utf8(kDaysTitle);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(days) != FALSE; }));
+  // Made with the column of the differences.
+  const forms::FormDescription& d = forms::FormDaysTargetDescription();
+  const auto text = [&](const std::string& name) { return TextOf(test::ControlOf(days, d, name)); };
+
+  test::ProgramRun run =
+      test::RunProgram(program.dir() / "hakarin-report.exe",
+                       {"--dir", program.dir().string(), "--days", "--format", "json", key});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json expected = nlohmann::json::parse(run.out);
+  for (int r = 0; r < forms::FormDays::kRows; ++r) {
+    SCOPED_TRACE(r);
+    const nlohmann::json& day = expected.at("days").at(static_cast<std::size_t>(r));
+    const nlohmann::json& difference = day.at("differenceMinutes");
+    const std::string mark = day.at("soFar") == true ? " 途中" : "";  // today's
+    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kDifferenceColumn, r)),
+              difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()) + mark);
+  }
+  MonthTargets targets;
+  targets.targetMinutes = expected.at("targetMinutes");
+  targets.overMinutes = expected.at("overMinutes");
+  targets.underMinutes = expected.at("underMinutes");
+  targets.soFar = true;
+  EXPECT_EQ(text(forms::FormDays::kTargetLine), forms::TargetLineText(targets));
   ExpectRecorded(seeded, 0);
 }
 
