@@ -1,9 +1,47 @@
 #include "app/start.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <utility>
+
 #include "core/notice.h"
 #include "forms/forminitform.h"
 
 namespace hakarin {
+namespace {
+
+// The running clock of the tests of the whole program: the moment a file holds.
+class FileRunningClock final : public RunningClock {
+ public:
+  explicit FileRunningClock(std::filesystem::path file) : file_(std::move(file)) {}
+  std::optional<std::int64_t> Milliseconds() const override {
+    std::ifstream in(file_, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+      text.pop_back();
+    if (text.size() != 19 || text[10] != ' ')
+      return std::nullopt;
+    std::replace(text.begin(), text.begin() + 10, '-', '/');
+    const std::optional<LocalDateTime> at = ParseDateTime(text.substr(0, 10), text.substr(11));
+    if (!at)
+      return std::nullopt;
+    return SecondsBetween(LocalDateTime{}, *at) * 1000;
+  }
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunningClock> MakeRunningClock() {
+  if (const char* file = std::getenv("HAKARIN_TEST_RUNNING_CLOCK"); file != nullptr && *file != 0)
+    return std::make_unique<FileRunningClock>(file);
+  return std::make_unique<platform::SystemRunningClock>();
+}
 
 Start PrepareStart(const std::vector<std::string_view>& args) {
   Start s;

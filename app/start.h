@@ -45,6 +45,13 @@ MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine
 // How often the running program rewrites its alive note (MainModule::TouchAliveNote).
 std::chrono::milliseconds AliveNoteInterval(const CommandLine& commandLine);
 
+// The clock that runs on through sleep that the run compares its wall clock with: the
+// system's (platform::SystemRunningClock). For the tests of the whole program, which set the
+// wall clock through a file, HAKARIN_TEST_RUNNING_CLOCK names a file that holds the running
+// clock's moment instead, as "yyyy-mm-dd hh:mm:ss" (unreadable: no reading); naming the
+// wall clock's own file gives a running clock that follows it, which sees no step.
+std::unique_ptr<RunningClock> MakeRunningClock();
+
 // The exit status of a start that records nothing: no directory for the files, or no lock.
 inline constexpr int kExitCannotRecord = 2;
 

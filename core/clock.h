@@ -28,6 +28,16 @@ class Clock {
   virtual LocalDateTime Now() const = 0;
 };
 
+// A clock that runs on at its own steady pace through the computer's sleep, whatever is done
+// to the wall clock (set by hand or by the network, a change of daylight saving time): the
+// recorder compares the two to notice a wall clock that was set forward or back.
+class RunningClock {
+ public:
+  virtual ~RunningClock() = default;
+  // Milliseconds since an origin of the clock's own; nothing when it cannot be read.
+  virtual std::optional<std::int64_t> Milliseconds() const = 0;
+};
+
 // Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
 std::int64_t DaysFromCivil(int year, int month, int day);
 // Whether year/month/day names a day of the calendar.

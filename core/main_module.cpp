@@ -9,18 +9,20 @@
 
 namespace hakarin {
 
-MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs)
+MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs,
+                       const RunningClock* running)
     : logFile(fs, programDir_, loadedLog, currentRecord),
       settingsFile(fs, programDir_, settings),
       programSettingsFile(fs, programDir_),
       programDir_(std::move(programDir)),
       clock_(clock),
+      running_(running),
       fs_(fs),
       aliveNote_(fs, programDir_) {}
 
 Status MainModule::RecordUsageEvent(EventKind kind) {
   // One reading of the clock gives the month key, the date, the weekday and the time.
-  const LocalDateTime now = clock_.Now();
+  const LocalDateTime now = ReadClock();
   if (kind == kEnd && keepAliveNote_) {
     // The period ended during away already; it is not ended twice.
     if (startAtUnlock_)
@@ -40,7 +42,10 @@ Status MainModule::RecordInRun(EventKind kind, const LocalDateTime& at) {
     // START that nothing ever ends. Flushed, so that a power loss cannot take it either.
     WriteAliveNote(at, at, Flush::kYes);
   }
-  Status st = RecordAt(kind, at);
+  // A clock set back by less than a step during the period (or with no running clock to
+  // tell): its END is its START at the earliest.
+  const LocalDateTime when = kind != kStart && periodOpen_ ? std::max(at, periodStart_) : at;
+  Status st = RecordAt(kind, when);
   if (!st) {
     // An END that could not be saved leaves the note, so the next start can still end this
     // period. A START that could not be saved takes its note away again, unless the log
@@ -116,9 +121,10 @@ std::optional<LocalDateTime> MainModule::NoteHeldAt() const {
 Status MainModule::OnScreenLocked() {
   // Whether or not locks count: input during any lock does not end away.
   screenLocked_ = true;
+  const LocalDateTime now = ReadClock();
   if (!followsLocks() || lockedAt_)
     return Status::Ok();
-  lockedAt_ = clock_.Now();
+  lockedAt_ = now;
   // The note stops here: a run that stops during the lock ends at its moment (or at the
   // last input, when an idle time began before it).
   if (keepAliveNote_ && periodOpen_)
@@ -127,7 +133,7 @@ Status MainModule::OnScreenLocked() {
 }
 
 Status MainModule::OnScreenUnlocked() {
-  const LocalDateTime now = clock_.Now();
+  const LocalDateTime now = ReadClock();
   screenLocked_ = false;
   if (!lockedAt_ && !startAtUnlock_ && !idleFrom_)
     return Status::Ok();
@@ -139,7 +145,7 @@ Status MainModule::OnScreenUnlocked() {
 Status MainModule::OnIdle(std::chrono::seconds idleFor) {
   if (!followsIdle() || idle_ || idleFor < idleThreshold())
     return Status::Ok();
-  const LocalDateTime now = clock_.Now();
+  const LocalDateTime now = ReadClock();
   idle_ = true;
   LocalDateTime lastInput = AddSeconds(now, -idleFor.count());
   // An idle time that began before the period's START counts from the START.
@@ -162,7 +168,8 @@ Status MainModule::OnUserInput() {
   // While the screen is locked only the unlock ends away.
   if (screenLocked_)
     return Status::Ok();
-  return Returned(clock_.Now(), AwayFrom(clock_.Now()));
+  const LocalDateTime now = ReadClock();
+  return Returned(now, AwayFrom(now));
 }
 
 Status MainModule::Returned(const LocalDateTime& now, const std::optional<LocalDateTime>& from) {
@@ -519,9 +526,89 @@ std::string MainModule::NotOwnNoteMessage(const std::string& what, bool removed,
 }
 
 void MainModule::TouchAliveNote() {
+  const LocalDateTime now = ReadClock();
   // During a followed lock or idle time the note keeps its moment.
   if (keepAliveNote_ && periodOpen_ && !NoteHeldAt())
-    WriteAliveNote(periodStart_, clock_.Now());
+    WriteAliveNote(periodStart_, now);
+}
+
+LocalDateTime MainModule::ReadClock() {
+  // The wall clock read between two readings of the running clock, so that the pair is of
+  // one moment (the process was not held up, nor a clock set, in between); read again when
+  // they part by a second or more.
+  LocalDateTime now = running_ ? LocalDateTime{} : clock_.Now();
+  std::optional<std::int64_t> running;
+  for (int attempt = 0; running_ && attempt < 3; ++attempt) {
+    const std::optional<std::int64_t> before = running_->Milliseconds();
+    now = clock_.Now();
+    running = running_->Milliseconds();
+    if (!before || !running || (*running - *before < 1000 && *running >= *before))
+      break;
+  }
+  if (!running) {
+    lastReading_.reset();
+    return now;
+  }
+  const std::optional<ClockReading> last = std::exchange(lastReading_, ClockReading{now, *running});
+  if (!last || !keepAliveNote_ || !periodOpen_)
+    return now;
+  // Whole seconds, as the wall clock is read.
+  const std::int64_t ran = (*running - last->running) / 1000;
+  const std::int64_t step = SecondsBetween(last->wall, now) - ran;
+  if (step < kClockStepSeconds && step > -kClockStepSeconds)
+    return now;
+  // The old clock would show this now; a failed END leaves the step to the next reading.
+  if (!SplitAtStep(AddSeconds(last->wall, ran), now))
+    lastReading_ = last;
+  return now;
+}
+
+bool MainModule::SplitAtStep(const LocalDateTime& old, const LocalDateTime& now) {
+  const std::string moved = Moment(old) + " から " + Moment(now);
+  LocalDateTime end = old;
+  LocalDateTime start = now;
+  const std::optional<LocalDateTime> awayFrom = AwayFrom(old);
+  const bool away = awayFrom.has_value();
+  const bool locked = lockedAt_.has_value();
+  if (away) {
+    // Away began on the old clock (a lock that counts, or the last input): the period ends
+    // there and START waits for the return.
+    end = *awayFrom;
+  } else if (locked) {
+    // The lock began on the old clock: the period ends at its moment there, and (unless the
+    // lock counts as away already, when START waits for the unlock) the next one begins at
+    // the lock's moment on the new clock, which the lock goes on from.
+    end = *lockedAt_;
+    start = AddSeconds(now, -SecondsBetween(*lockedAt_, old));
+  }
+  const Status ended = RecordInRun(kEnd, end);
+  if (!ended) {
+    Notice("時計が " + moved +
+           " に変わりましたが、その前の期間の終了を記録できません: " + ended.message());
+    return false;
+  }
+  if (away) {
+    startAtUnlock_ = true;
+    if (locked && AwayAt(old) && end == *lockedAt_) {
+      Notice("画面のロック中に時計が " + moved + " に変わりました。期間はロックの時刻 " +
+             Moment(end) + " で終了し、ロックの解除から次の期間を記録します");
+    } else {
+      Notice("操作がない間に時計が " + moved + " に変わりました。期間は最後の操作の時刻 " +
+             Moment(end) + " で終了し、操作が戻ったときから次の期間を記録します");
+    }
+    return true;
+  }
+  if (locked)
+    lockedAt_ = start;
+  const Status started = RecordInRun(kStart, start);
+  if (!started) {
+    Notice("時計が " + moved + " に変わったため期間を " + Moment(end) +
+           " で終了しましたが、次の期間の開始を記録できません: " + started.message());
+    return true;
+  }
+  Notice("時計が " + moved + " に変わったため、期間を " + Moment(end) + " で終了し、" +
+         Moment(start) + " から次の期間を記録しました");
+  return true;
 }
 
 void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime& seen,
@@ -540,16 +627,18 @@ void MainModule::WriteAliveNote(const LocalDateTime& start, const LocalDateTime&
 }
 
 Status MainModule::OnSuspend() {
+  const LocalDateTime now = ReadClock();
   if (!sleepRecords() || !periodOpen_)
     return Status::Ok();
   // During away the period ends at the moment away began.
-  const LocalDateTime now = clock_.Now();
   Status st = RecordInRun(kEnd, AwayFrom(now).value_or(now));
   asleep_ = st.ok();
   return st;
 }
 
 Status MainModule::OnResume() {
+  // A period that goes on through the sleep (sleep records off) is read at the wake too.
+  static_cast<void>(ReadClock());
   if (!sleepRecords() || !asleep_)
     return Status::Ok();
   asleep_ = false;

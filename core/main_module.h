@@ -26,7 +26,10 @@ namespace hakarin {
 
 class MainModule {
  public:
-  MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs);
+  // `running`, when given, is the clock that runs on through sleep against which the
+  // recorder notices a wall clock set forward or back during a period (see kClockStep).
+  MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs,
+             const RunningClock* running = nullptr);
   MainModule(const MainModule&) = delete;
   MainModule& operator=(const MainModule&) = delete;
 
@@ -124,6 +127,15 @@ class MainModule {
   // The source of idle time, told the threshold now and at each change; null: none.
   void setIdleSource(IdleSource* source);
 
+  // A wall clock that moved this much more or less than the running clock between two
+  // readings in a period was set forward or back. The recorder reads both at every record
+  // and at every rewrite of the alive note; at such a step it ends the period at the moment
+  // the old clock would show (just before the step) and starts the next one at the new
+  // clock's moment, so that the periods add up to the time really used, and says so. A
+  // smaller step changes no period by more than the report's smallest unit; a run's END
+  // never lies before its period's START all the same.
+  static constexpr std::int64_t kClockStepSeconds = 60;
+
   // Receives what the user may want to know and need not answer (a recovered END, an
   // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
   void setNoticeSink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
@@ -175,6 +187,13 @@ class MainModule {
   Status RecordAt(EventKind kind, const LocalDateTime& at);
   // RecordAt, then the run's state and the alive note follow the record saved.
   Status RecordInRun(EventKind kind, const LocalDateTime& at);
+  // One reading of the wall clock for a record or the note; when the wall clock stepped
+  // since the reading before, in a period, the period is split there first (SplitAtStep).
+  LocalDateTime ReadClock();
+  // Ends the period at `old` (the old clock's moment of the reading) and starts one at
+  // `now`; during a followed lock, at the lock's moment on each clock. False when the END
+  // could not be saved (the period goes on).
+  bool SplitAtStep(const LocalDateTime& old, const LocalDateTime& now);
   // Whether the screen has been locked at least the away time at `now`.
   bool AwayAt(const LocalDateTime& now) const;
   // The moment away began, when the user is away at `now` by the lock or by idle time.
@@ -218,6 +237,14 @@ class MainModule {
   // they use it only once the module is made.
   std::filesystem::path programDir_;
   const Clock& clock_;
+  const RunningClock* running_;
+  // The last reading of both clocks (ReadClock): the wall clock's moment and the running
+  // clock's milliseconds.
+  struct ClockReading {
+    LocalDateTime wall;
+    std::int64_t running = 0;
+  };
+  std::optional<ClockReading> lastReading_;
   FileSystem& fs_;
   AliveNote aliveNote_;
   bool keepAliveNote_ = false;  // set by BeginRun

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,14 @@ Status MakeDataDirectory(const std::filesystem::path& dir);
 class SystemClock final : public Clock {
  public:
   LocalDateTime Now() const override;
+};
+
+// The system's clock that runs on through sleep and hibernation and that nobody sets:
+// CLOCK_BOOTTIME on Linux, GetTickCount64 on Windows (not CLOCK_MONOTONIC or the unbiased
+// interrupt time, which stand still while the computer sleeps).
+class SystemRunningClock final : public RunningClock {
+ public:
+  std::optional<std::int64_t> Milliseconds() const override;
 };
 
 // Held for the whole run by the one running instance of a directory of logs, whatever

@@ -199,6 +199,13 @@ LocalDateTime SystemClock::Now() const {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+std::optional<std::int64_t> SystemRunningClock::Milliseconds() const {
+  timespec ts{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &ts) != 0)
+    return std::nullopt;
+  return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
 OsFileSystem::~OsFileSystem() {
   if (held_ >= 0)
     ::close(static_cast<int>(held_));

@@ -163,6 +163,10 @@ LocalDateTime SystemClock::Now() const {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
+std::optional<std::int64_t> SystemRunningClock::Milliseconds() const {
+  return static_cast<std::int64_t>(::GetTickCount64());
+}
+
 OsFileSystem::~OsFileSystem() = default;
 
 void OsFileSystem::HoldDirectory(const std::filesystem::path&, const InstanceLock&) {

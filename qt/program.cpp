@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,10 +151,11 @@ int RunProgram(int argc, char** argv) {
   const CommandLine& commandLine = start.commandLine;
   const std::filesystem::path& dir = start.dir;
   platform::SystemClock clock;
+  const std::unique_ptr<RunningClock> running = MakeRunningClock();
   platform::OsFileSystem fs;
   // Every file of the run in the directory that was locked, even should it be moved away.
   fs.HoldDirectory(dir, *start.lock);
-  MainModule module(dir, clock, fs);
+  MainModule module(dir, clock, fs, running.get());
   module.decodeShiftJis = platform::ShiftJisToUtf8;
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, commandLine);

@@ -90,9 +90,11 @@ std::int64_t DayTotals::totalMinutes() const {
 
 void DayTotals::Add(const ReportPage& page) {
   for (std::size_t r = 0; r < kPageRows; ++r) {
-    const std::optional<std::int64_t>& minutes = page.elapsedMinutes[r];
-    if (!minutes)
+    if (!page.elapsedMinutes[r])
       continue;
+    // A row that ends before it starts (a damaged log, or one of a clock set back) shows its
+    // negative time but lowers no total.
+    const std::optional<std::int64_t> minutes = std::max<std::int64_t>(*page.elapsedMinutes[r], 0);
     const std::string& cell = page.cells[r][kColStartDate];
     if (unionSettings_) {
       if (const std::optional<int> day = DayOf(cell)) {

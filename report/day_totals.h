@@ -41,7 +41,7 @@ class DayTotals {
   // nothing. Rows whose start cell names no date of the month are added up as ever.
   void CountOverlapsOnce(const Settings& settings);
 
-  // Counts the rows of `page` that have an elapsed time.
+  // Counts the rows of `page` that have an elapsed time; a negative one counts 0.
   void Add(const ReportPage& page);
 
   // Every date of the month in order; then, in the order met, each start cell that names

@@ -118,7 +118,7 @@ class PagesWriter : public OutputWriter {
  public:
   void Add(const NumberedPage& page) final {
     for (const auto& minutes : page.page.elapsedMinutes)
-      totalMinutes_ += minutes.value_or(0);
+      totalMinutes_ += std::max<std::int64_t>(minutes.value_or(0), 0);  // as DayTotals counts
     if (unionTotals_)
       unionTotals_->Add(page.page);
     AddPage(page, first_);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,10 +79,11 @@ int RunProgram(int argc, char** argv) {
   }
 
   platform::SystemClock clock;
+  const std::unique_ptr<RunningClock> running = MakeRunningClock();
   platform::OsFileSystem fs;
   // Every file of the run in the directory that was locked, even should it be moved away.
   fs.HoldDirectory(start.dir, *start.lock);
-  MainModule module(start.dir, clock, fs);
+  MainModule module(start.dir, clock, fs, running.get());
   module.decodeShiftJis = platform::ShiftJisToUtf8;
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, start.commandLine);

@@ -9,7 +9,9 @@ is locked and unlocked, with away_after_minutes=30 in hakarin.ini:
                 LockedHint has never changed.
 
 A lock of 30 minutes or more gives END (kind 2) at the lock and START at the unlock; a
-shorter one gives nothing; a stop during a long lock ends the period at the lock.
+shorter one gives nothing; a stop during a long lock ends the period at the lock. A clock
+set back during a lock or before it still gives the lock's length by the clock that runs on
+through sleep, and no END before its START.
 """
 import os
 import sys
@@ -150,6 +152,46 @@ class Locks(unittest.TestCase):
         self.assertEqual(self.prog.log("202601"), [
             line("2026-01-20 09:00:00", 1), line("2026-01-20 12:00:00", 2),
             line("2026-01-20 13:00:00", 1), line("2026-01-20 18:00:00", 2)])
+
+    def test_clock_set_back_during_a_long_lock(self):
+        # Locked at 12:00; the clock is set back two hours; the unlock at 10:45 comes 45
+        # minutes after the lock by the clock that runs on through sleep: away, the period
+        # ended at the lock, and the next starts at the unlock.
+        self.prog.set_running_clock("2026-01-20 09:00:00")
+        p = self.start()
+        self.prog.set_running_clock("2026-01-20 12:00:00")
+        self.lock(p, "2026-01-20 12:00:00", self.hint)
+        self.prog.set_running_clock("2026-01-20 12:45:00")
+        self.prog.set_clock("2026-01-20 10:45:00")
+        self.hint(False)
+        self.assertTrue(wait_for(lambda: len(self.prog.log("202601")) == 3), self.prog.stderr(p))
+        self.prog.set_running_clock("2026-01-20 13:45:00")
+        self.prog.set_clock("2026-01-20 11:45:00")
+        self.prog.stop(p)
+        self.assertEqual(self.prog.log("202601"), [
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 12:00:00", 2),
+            line("2026-01-20 10:45:00", 1), line("2026-01-20 11:45:00", 2)])
+        self.assertIn("画面のロック中に時計が 2026/01/20 12:45:00 から 2026/01/20 10:45:00 に変わりました",
+                      self.prog.stderr(p))
+
+    def test_clock_set_back_before_a_long_lock(self):
+        # START 09:00; at 09:40 the clock goes back to 08:00; locked from 08:10 to 08:50; the
+        # stop at 10:00. No END at 08:10 before its START: the period is split at the step.
+        self.prog.set_running_clock("2026-01-20 09:00:00")
+        p = self.start()
+        self.prog.set_running_clock("2026-01-20 09:50:00")
+        self.lock(p, "2026-01-20 08:10:00", self.hint, start="2026-01-20 08:10:00")
+        self.prog.set_running_clock("2026-01-20 10:30:00")
+        self.prog.set_clock("2026-01-20 08:50:00")
+        self.hint(False)
+        self.assertTrue(wait_for(lambda: len(self.prog.log("202601")) == 5), self.prog.stderr(p))
+        self.prog.set_running_clock("2026-01-20 11:40:00")
+        self.prog.set_clock("2026-01-20 10:00:00")
+        self.prog.stop(p)
+        self.assertEqual(self.prog.log("202601"), [
+            line("2026-01-20 09:00:00", 1), line("2026-01-20 09:50:00", 2),
+            line("2026-01-20 08:10:00", 1), line("2026-01-20 08:10:00", 2),
+            line("2026-01-20 08:50:00", 1), line("2026-01-20 10:00:00", 2)])
 
     def test_switched_off_a_long_lock_changes_nothing(self):
         os.remove(os.path.join(self.prog.dir, "hakarin.ini"))

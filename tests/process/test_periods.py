@@ -20,6 +20,10 @@ things that cut a period of use short of its records:
                its START, a clock set back during the run or before the next start, a
                clean END after midnight whose note stayed, a note of moments no run had,
                and whatever is not a regular file in the note's place.
+  Clock set    the wall clock set back or forward during a period, seen at the stop or by
+               the alive timer against the clock that runs on through sleep (a file of the
+               test's, HAKARIN_TEST_RUNNING_CLOCK): the period ends at the old clock's
+               moment and the next starts at the new clock's.
 """
 import os
 import shutil
@@ -71,6 +75,15 @@ class Program:
         self.env.update(TZ="UTC", **fake_clock_env(clock_file=self.clock))
         if env is None:
             self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "disabled:"
+
+    def set_running_clock(self, stamp):
+        """From now on the program's clock that runs on through sleep reads `stamp` (and
+        whatever is set next) apart from the wall clock, which set_clock moves."""
+        running = os.path.join(self.dir, "running-clock")
+        with open(running + ".new", "w") as f:
+            f.write(stamp)
+        os.replace(running + ".new", running)
+        self.env["HAKARIN_TEST_RUNNING_CLOCK"] = running
 
     def set_clock(self, stamp):
         with open(self.clock + ".new", "w") as f:
@@ -335,6 +348,53 @@ class UncleanEnd(unittest.TestCase):
                 self.assertEqual(prog.log("202601"), [
                     line("2026-01-20 08:00:00", 1), line("2026-01-20 10:00:00", 1),
                     line("2026-01-20 10:00:00", 2)])
+
+
+class ClockSet(unittest.TestCase):
+    """The wall clock set forward or back while a period runs (a daylight-saving change,
+    the network, a dual-boot PC's other system): the clock that runs on through sleep shows
+    the step, and the period is split there."""
+
+    def test_set_back_or_forward_then_a_stop(self):
+        # START at 09:00; 30 minutes on the clock shows `now`; then the stop.
+        for now, records in (
+                ("2026-01-20 08:40:00", [("09:00:00", 1), ("09:30:00", 2), ("08:40:00", 1),
+                                         ("08:40:00", 2)]),
+                ("2026-01-20 11:30:00", [("09:00:00", 1), ("09:30:00", 2), ("11:30:00", 1),
+                                         ("11:30:00", 2)])):
+            with self.subTest(now=now):
+                prog = Program(self)
+                prog.set_clock("2026-01-20 09:00:00")
+                prog.set_running_clock("2026-01-20 09:00:00")
+                p = prog.start()
+                self.assertTrue(wait_for(lambda: prog.note() is not None), prog.stderr(p))
+                prog.set_running_clock("2026-01-20 09:30:00")
+                prog.set_clock(now)
+                prog.stop(p)
+                self.assertEqual(prog.log("202601"),
+                                 [line("2026-01-20 " + t, k) for t, k in records])
+                self.assertIn("時計が 2026/01/20 09:30:00 から %s に変わったため"
+                              % now.replace("-", "/"), prog.stderr(p))
+                self.assertIsNone(prog.note())
+
+    def test_set_back_seen_by_the_alive_timer(self):
+        prog = Program(self)
+        prog.set_clock("2026-01-20 09:00:00")
+        prog.set_running_clock("2026-01-20 09:00:00")
+        p = prog.start("--alive-interval", "1")
+        self.assertTrue(wait_for(lambda: prog.note() is not None), prog.stderr(p))
+        prog.set_clock("2026-01-20 08:00:00")
+        # The timer splits the period while it runs: its note is the new period's.
+        want = note_of("2026-01-20 08:00:00", "2026-01-20 08:00:00")
+        self.assertTrue(wait_for(lambda: prog.note() == want), (prog.note(), prog.stderr(p)))
+        self.assertEqual(prog.log("202601"), [line("2026-01-20 09:00:00", 1),
+                                              line("2026-01-20 09:00:00", 2),
+                                              line("2026-01-20 08:00:00", 1)])
+        # Both clocks on by 50 seconds, each less than a step away from the other meanwhile.
+        prog.set_running_clock("2026-01-20 09:00:50")
+        prog.set_clock("2026-01-20 08:00:50")
+        prog.stop(p)
+        self.assertEqual(prog.log("202601")[3:], [line("2026-01-20 08:00:50", 2)])
 
 
 class Sleep(unittest.TestCase):

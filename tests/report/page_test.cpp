@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -374,9 +375,11 @@ TEST(DayTotalsTest, DatesAddUpToTheMonthOnEveryWalk) {
     for (const ReportPage& page : AllPages(c.log, c.settings)) {
       totals.Add(page);
       for (std::size_t r = 0; r < kPageRows; ++r) {
-        month += page.elapsedMinutes[r].value_or(0);
+        // A row that ends before it starts counts 0, whatever its cell shows.
+        const std::int64_t counted = std::max<std::int64_t>(page.elapsedMinutes[r].value_or(0), 0);
+        month += counted;
         if (page.elapsedMinutes[r])
-          byStartCell[page.cells[r][kColStartDate]] += *page.elapsedMinutes[r];
+          byStartCell[page.cells[r][kColStartDate]] += counted;
       }
     }
     EXPECT_EQ(totals.totalMinutes(), month);
@@ -495,7 +498,7 @@ TEST(DayTotalsTest, OverlapsCountOnceOverTheRowsOfSeveralLogs) {
        {S("01/05", "10:00"), E("01/05", "11:00")},
        60,
        {{5, 60}},
-       0},
+       60},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

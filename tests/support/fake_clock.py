@@ -18,7 +18,10 @@ def fake_clock_env(at=None, clock_file=None, preload=()):
     """The variables that run a program at a clock of the test's: standing still at `at`
     (a datetime or "yyyy-mm-dd hh:mm:ss"), or reading `clock_file` afresh at every call
     (the test moves the clock by rewriting the file). `preload` are libraries to load
-    before libfaketime. Timers and timeouts keep the real monotonic clock."""
+    before libfaketime. Timers and timeouts keep the real monotonic clock. The program's
+    clock that runs on through sleep follows `clock_file` too (HAKARIN_TEST_RUNNING_CLOCK),
+    so that a move of the test's clock is time passing, never a clock set forward or back;
+    a test that steps the clock gives that variable a file of its own."""
     if (at is None) == (clock_file is None):
         raise ValueError("give the clock either a moment or a file")
     env = {"LD_PRELOAD": " ".join([*preload, LIBRARY]),
@@ -31,4 +34,5 @@ def fake_clock_env(at=None, clock_file=None, preload=()):
         env["FAKETIME"] = at
     else:
         env["FAKETIME_TIMESTAMP_FILE"] = clock_file
+        env["HAKARIN_TEST_RUNNING_CLOCK"] = clock_file
     return env

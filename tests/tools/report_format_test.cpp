@@ -207,8 +207,9 @@ TEST(JsonReport, PagesWrittenOneByOneMakeOneDocument) {
                                {"elapsedMinutes", minutes},
                                {"startDates", fullDates[0]},
                                {"endDates", fullDates[1]}});
+      // A row that ends before it starts counts nothing.
       for (const auto& minutes : page.page.elapsedMinutes)
-        total += minutes.value_or(0);
+        total += std::max<std::int64_t>(minutes.value_or(0), 0);
     }
     want["totalMinutes"] = total;
     const std::string text = Write(Format::kJson, some, settings, true);

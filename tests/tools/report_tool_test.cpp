@@ -96,10 +96,11 @@ TEST_F(ReportToolTest, TextLaysOutThePageLikeTheWindow) {
   EXPECT_EQ(one.out, page);
   EXPECT_EQ(one.err, "");
 
-  // --all ends with the month's total: 09:45 + 03:15 - 00:30.
+  // --all ends with the month's total: 09:45 + 03:15; the row that ends before its start
+  // counts nothing.
   const ProgramRun all = Report(dir_, {"--all", "202601"});
   EXPECT_EQ(all.exitCode, 0);
-  EXPECT_EQ(all.out, page + "\n合計 12:30\n");
+  EXPECT_EQ(all.out, page + "\n合計 13:00\n");
 }
 
 TEST_F(ReportToolTest, CsvHasOneLinePerFilledRow) {
@@ -147,27 +148,29 @@ TEST_F(ReportToolTest, JsonHoldsTheCellsSettingsAndTotal) {
   for (std::size_t r = 3; r < 10; ++r) {
     EXPECT_EQ(rows[r], kBlankJsonRow) << r;
   }
-  EXPECT_EQ(root["totalMinutes"], 9 * 60 + 30 + 3 * 60 - 30);
+  // The row that ends before its start counts nothing.
+  EXPECT_EQ(root["totalMinutes"], 9 * 60 + 30 + 3 * 60);
 }
 
 TEST_F(ReportToolTest, TotalKeepsHoursPastOneHundredAndSigns) {
-  // 121 hours shows as 21:00 in its cell, and 30 minutes before the start as -1:30.
+  // 121 hours shows as 21:00 in its cell, and 30 minutes before the start as -1:30; that
+  // row lowers no total.
   WriteBytes(dir_ / "HK.ini", "1,1,1,1\r\n");
   WriteBytes(dir_ / "HK202601.dat",
              "4\r\n" + Line("2026/01/01", 5, "08:00:00", 1) + Line("2026/01/06", 3, "09:00:00", 2) +
                  Line("2026/01/07", 4, "10:00:00", 1) + Line("2026/01/07", 4, "09:30:00", 2));
   const ProgramRun asJson = Report(dir_, {"--all", "--format", "json", "202601"});
   ASSERT_EQ(asJson.exitCode, 0);
-  EXPECT_EQ(ParseJson(asJson.out)["totalMinutes"], 121 * 60 - 30);
+  EXPECT_EQ(ParseJson(asJson.out)["totalMinutes"], 121 * 60);
   const ProgramRun text = Report(dir_, {"--all", "202601"});
   ASSERT_EQ(text.exitCode, 0);
   EXPECT_NE(text.out.find(" 21:00\n"), std::string::npos);
   EXPECT_NE(text.out.find(" -1:30\n"), std::string::npos);
-  EXPECT_TRUE(text.out.ends_with("\n合計 120:30\n")) << text.out;
+  EXPECT_TRUE(text.out.ends_with("\n合計 121:00\n")) << text.out;
 
   WriteBytes(dir_ / "HK202602.dat",
              "2\r\n" + Line("2026/02/02", 2, "10:00:00", 1) + Line("2026/02/02", 2, "09:30:00", 2));
-  EXPECT_TRUE(Report(dir_, {"--all", "202602"}).out.ends_with("\n合計 -00:30\n"));
+  EXPECT_TRUE(Report(dir_, {"--all", "202602"}).out.ends_with("\n合計 00:00\n"));
 }
 
 TEST_F(ReportToolTest, PagesFollowTheWalkAndPastTheEndAreBlank) {
@@ -574,7 +577,7 @@ TEST_F(ReportToolTest, ConflictCopyOfTheMonthIsToldAndNotRead) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, warning);
   // The month is the log's alone.
-  EXPECT_EQ(ParseJson(run.out)["totalMinutes"], 750);
+  EXPECT_EQ(ParseJson(run.out)["totalMinutes"], 780);
   // A month whose log is gone but whose copy is there: told too, beside the no-data message.
   std::filesystem::rename(dir_ / "HK202601.dat", dir_ / "HK202601.old");
   const ProgramRun gone = Report(dir_, {"202601"});
