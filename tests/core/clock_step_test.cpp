@@ -47,7 +47,9 @@ constexpr std::int64_t Minutes(std::int64_t m) {
 }
 
 struct Event {
-  const char* what;  // "touch" (the alive timer), "lock", "unlock", "suspend", "resume", "end"
+  // "touch" (the alive timer), "lock", "unlock", "idle" (ten minutes without input told),
+  // "input", "suspend", "resume", "end"
+  const char* what;
   LocalDateTime wall;
   std::int64_t ran;  // the running clock's seconds since the START at 09:00; kUnreadable
 };
@@ -79,7 +81,8 @@ class ClockStepTable : public ::testing::TestWithParam<StepCase> {
 
   void SetUp() override {
     module.setNoticeSink([this](const std::string& m) { told += m + "\n"; });
-    module.UseProgramSettings({.awayAfterMinutes = 30, .sleepRecords = true});
+    module.UseProgramSettings(
+        {.awayAfterMinutes = 30, .sleepRecords = true, .idleAfterMinutes = 10});
   }
 
   // The log's records as "hh:mm:ss kind".
@@ -113,6 +116,10 @@ class ClockStepTable : public ::testing::TestWithParam<StepCase> {
       return module.OnScreenLocked();
     if (what == "unlock")
       return module.OnScreenUnlocked();
+    if (what == "idle")
+      return module.OnIdle(std::chrono::minutes(10));
+    if (what == "input")
+      return module.OnUserInput();
     if (what == "suspend")
       return module.OnSuspend();
     if (what == "resume")
@@ -214,6 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
                  .records = {"09:00:00 1", "12:00:00 2", "10:45:00 1", "11:45:00 2"},
                  .usedSeconds = Minutes(240),
                  .told = "期間はロックの時刻 1998/02/03 12:00:00 で終了し"},
+        // No input since 11:50, told at 12:00; the clock set back two hours; the period ends
+        // at the last input and the next starts at the input on the new clock.
+        StepCase{.name = "set_back_while_away_without_input",
+                 .events = {{"idle", At(12, 0), Minutes(180)},
+                            {"touch", At(10, 35), Minutes(215)},
+                            {"input", At(10, 45), Minutes(225)},
+                            {"end", At(11, 45), Minutes(285)}},
+                 .records = {"09:00:00 1", "11:50:00 2", "10:45:00 1", "11:45:00 2"},
+                 .usedSeconds = Minutes(230),
+                 .told = "期間は最後の操作の時刻 1998/02/03 11:50:00 で終了し"},
         StepCase{.name = "set_back_during_an_away_lock_seen_by_the_alive_timer",
                  .events = {{"lock", At(12, 0), Minutes(180)},
                             {"touch", At(10, 35), Minutes(215)},
