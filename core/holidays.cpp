@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/clock.h"
 #include "core/utf8.h"
 
 namespace hakarin {
@@ -17,16 +18,6 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = DecodeUtf8(text).length;
-    if (length == 0)
-      return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 // A field of `min_digits` to `max_digits` ASCII digits.
 std::optional<int> Digits(std::string_view text, std::size_t minDigits, std::size_t maxDigits) {
   if (text.size() < minDigits || text.size() > maxDigits ||
@@ -35,12 +26,6 @@ std::optional<int> Digits(std::string_view text, std::size_t minDigits, std::siz
   int value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
-}
-
-int DaysIn(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 struct Entry {
@@ -65,8 +50,7 @@ std::optional<Entry> EntryOf(std::string_view line) {
   const auto year = Digits(date.substr(0, slash1), 4, 4);
   const auto month = Digits(date.substr(slash1 + 1, slash2 - slash1 - 1), 1, 2);
   const auto day = Digits(date.substr(slash2 + 1), 1, 2);
-  if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
-      *day > DaysIn(*year, *month))
+  if (!year || !month || !day || *year < 1 || !IsValidDate(*year, *month, *day))
     return std::nullopt;
   return Entry{*year, *month, *day, std::string(name)};
 }

@@ -98,4 +98,14 @@ std::string Utf8FromUtf16(std::u16string_view utf16) {
   return out;
 }
 
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = DecodeUtf8(text).length;
+    if (length == 0)
+      return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
 }  // namespace hakarin

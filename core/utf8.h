@@ -18,6 +18,9 @@ struct Utf8Char {
 // nothing above U+10FFFF.
 Utf8Char DecodeUtf8(std::string_view text);
 
+// Whether the whole of `text` is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
 // `utf8` in UTF-16; every byte that begins no well-formed sequence becomes U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view utf8);
 // `utf16` in UTF-8; every unpaired surrogate becomes U+FFFD.
