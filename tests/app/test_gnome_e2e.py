@@ -12,6 +12,9 @@ as a screen reader reads them).
 - On X11 the real pointer and keys (xdotool): a single click on the icon opens the
   extension's menu (its first command opens the report; ＨＫＲの終了 ends the program), a
   double-click opens the report. A screenshot of the menu goes there as gnome-menu.png.
+- On X11, away without input through mutter's IdleMonitor (idle_after_minutes=2 counted in
+  seconds, xdotool input): END at the last input, START at the next; while a session-manager
+  stand-in says another program inhibits idleness, no away.
 - Without the extension GNOME has no notification area: the program says so once and
   `hakarin --show` opens its windows and ends it.
 
@@ -24,8 +27,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import (X11, Desktop, StatusNotifierItems, record_kinds, run,  # noqa: E402
-                     wait_for)
+from desktop import (X11, Desktop, StatusNotifierItems, debian_python,  # noqa: E402
+                     record_kinds, run, wait_for)
+from test_idle_x11_e2e import records  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
@@ -34,6 +38,9 @@ MENU = ["情報表示", "日ごとの使用時間", None, "オプション", Non
         "ＨＫＲについて"]
 WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
 ICON_RING = "#0000FF"  # the blue ring of the clock face, found where the top bar draws it
+SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                               "session_manager_stand_in.py")
+IDLE_SECONDS = 2
 WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
 
 
@@ -181,6 +188,57 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
         time.sleep(1)
         x11.click(*self.menu_entry(icon, "ＨＫＲの終了"))
         self.end(p)
+
+    def test_idle_through_mutter_and_no_away_while_inhibited(self):
+        x11 = X11(self.desktop)
+        flags = os.path.join(self.desktop.root, "inhibitor-flags")
+        calls = os.path.join(self.desktop.root, "inhibitor-calls")
+        with open(flags, "w") as f:
+            f.write("0")
+        open(calls, "w").close()
+        self.desktop.own(calls)  # the stand-in runs as the desktop's user
+        self.desktop.start([debian_python(), SESSION_MANAGER, flags, calls])
+        self.assertTrue(wait_for(lambda: self.bus.name_has_owner("org.gnome.SessionManager")),
+                        "the session-manager stand-in did not come up")
+        self.exe = self.desktop.install_program(HAKARIN, name="idle")
+        self.dir = os.path.dirname(self.exe)
+        with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
+            f.write(f"idle_after_minutes={IDLE_SECONDS}\r\n".encode())
+        p = self.desktop.start_program(self.exe, "--idle-in-seconds",
+                                       env=self.desktop.accessible_env())
+        self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
+
+        def away_and_back(kinds_after, point):
+            x11.xdotool("mousemove", *point)
+            last = time.time()
+            time.sleep(IDLE_SECONDS + 1.5)
+            back = time.time()
+            x11.xdotool("key", "a")
+            self.assertTrue(wait_for(lambda: record_kinds(self.dir) == kinds_after),
+                            (record_kinds(self.dir), self.desktop.output(p)))
+            time.sleep(0.5)  # nothing more comes of the return
+            self.assertEqual(record_kinds(self.dir), kinds_after, self.desktop.output(p))
+            return last, back
+
+        last, back = away_and_back([1, 2, 1], (300, 300))
+        end, start = records(self.dir)[-2:]
+        self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
+        self.assertLessEqual(abs(start[1] - int(back)), 1, (start, back))
+        with open(calls) as f:
+            self.assertIn("IsInhibited 8 -> False", f.read(), "the idle time was not mutter's")
+
+        with open(flags, "w") as f:
+            f.write("8")  # a video player holds the session from being idle
+        away_and_back([1, 2, 1], (310, 310))
+        with open(calls) as f:
+            self.assertIn("IsInhibited 8 -> True", f.read())
+        with open(flags, "w") as f:
+            f.write("0")  # and lets it go: the next time without input is away again
+        away_and_back([1, 2, 1, 2, 1], (320, 320))
+
+        self.assertEqual(self.desktop.stop(p), 0)
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2])
+        self.assertNotIn("操作のない時間", self.desktop.output(p))
 
     def icon_in_the_top_bar(self, x11):
         """The centre of the program's icon, once the top bar shows it in one place (it
