@@ -49,13 +49,16 @@ class IdleWatch final : public QObject, public IdleSource {
   bool OpenGnome();
   void WatchGnome();
   Q_SLOT void GnomeWatchFired(uint id);
+  Q_SLOT void GnomeInhibitorRemoved();
   bool IdleInhibited() const;
+  void TellGnomeIdle();
 
   Handlers handlers_;
   std::unique_ptr<X11> x11_;
   bool gnome_ = false;
-  uint gnomeIdleWatch_ = 0;    // mutter's watch at the time asked for
-  uint gnomeActiveWatch_ = 0;  // mutter's watch for the first input
+  uint gnomeIdleWatch_ = 0;     // mutter's watch at the time asked for
+  uint gnomeActiveWatch_ = 0;   // mutter's watch for the first input
+  bool inhibitedIdle_ = false;  // the time was reached while inhibited; no input since
   std::optional<UnseenIdleSource> unseen_;
   std::chrono::milliseconds after_{0};
   bool waitingForInput_ = false;  // the idle time was told; the return alarm is armed

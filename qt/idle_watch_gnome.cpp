@@ -56,6 +56,10 @@ bool IdleWatch::OpenGnome() {
   if (!bus.connect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
                    SLOT(GnomeWatchFired(uint))))
     return false;
+  // An inhibitor let go of while the user has long been idle: away from the last input on, as
+  // mutter counts it. No gnome-session: nothing is ever inhibited.
+  bus.connect(kSession, kSessionPath, kSession, QStringLiteral("InhibitorRemoved"), this,
+              SLOT(GnomeInhibitorRemoved()));
   gnome_ = true;
   return true;
 }
@@ -65,6 +69,7 @@ void IdleWatch::WatchGnome() {
   if (after_.count() <= 0) {
     RemoveWatch(gnomeActiveWatch_);
     waitingForInput_ = false;
+    inhibitedIdle_ = false;
     return;
   }
   // mutter's idle watch fires each time the user has been idle that long; while the return
@@ -84,29 +89,47 @@ bool IdleWatch::IdleInhibited() const {
   return reply.isValid() && reply.value();
 }
 
+void IdleWatch::TellGnomeIdle() {
+  const QDBusReply<qulonglong> idle = CallMonitor(QStringLiteral("GetIdletime"));
+  const std::chrono::milliseconds idleFor =
+      idle.isValid() ? std::chrono::milliseconds(static_cast<std::int64_t>(idle.value())) : after_;
+  waitingForInput_ = true;
+  if (gnomeActiveWatch_ == 0)
+    gnomeActiveWatch_ = NewWatch(QStringLiteral("AddUserActiveWatch"));
+  if (handlers_.idle)
+    handlers_.idle(std::chrono::duration_cast<std::chrono::seconds>(std::max(idleFor, after_)));
+}
+
 void IdleWatch::GnomeWatchFired(uint id) {
   if (id == 0 || after_.count() <= 0)
     return;
   if (id == gnomeIdleWatch_ && !waitingForInput_) {
-    // Another program keeps the session from being idle: this time without input is not
-    // away. mutter fires again after the next input and the time after it.
-    if (IdleInhibited())
+    if (IdleInhibited()) {
+      // Another program keeps the session from being idle (a video, a presentation): not
+      // away while it does. The first input, or the inhibitor let go of, tells what follows.
+      inhibitedIdle_ = true;
+      if (gnomeActiveWatch_ == 0)
+        gnomeActiveWatch_ = NewWatch(QStringLiteral("AddUserActiveWatch"));
       return;
-    const QDBusReply<qulonglong> idle = CallMonitor(QStringLiteral("GetIdletime"));
-    const std::chrono::milliseconds idleFor =
-        idle.isValid() ? std::chrono::milliseconds(static_cast<std::int64_t>(idle.value()))
-                       : after_;
-    waitingForInput_ = true;
-    gnomeActiveWatch_ = NewWatch(QStringLiteral("AddUserActiveWatch"));
-    if (handlers_.idle)
-      handlers_.idle(std::chrono::duration_cast<std::chrono::seconds>(std::max(idleFor, after_)));
-  } else if (id == gnomeActiveWatch_ && waitingForInput_) {
+    }
+    TellGnomeIdle();
+  } else if (id == gnomeActiveWatch_) {
     // A user-active watch fires once and is gone.
     gnomeActiveWatch_ = 0;
+    inhibitedIdle_ = false;
+    if (!waitingForInput_)
+      return;
     waitingForInput_ = false;
     if (handlers_.input)
       handlers_.input();
   }
+}
+
+void IdleWatch::GnomeInhibitorRemoved() {
+  if (!inhibitedIdle_ || waitingForInput_ || after_.count() <= 0 || IdleInhibited())
+    return;
+  inhibitedIdle_ = false;
+  TellGnomeIdle();
 }
 
 }  // namespace hakarin::qt

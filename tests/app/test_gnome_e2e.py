@@ -14,7 +14,8 @@ as a screen reader reads them).
   double-click opens the report. A screenshot of the menu goes there as gnome-menu.png.
 - On X11, away without input through mutter's IdleMonitor (idle_after_minutes=2 counted in
   seconds, xdotool input): END at the last input, START at the next; while a session-manager
-  stand-in says another program inhibits idleness, no away.
+  stand-in says another program inhibits idleness, no away; once it is let go of, away
+  from the last input.
 - Without the extension GNOME has no notification area: the program says so once and
   `hakarin --show` opens its windows and ends it.
 
@@ -191,15 +192,24 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
 
     def test_idle_through_mutter_and_no_away_while_inhibited(self):
         x11 = X11(self.desktop)
-        flags = os.path.join(self.desktop.root, "inhibitor-flags")
         calls = os.path.join(self.desktop.root, "inhibitor-calls")
-        with open(flags, "w") as f:
-            f.write("0")
         open(calls, "w").close()
         self.desktop.own(calls)  # the stand-in runs as the desktop's user
-        self.desktop.start([debian_python(), SESSION_MANAGER, flags, calls])
+        self.desktop.start([debian_python(), SESSION_MANAGER, calls])
         self.assertTrue(wait_for(lambda: self.bus.name_has_owner("org.gnome.SessionManager")),
                         "the session-manager stand-in did not come up")
+
+        def hold(flags):
+            """Another program takes (8) or lets go of (0) its idle inhibitor."""
+            run(self.desktop.command(
+                ["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
+                 "--object-path", "/org/gnome/SessionManager",
+                 "--method", "org.gnome.SessionManager.Hold", str(flags)]), self.desktop.env)
+
+        def asked(answer):
+            with open(calls) as f:
+                return f"IsInhibited 8 -> {answer}" in f.read()
+
         self.exe = self.desktop.install_program(HAKARIN, name="idle")
         self.dir = os.path.dirname(self.exe)
         with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
@@ -208,33 +218,35 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
                                        env=self.desktop.accessible_env())
         self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
 
-        def away_and_back(kinds_after, point):
+        def away_and_back(kinds_after, point, meanwhile=None, away=True):
+            """An input, no input for longer than the idle time (`meanwhile` done at its
+            end), a key: the records then, and the moments of an away."""
             x11.xdotool("mousemove", *point)
             last = time.time()
             time.sleep(IDLE_SECONDS + 1.5)
+            if meanwhile:
+                meanwhile()
+                time.sleep(0.5)
             back = time.time()
             x11.xdotool("key", "a")
             self.assertTrue(wait_for(lambda: record_kinds(self.dir) == kinds_after),
                             (record_kinds(self.dir), self.desktop.output(p)))
             time.sleep(0.5)  # nothing more comes of the return
             self.assertEqual(record_kinds(self.dir), kinds_after, self.desktop.output(p))
-            return last, back
+            if away:
+                end, start = records(self.dir)[-2:]
+                # END at the second of the last input, START at the return's.
+                self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
+                self.assertLessEqual(abs(start[1] - int(back)), 1, (start, back))
 
-        last, back = away_and_back([1, 2, 1], (300, 300))
-        end, start = records(self.dir)[-2:]
-        self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
-        self.assertLessEqual(abs(start[1] - int(back)), 1, (start, back))
-        with open(calls) as f:
-            self.assertIn("IsInhibited 8 -> False", f.read(), "the idle time was not mutter's")
+        away_and_back([1, 2, 1], (300, 300))
+        self.assertTrue(asked(False), "the idle time was not mutter's")
 
-        with open(flags, "w") as f:
-            f.write("8")  # a video player holds the session from being idle
-        away_and_back([1, 2, 1], (310, 310))
-        with open(calls) as f:
-            self.assertIn("IsInhibited 8 -> True", f.read())
-        with open(flags, "w") as f:
-            f.write("0")  # and lets it go: the next time without input is away again
-        away_and_back([1, 2, 1, 2, 1], (320, 320))
+        hold(8)  # a video player holds the session from being idle: no away
+        away_and_back([1, 2, 1], (310, 310), away=False)
+        self.assertTrue(asked(True), "the inhibitor was not asked for")
+        # Let go of while the user has long been idle: away from the last input on.
+        away_and_back([1, 2, 1, 2, 1], (320, 320), meanwhile=lambda: hold(0))
 
         self.assertEqual(self.desktop.stop(p), 0)
         self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2])
