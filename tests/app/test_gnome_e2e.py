@@ -214,9 +214,16 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
         self.dir = os.path.dirname(self.exe)
         with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
             f.write(f"idle_after_minutes={IDLE_SECONDS}\r\n".encode())
+        x11.xdotool("mousemove", 290, 290)
         p = self.desktop.start_program(self.exe, "--idle-in-seconds",
                                        env=self.desktop.accessible_env())
         self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
+        # A start slower than the idle time finds the user idle already: away at once, and
+        # back at this input.
+        x11.xdotool("mousemove", 295, 295)
+        time.sleep(0.5)
+        base = record_kinds(self.dir)
+        self.assertIn(base, ([1], [1, 2, 1]), self.desktop.output(p))
 
         def away_and_back(kinds_after, point, meanwhile=None, away=True):
             """An input, no input for longer than the idle time (`meanwhile` done at its
@@ -239,17 +246,17 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
                 self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
                 self.assertLessEqual(abs(start[1] - int(back)), 1, (start, back))
 
-        away_and_back([1, 2, 1], (300, 300))
+        away_and_back(base + [2, 1], (300, 300))
         self.assertTrue(asked(False), "the idle time was not mutter's")
 
         hold(8)  # a video player holds the session from being idle: no away
-        away_and_back([1, 2, 1], (310, 310), away=False)
+        away_and_back(base + [2, 1], (310, 310), away=False)
         self.assertTrue(asked(True), "the inhibitor was not asked for")
         # Let go of while the user has long been idle: away from the last input on.
-        away_and_back([1, 2, 1, 2, 1], (320, 320), meanwhile=lambda: hold(0))
+        away_and_back(base + [2, 1, 2, 1], (320, 320), meanwhile=lambda: hold(0))
 
         self.assertEqual(self.desktop.stop(p), 0)
-        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2])
+        self.assertEqual(record_kinds(self.dir), base + [2, 1, 2, 1, 2])
         self.assertNotIn("操作のない時間", self.desktop.output(p))
 
     def icon_in_the_top_bar(self, x11):
