@@ -1,11 +1,14 @@
 // Tells the recorder when the user has given no keyboard or mouse input for a while, and the
 // first input after that (core/idle_source.h), from the desktop's own count of idle time.
 //
-// On X11 (no WAYLAND_DISPLAY): the X server's IDLETIME counter through the SYNC extension,
-// on a connection of its own. Two alarms of the server do the watching: one when the
-// counter reaches the time asked for, then one when it falls back (the first input); the
-// program is woken by nothing else, however much the user types. Elsewhere (no display, a
-// Wayland session) it says once on stderr that idle time cannot be told there.
+// On GNOME (Wayland or X11, wherever mutter's org.gnome.Mutter.IdleMonitor is on the session
+// bus): an idle watch of mutter at the time asked for, then a watch for the first input; while
+// gnome-session says another program inhibits idleness (a video, a presentation), an idle
+// time it tells does not count. Elsewhere on X11 (no WAYLAND_DISPLAY): the X server's IDLETIME
+// counter through the SYNC extension, on a connection of its own. Two alarms of the server do the
+// watching: one when the counter reaches the time asked for, then one when it falls back (the first
+// input); the program is woken by nothing else, however much the user types. Elsewhere (no display,
+// a Wayland session) it says once on stderr that idle time cannot be told there.
 #pragma once
 
 #include <QObject>
@@ -42,9 +45,20 @@ class IdleWatch final : public QObject, public IdleSource {
   // Connects to the X server and finds the counter; why not, when it cannot.
   std::optional<std::string> Open();
   void ReadEvents();
+  // mutter's idle monitor, when the session bus has it.
+  bool OpenGnome();
+  void WatchGnome();
+  Q_SLOT void GnomeWatchFired(uint id);
+  Q_SLOT void GnomeInhibitorRemoved();
+  bool IdleInhibited() const;
+  void TellGnomeIdle();
 
   Handlers handlers_;
   std::unique_ptr<X11> x11_;
+  bool gnome_ = false;
+  uint gnomeIdleWatch_ = 0;     // mutter's watch at the time asked for
+  uint gnomeActiveWatch_ = 0;   // mutter's watch for the first input
+  bool inhibitedIdle_ = false;  // the time was reached while inhibited; no input since
   std::optional<UnseenIdleSource> unseen_;
   std::chrono::milliseconds after_{0};
   bool waitingForInput_ = false;  // the idle time was told; the return alarm is armed

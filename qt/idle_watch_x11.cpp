@@ -126,6 +126,10 @@ std::optional<std::string> IdleWatch::Open() {
 
 void IdleWatch::Watch(std::chrono::seconds after) {
   after_ = after;
+  if (gnome_ || (!x11_ && !unseen_ && after.count() > 0 && OpenGnome())) {
+    WatchGnome();
+    return;
+  }
   if (after.count() <= 0) {
     if (x11_) {
       x11_->Drop(x11_->idleAlarm);

@@ -12,6 +12,10 @@ as a screen reader reads them).
 - On X11 the real pointer and keys (xdotool): a single click on the icon opens the
   extension's menu (its first command opens the report; ＨＫＲの終了 ends the program), a
   double-click opens the report. A screenshot of the menu goes there as gnome-menu.png.
+- On X11, away without input through mutter's IdleMonitor (idle_after_minutes=2 counted in
+  seconds, xdotool input): END at the last input, START at the next; while a session-manager
+  stand-in says another program inhibits idleness, no away; once it is let go of, away
+  from the last input.
 - Without the extension GNOME has no notification area: the program says so once and
   `hakarin --show` opens its windows and ends it.
 
@@ -24,8 +28,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import (X11, Desktop, StatusNotifierItems, record_kinds, run,  # noqa: E402
-                     wait_for)
+from desktop import (X11, Desktop, StatusNotifierItems, debian_python,  # noqa: E402
+                     record_kinds, run, wait_for)
+from test_idle_x11_e2e import records  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
@@ -34,6 +39,9 @@ MENU = ["情報表示", "日ごとの使用時間", None, "オプション", Non
         "ＨＫＲについて"]
 WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
 ICON_RING = "#0000FF"  # the blue ring of the clock face, found where the top bar draws it
+SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                               "session_manager_stand_in.py")
+IDLE_SECONDS = 2
 WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
 
 
@@ -181,6 +189,75 @@ class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
         time.sleep(1)
         x11.click(*self.menu_entry(icon, "ＨＫＲの終了"))
         self.end(p)
+
+    def test_idle_through_mutter_and_no_away_while_inhibited(self):
+        x11 = X11(self.desktop)
+        calls = os.path.join(self.desktop.root, "inhibitor-calls")
+        open(calls, "w").close()
+        self.desktop.own(calls)  # the stand-in runs as the desktop's user
+        self.desktop.start([debian_python(), SESSION_MANAGER, calls])
+        self.assertTrue(wait_for(lambda: self.bus.name_has_owner("org.gnome.SessionManager")),
+                        "the session-manager stand-in did not come up")
+
+        def hold(flags):
+            """Another program takes (8) or lets go of (0) its idle inhibitor."""
+            run(self.desktop.command(
+                ["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
+                 "--object-path", "/org/gnome/SessionManager",
+                 "--method", "org.gnome.SessionManager.Hold", str(flags)]), self.desktop.env)
+
+        def asked(answer):
+            with open(calls) as f:
+                return f"IsInhibited 8 -> {answer}" in f.read()
+
+        self.exe = self.desktop.install_program(HAKARIN, name="idle")
+        self.dir = os.path.dirname(self.exe)
+        with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
+            f.write(f"idle_after_minutes={IDLE_SECONDS}\r\n".encode())
+        x11.xdotool("mousemove", 290, 290)
+        p = self.desktop.start_program(self.exe, "--idle-in-seconds",
+                                       env=self.desktop.accessible_env())
+        self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
+        # A start slower than the idle time finds the user idle already: away at once, and
+        # back at this input.
+        x11.xdotool("mousemove", 295, 295)
+        time.sleep(0.5)
+        base = record_kinds(self.dir)
+        self.assertIn(base, ([1], [1, 2, 1]), self.desktop.output(p))
+
+        def away_and_back(kinds_after, point, meanwhile=None, away=True):
+            """An input, no input for longer than the idle time (`meanwhile` done at its
+            end), a key: the records then, and the moments of an away."""
+            x11.xdotool("mousemove", *point)
+            last = time.time()
+            time.sleep(IDLE_SECONDS + 1.5)
+            if meanwhile:
+                meanwhile()
+                time.sleep(0.5)
+            back = time.time()
+            x11.xdotool("key", "a")
+            self.assertTrue(wait_for(lambda: record_kinds(self.dir) == kinds_after),
+                            (record_kinds(self.dir), self.desktop.output(p)))
+            time.sleep(0.5)  # nothing more comes of the return
+            self.assertEqual(record_kinds(self.dir), kinds_after, self.desktop.output(p))
+            if away:
+                end, start = records(self.dir)[-2:]
+                # END at the second of the last input, START at the return's.
+                self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
+                self.assertLessEqual(abs(start[1] - int(back)), 1, (start, back))
+
+        away_and_back(base + [2, 1], (300, 300))
+        self.assertTrue(asked(False), "the idle time was not mutter's")
+
+        hold(8)  # a video player holds the session from being idle: no away
+        away_and_back(base + [2, 1], (310, 310), away=False)
+        self.assertTrue(asked(True), "the inhibitor was not asked for")
+        # Let go of while the user has long been idle: away from the last input on.
+        away_and_back(base + [2, 1, 2, 1], (320, 320), meanwhile=lambda: hold(0))
+
+        self.assertEqual(self.desktop.stop(p), 0)
+        self.assertEqual(record_kinds(self.dir), base + [2, 1, 2, 1, 2])
+        self.assertNotIn("操作のない時間", self.desktop.output(p))
 
     def icon_in_the_top_bar(self, x11):
         """The centre of the program's icon, once the top bar shows it in one place (it
