@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,23 @@ class IdleSource {
   // after that. Zero: tell nothing. Called again whenever the time changes.
   virtual void Watch(std::chrono::seconds after) = 0;
 };
+
+// For a source that can only ask for the moment of the last input (a millisecond tick that
+// wraps around after 2^32): the time the user has given no input at `nowTick`, whose input
+// was last seen at `lastInputTick`; and how much longer that lasts until it reaches `after`
+// (zero once it has). A last input a little after `nowTick` (read in the other order) is
+// no time without input.
+struct IdleTicks {
+  std::chrono::milliseconds idleFor;
+  std::chrono::milliseconds left;
+};
+inline IdleTicks IdleAtTick(std::uint32_t lastInputTick, std::uint32_t nowTick,
+                            std::chrono::milliseconds after) {
+  const std::uint32_t since = nowTick - lastInputTick;  // modulo 2^32: across the wrap
+  // More than half the range "since" is a last input read after now.
+  const std::chrono::milliseconds idleFor{since > 0x7FFFFFFFu ? 0 : since};
+  return {idleFor, idleFor >= after ? std::chrono::milliseconds{0} : after - idleFor};
+}
 
 // Where no source can be had: says once on stderr, when a time is first asked for, that
 // idle time cannot be told here, and why.

@@ -51,6 +51,7 @@ WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 python3
   libcli11-dev nlohmann-json3-dev unicode-data
   xvfb locales fonts-ipafont-gothic fonts-wine imagemagick
+  xdotool  # keys typed into a Wine window, for the time without input
   msitools wixl zip unzip
 )
 

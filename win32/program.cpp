@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/os.h"
 #include "platform/text_encoding.h"
+#include "win32/idle_watch.h"
 #include "win32/instance_command.h"
 #include "win32/text.h"
 #include "win32/tray_window.h"
@@ -109,8 +110,12 @@ int RunProgram(int argc, char** argv) {
   // The screen's lock: one long enough to count as away ends the period.
   if (!window.WatchScreenLocks() && module.followsLocks())
     Notice("画面のロックを知ることができないため、離席は記録されません");
-  // Time without input: not told on Windows yet; said once on stderr while it is set.
-  UnseenIdleSource idleSource("Windows ではまだ対応していません");
+  // Time without input: the last input's moment when the threshold would be reached, then
+  // the first input.
+  win32::IdleWatchW32 idleSource(window.hwnd(),
+                                 {[&tray](std::chrono::seconds idleFor) { tray.UserIdle(idleFor); },
+                                  [&tray] { tray.UserInput(); }});
+  window.setIdleWatch(&idleSource);
   module.setIdleSource(&idleSource);
   if (start.commandLine.show) {
     const InstanceCommand command = *start.commandLine.show;
@@ -122,6 +127,7 @@ int RunProgram(int argc, char** argv) {
   tray.SetInteractive(false);
   tray.FormUnload();
   module.setIdleSource(nullptr);
+  window.setIdleWatch(nullptr);
   return rc;
 }
 

@@ -448,7 +448,14 @@ LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kAliveNoteTimer)
         module_.TouchAliveNote();
+      else if (wParam == kIdleTimer && idleWatch_ != nullptr)
+        idleWatch_->TimerFired();
       return 0;
+    case WM_INPUT:
+      // Raw input, asked for only while the user is away: the return.
+      if (idleWatch_ != nullptr)
+        idleWatch_->RawInput();
+      return ::DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_POWERBROADCAST:
       switch (wParam) {
         case PBT_APMSUSPEND:

@@ -6,7 +6,8 @@
 // The window takes the shell's callback (WM_MOUSEMOVE carrying the mouse message), the
 // close from outside (WM_CLOSE), the end of the session (WM_QUERYENDSESSION,
 // WM_ENDSESSION), the computer's sleep and wake (WM_POWERBROADCAST), the alive note's
-// timer (WM_TIMER), a restarted shell's TaskbarCreated, and the commands of later starts
+// timer (WM_TIMER), the idle timer and raw input (win32/idle_watch.h), a restarted shell's
+// TaskbarCreated, and the commands of later starts
 // (WM_COPYDATA, win32/instance_command.h).
 #pragma once
 
@@ -26,6 +27,7 @@
 #include "core/main_module.h"
 #include "forms/forminitform.h"
 #include "win32/form_window.h"
+#include "win32/idle_watch.h"
 
 namespace hakarin::win32 {
 
@@ -55,6 +57,8 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   // Asks Windows to tell the hidden window when the session's screen is locked and
   // unlocked (WM_WTSSESSION_CHANGE); false when it will not.
   bool WatchScreenLocks();
+  // Hands this window's idle timer and raw input to `watch` (nullptr: to none).
+  void setIdleWatch(IdleWatchW32* watch) { idleWatch_ = watch; }
 
   // Runs the message loop until the program is to end; the exit status.
   int Run();
@@ -118,6 +122,7 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   HWND hwnd_ = nullptr;
   UINT taskbarCreated_ = 0;
   bool watchingLocks_ = false;  // WTSRegisterSessionNotification accepted the window
+  IdleWatchW32* idleWatch_ = nullptr;
   forms::FormInitForm form_;
   std::optional<forms::NotifyIconRecord> added_;  // the icon in the notification area
   std::map<std::string, std::unique_ptr<FormWindowW32>, std::less<>> open_;

@@ -422,6 +422,104 @@ TEST_F(SleepTest, ALockLongEnoughToCountAsAwayEndsThePeriodAtTheLock) {
   ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1, 2}));
 }
 
+// Handles what comes to this thread's windows (the X server's events among them) for `ms`.
+void Pump(DWORD ms) {
+  const DWORD until = ::GetTickCount() + ms;
+  for (DWORD now = ::GetTickCount(); static_cast<LONG>(until - now) > 0; now = ::GetTickCount()) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+}
+
+// A window of this test on the display, which keys reach as a user types them: through the
+// X server (xdotool's XTEST), whose input Wine takes only for its own windows.
+class InputWindow {
+ public:
+  InputWindow()
+      : hwnd_(::CreateWindowExW(0, L"STATIC", kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr)) {
+    Pump(300);
+  }
+  ~InputWindow() {
+    if (hwnd_ != nullptr)
+      ::DestroyWindow(hwnd_);
+    for (const PROCESS_INFORMATION& pi : started_) {
+      ::CloseHandle(pi.hThread);
+      ::CloseHandle(pi.hProcess);
+    }
+  }
+  InputWindow(const InputWindow&) = delete;
+  InputWindow& operator=(const InputWindow&) = delete;
+  bool shown() const { return hwnd_ != nullptr; }
+
+  // The Shift key pressed and let go in this window, which types nothing.
+  void TypeAKey() {
+    std::wstring command = L"xdotool search --name ^hakarin-idle-input$ windowfocus %1 key Shift_L";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // Wine starts a program of the system itself when given its path on drive Z:.
+    ASSERT_TRUE(::CreateProcessW(L"Z:\\usr\\bin\\xdotool", command.data(), nullptr, nullptr, FALSE,
+                                 0, nullptr, nullptr, &si, &pi));
+    // Wine does not see a program of the system end, and closing its handle while it runs
+    // ends this process: its time, and the key's events, handled by this window's thread;
+    // the handles closed with the window.
+    started_.push_back(pi);
+    Pump(300);
+  }
+
+ private:
+  static constexpr wchar_t kTitle[] = L"hakarin-idle-input";
+  HWND hwnd_;
+  std::vector<PROCESS_INFORMATION> started_;
+};
+
+// No input for idle_after_minutes=2 in hakarin.ini, counted in seconds (--idle-in-seconds):
+// while keys come more often than that nothing is recorded; at the next key after two
+// seconds without one, END at the last key before them and START at this one.
+TEST_F(SleepTest, TimeWithoutInputEndsThePeriodAtTheLastInputAndTheNextInputStartsOne) {
+  test::WriteBytes(program.dir() / "hakarin.ini", "idle_after_minutes=2\r\n");
+  // The keys come from a user who was there when the program started.
+  InputWindow window;
+  ASSERT_TRUE(window.shown());
+  window.TypeAKey();
+  StartRecording({L"--idle-in-seconds"});
+  for (int i = 0; i < 8; ++i) {  // 4 s of keys, each 0.5 s after the last
+    window.TypeAKey();
+    Pump(200);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+
+  const SYSTEMTIME beforeLast = test::Now();
+  window.TypeAKey();
+  const SYSTEMTIME afterLast = test::Now();
+  Pump(3500);  // away from two seconds after the key on
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1}));
+  // The moment away began, in whole seconds of the time without input counted back from
+  // the moment it was told: at most a second after the key.
+  const auto atTheLastKey = [&](const std::string& line, int kind) {
+    return RecordedBetween(line, beforeLast, Plus(afterLast, 1), kind);
+  };
+  // While away, the note keeps the last input's moment.
+  const std::string note = AliveNote(program);
+  EXPECT_TRUE(atTheLastKey(test::RecordLine(MomentOfNote(note), 2), 2)) << note;
+
+  const SYSTEMTIME beforeReturn = test::Now();
+  window.TypeAKey();
+  ASSERT_TRUE(WaitUntil([this] { return Lines(Log()).size() == 4; })) << Log();
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1}));
+  EXPECT_TRUE(atTheLastKey(Lines(Log())[2], 2)) << Lines(Log())[2];
+  EXPECT_TRUE(RecordedBetween(Lines(Log())[3], beforeReturn, test::Now(), 1)) << Lines(Log())[3];
+
+  ::PostMessageW(program.Tray(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectKinds({1, 2, 1, 2}));
+}
+
 TEST_F(SleepTest, WithoutTheSettingALockChangesNothing) {
   StartRecording({L"--away-in-seconds"});
   SessionChange(program, WTS_SESSION_LOCK);
