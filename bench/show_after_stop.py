@@ -11,12 +11,10 @@ instance was sent SIGTERM just before, against the same command with no instance
 """
 import argparse
 import os
-import shutil
 import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -63,11 +61,8 @@ def main():
         builds.insert(0, ("hakarin before", os.path.abspath(args.before)))
 
     display = wp.Display()
-    runtime = tempfile.mkdtemp(prefix="hakarin-bench-bus-")
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address",
-                            "--address", "unix:path=%s/bus" % runtime],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    env = dict(display.env, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().decode().strip())
+    bus = wp.SessionBus()
+    env = dict(display.env, DBUS_SESSION_BUS_ADDRESS=bus.address)
     progs = [(name, wp.Program(os.path.join(b, "hakarin"), "hakarin", marker="unused"))
              for name, b in builds]
     try:
@@ -90,10 +85,8 @@ def main():
     finally:
         for _, prog in progs:
             prog.remove()
-        bus.terminate()
-        bus.wait()
+        bus.close()
         display.close()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

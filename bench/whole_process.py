@@ -170,6 +170,23 @@ class Display:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
+class SessionBus:
+    """A session bus of the measurement's own, for the programs' command channel."""
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="hakarin-bench-bus-")
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address",
+             "--address", "unix:path=%s/bus" % self.runtime],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.address = self.daemon.stdout.readline().decode().strip()
+
+    def close(self):
+        self.daemon.terminate()
+        self.daemon.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 def headless_env():
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}

@@ -14,11 +14,9 @@ opened and closed, each build given measured in the same run, beside bench/min_t
 import argparse
 import ctypes
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -156,11 +154,8 @@ def main():
         builds.insert(0, ("hakarin before", os.path.abspath(args.before)))
 
     display = wp.Display()
-    runtime = tempfile.mkdtemp(prefix="hakarin-bench-bus-")
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address",
-                            "--address", "unix:path=%s/bus" % runtime],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    address = bus.stdout.readline().decode().strip()
+    bus = wp.SessionBus()
+    address = bus.address
     try:
         rows = []
         # The builds in turn, then again in the other order: each figure the median of two.
@@ -185,10 +180,8 @@ def main():
             print("| %s | %s |" % (name, " | ".join("%.1f" % x for x in v)))
         print("| min_tray (idle) | %.1f | | | | |" % base)
     finally:
-        bus.terminate()
-        bus.wait()
+        bus.close()
         display.close()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":
