@@ -24,7 +24,7 @@ SOURCE = os.environ["HAKARIN_SOURCE_DIR"]
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 from deadlines import scaled  # noqa: E402
 from desktop import FOREIGN, end_all, file_bytes, wait_for  # noqa: E402
-from fake_clock import LIBRARY as FAKETIME_LIB, fake_clock_env  # noqa: E402
+from fake_clock import fake_clock_env, preloads  # noqa: E402
 
 PACKAGE_BUILD = os.environ["HAKARIN_PACKAGE_BUILD_DIR"]
 VERSION = os.environ["HAKARIN_VERSION"]
@@ -129,7 +129,7 @@ class User:
     @staticmethod
     def command(args, uid=NOBODY):
         # The fixed clock is preloaded into the program only, once it runs as the user.
-        faked = ["env", f"LD_PRELOAD={FAKETIME_LIB}", *args]
+        faked = ["env", "LD_PRELOAD=" + " ".join(preloads()), *args]
         if os.geteuid() != 0:
             return faked
         return ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--", *faked]

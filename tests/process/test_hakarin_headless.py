@@ -446,10 +446,6 @@ def created_paths(trace):
     return made
 
 
-# libfaketime's own shared memory and semaphore, named after the process (and the name
-# glibc gives a semaphore before it is linked in place); a run that ends removes them.
-FAKE_CLOCKS_OWN = re.compile(r"/dev/shm/(faketime_shm_\d+|sem\.faketime_sem_\d+|sem\.\w{6})$")
-
 # The machine's fonts with caches of the test's own, so that whatever state the machine's
 # caches are in (stale, or locked by a program killed while it rewrote them), the test's
 # are valid when the program starts.
@@ -515,7 +511,9 @@ class FilesOfOthers(unittest.TestCase):
         # The trace sees what it should: the new files of the log's rewrites.
         self.assertTrue([p for p in made if p.startswith(program_dir + "/.HK199802.dat.")],
                         made)
-        outside = [p for p in made if not FAKE_CLOCKS_OWN.match(p) and not any(
+        # Nothing in /dev/shm either: a semaphore or shared memory of the fake clock there
+        # would outlive a killed program and end a later one of the same PID at its start.
+        outside = [p for p in made if not any(
             os.path.realpath(p).startswith(d + "/") for d in (program_dir, runtime))]
         self.assertEqual(outside, [])
 

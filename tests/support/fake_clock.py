@@ -7,11 +7,24 @@ would find the machine's font caches older than the font directories they descri
 rewrite them on its way out (seconds, and megabytes in /var/cache/fontconfig as root), and
 the next program at the real time would find them stale again."""
 import datetime
+import os
 import sysconfig
 
 # Debian's faketime package, for the machine's own architecture.
 LIBRARY = "/usr/lib/%s/faketime/libfaketime.so.1" % (
     sysconfig.get_config_var("MULTIARCH") or "x86_64-linux-gnu")
+
+
+def preloads():
+    """What LD_PRELOAD holds to put a program under the fake clock: libfaketime, after the
+    build's guard (tests/support/fake_clock_guard.cpp), which keeps libfaketime from leaving
+    a semaphore and a shared memory object in /dev/shm for every program a test kills; a
+    later program given the same PID would otherwise end with status 1 before it starts."""
+    guard = os.environ.get("HAKARIN_FAKE_CLOCK_GUARD")
+    if not guard or not os.path.isfile(guard):
+        raise RuntimeError("HAKARIN_FAKE_CLOCK_GUARD does not name the built fake_clock_guard "
+                           "library (%r); run the tests through ctest" % guard)
+    return [guard, LIBRARY]
 
 
 def fake_clock_env(at=None, clock_file=None, preload=()):
@@ -24,7 +37,7 @@ def fake_clock_env(at=None, clock_file=None, preload=()):
     a test that steps the clock gives that variable a file of its own."""
     if (at is None) == (clock_file is None):
         raise ValueError("give the clock either a moment or a file")
-    env = {"LD_PRELOAD": " ".join([*preload, LIBRARY]),
+    env = {"LD_PRELOAD": " ".join([*preload, *preloads()]),
            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
            "FAKETIME_NO_CACHE": "1",
            "NO_FAKE_STAT": "1"}
