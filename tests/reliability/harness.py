@@ -18,6 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
 from fake_clock import fake_clock_env  # noqa: E402
 
 # A record line the program makes: "yyyy/mm/dd",w,"hh:mm:ss",k CR LF, 29 bytes (k: 1 START,
@@ -133,7 +134,8 @@ def headless_env(fake_time=None):
 
 
 def wait_for(pred, timeout=10.0, step=0.002):
-    deadline = time.monotonic() + timeout
+    """Waits until `pred()` holds, for `timeout` seconds times the slow-build factor."""
+    deadline = time.monotonic() + scaled(timeout)
     while time.monotonic() < deadline:
         if pred():
             return True
