@@ -56,8 +56,10 @@ class TrayIcon : public QObject {
   // get no menu: the program pops its own on the right button.
   void setHostMenu(QMenu* menu);
 
-  // Whether the icon has been added and not deleted.
+  // Whether the icon has been added and not removed.
   bool isAdded() const { return added_; }
+  // The tip it was added with.
+  const QString& tip() const { return tip_; }
   // Whether the added icon can be seen now: a notification area exists.
   bool isAreaAvailable() const;
   // The protocol the icon speaks, once it has been made (an added icon that waits for a

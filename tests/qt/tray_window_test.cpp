@@ -31,6 +31,7 @@ TEST_F(TrayFixture, LoadMakesAHiddenNativeWindowAndAddsTheIcon) {
   EXPECT_FALSE(window.testAttribute(Qt::WA_Mapped));
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_TRUE(window.trayIcon().isAdded());
+  EXPECT_EQ(window.trayIcon().tip(), "Hakarin");
   EXPECT_TRUE(Kinds().empty());
 }
 
