@@ -180,7 +180,7 @@ SaveFileRequest CsvSaveRequest(std::string_view month) {
 }
 
 BoxRequest CsvNotSavedMessage(const std::string& why) {
-  return TellingBox("CSVファイルを保存できませんでした。\n" + why, kMbIconWarning);
+  return TellingBox("CSVファイルを保存できませんでした。\n" + why, BoxIcon::kWarning);
 }
 
 void FormDays::FormLoad() {

@@ -134,11 +134,11 @@ std::vector<std::string> ReportYears(int currentYear) {
 }
 
 BoxRequest NoDataMessage() {
-  return {"該当データがありません。", kMbOk | kMbIconQuestion | kMbDefButton3};
+  return {"該当データがありません。", BoxButtons::kOk, BoxIcon::kQuestion, DefaultButton::kThird};
 }
 
 BoxRequest UnreadableLogMessage(const std::string& logError) {
-  return TellingBox(logError, kMbIconWarning);
+  return TellingBox(logError, BoxIcon::kWarning);
 }
 
 void FormJoho::FormLoad() {

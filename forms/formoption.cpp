@@ -275,28 +275,29 @@ std::string TargetText(int minutes) {
 }
 
 BoxRequest UnitRefusedMessage() {
-  return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
+  return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。",
+                    BoxIcon::kWarning);
 }
 
 BoxRequest AwayRefusedMessage() {
   return TellingBox("離席とするロックの長さには 1 から 1440 までの整数（分）を指定してください。",
-                    kMbIconWarning);
+                    BoxIcon::kWarning);
 }
 
 BoxRequest IdleRefusedMessage() {
   return TellingBox("離席とする操作のない時間には 1 から 1440 までの整数（分）を指定してください。",
-                    kMbIconWarning);
+                    BoxIcon::kWarning);
 }
 
 BoxRequest TargetRefusedMessage() {
   return TellingBox(
       "1日の目標には 0:01 から 24:00 までの時間:分か、1 から 1440 "
       "までの整数（分）を指定してください。",
-      kMbIconWarning);
+      BoxIcon::kWarning);
 }
 
 BoxRequest WorkDaysRefusedMessage() {
-  return TellingBox("勤務日を1日以上選んでください。", kMbIconWarning);
+  return TellingBox("勤務日を1日以上選んでください。", BoxIcon::kWarning);
 }
 
 BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
@@ -307,29 +308,29 @@ BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
   if (settings && !program) {
     return TellingBox(
         hk + " は保存しましたが、" + ini + " は保存できませんでした。\n" + program.message(),
-        kMbIconWarning);
+        BoxIcon::kWarning);
   }
   if (!settings && program) {
     return TellingBox(
         ini + " は保存しましたが、" + hk + " は保存できませんでした。\n" + settings.message(),
-        kMbIconWarning);
+        BoxIcon::kWarning);
   }
   return TellingBox("設定を保存できませんでした。\n" + settings.message() +
                         (program ? std::string() : "\n" + program.message()),
-                    kMbIconWarning);
+                    BoxIcon::kWarning);
 }
 
 BoxRequest UnreadableSettingsMessage(const Status& st) {
   return TellingBox(
       st.message() + "\nOK で保存するときは、このファイルを置き換えてよいか確かめます。",
-      kMbIconWarning);
+      BoxIcon::kWarning);
 }
 
 BoxRequest ReplaceUnreadableQuestion() {
   return {
       "設定ファイル HK.ini は読み込めないままです。この設定で置き換えますか？\n"
       "置き換えると、今のファイルの中身は失われます。",
-      kMbYesNo | kMbIconQuestion | kMbDefButton2};
+      BoxButtons::kYesNo, BoxIcon::kQuestion, DefaultButton::kSecond};
 }
 
 void FormOption::FormLoad() {

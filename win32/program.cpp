@@ -20,6 +20,7 @@
 #include "platform/text_encoding.h"
 #include "win32/idle_watch.h"
 #include "win32/instance_command.h"
+#include "win32/message_box.h"
 #include "win32/text.h"
 #include "win32/tray_window.h"
 
@@ -45,8 +46,7 @@ void ReachTheConsole() {
 int RefuseToStart(const std::string& why) {
   const forms::BoxRequest box = forms::CannotStartMessage(why);
   Notice(box.prompt);
-  ::MessageBoxW(nullptr, win32::Wide(box.prompt).c_str(), win32::Wide(forms::kAppTitle).c_str(),
-                box.flags);
+  win32::ShowMessageBox(nullptr, box);
   return kExitCannotRecord;
 }
 

@@ -165,7 +165,9 @@ TEST_F(ReportTest, MonthWithoutALogAsksTheNoDataBoxAndChangesNothingElse) {
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt, "該当データがありません。");
   // OK alone, the question icon, the third button the default.
-  EXPECT_EQ(boxes.asked[0].flags, 0x220u);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]),
+            (test::BoxKind{forms::BoxButtons::kOk, forms::BoxIcon::kQuestion,
+                           forms::DefaultButton::kThird}));
   EXPECT_EQ(Rows(w), Page({}));
   // As created: both buttons enabled, SaveWorkIdx 1. No settings were loaded or created.
   EXPECT_EQ(Enabled(), "1,1");
@@ -190,7 +192,7 @@ TEST_F(ReportTest, LogThatCannotBeReadAsksItsOwnBoxNamingTheFile) {
   const std::string& prompt = boxes.asked[0].prompt;
   EXPECT_EQ(prompt.rfind("HK202602.dat を読み込めません", 0), 0u) << prompt;
   EXPECT_NE(prompt.find(LogPath("202602").string()), std::string::npos) << prompt;
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   // As for a month without a log: the rows are blank, the buttons stay as they were and
   // SaveWorkIdx as the redisplay set it.
   EXPECT_EQ(Rows(w), Page({}));

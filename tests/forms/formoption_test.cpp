@@ -189,7 +189,7 @@ TEST_P(RefusedUnitTest, RefusedBeforeTheFileIsTouchedAndTheDialogStaysWithTheUse
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0], forms::UnitRefusedMessage());
   EXPECT_NE(boxes.asked[0].prompt.find("1 から 60"), std::string::npos);
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_EQ(ReadBytes(SettingsPath()), "5,2,3,2\r\n");
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");  // no new file begun beside it
   EXPECT_EQ(module.settings, before);
@@ -242,7 +242,7 @@ TEST_F(FaultyOptionTest, SettingsThatCannotBeWrittenAreReportedAndStayInTheShare
 
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt.rfind("設定を保存できませんでした。", 0), 0u);
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_EQ(ReadBytes(SettingsPath()), "5,2,3,2\r\n");
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");
   EXPECT_EQ(module.settings, (Settings{30, 2, 3, 1}));
@@ -268,7 +268,7 @@ TEST_F(OptionTest, HkIniSavedButHakarinIniNotSaysWhichWasSaved) {
   EXPECT_EQ(said.rfind("HK.ini は保存しましたが、hakarin.ini は保存できませんでした。\n", 0), 0u)
       << said;
   EXPECT_EQ(said.find("設定を保存できませんでした"), std::string::npos) << said;
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   // What the box says is what the disk holds.
   EXPECT_EQ(ReadBytes(SettingsPath()), "30,2,3,2\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "hakarin.ini"));
