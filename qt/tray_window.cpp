@@ -51,9 +51,9 @@ TrayWindow::~TrayWindow() {
 }
 
 void TrayWindow::ShowIcon(std::string_view tip) {
+  tray_->Add(windowIcon(), QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
   // The native window, hidden: it carries the title a second start looks for.
   static_cast<void>(winId());
-  tray_->Add(windowIcon(), QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
 }
 
 void TrayWindow::RemoveIcon() {
