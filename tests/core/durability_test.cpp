@@ -72,9 +72,7 @@ TEST_F(DurabilityTest, EachFailingStepLeavesTheOldFiles) {
     const Status logSt = m.RecordUsageEvent(kStart);
     EXPECT_FALSE(logSt);
     EXPECT_NE(logSt.message().find(std::string("injected: ") + c.name), std::string::npos);
-    m.settings = {5, 1, 1, 1};
-    EXPECT_FALSE(m.settingsFile.Save());
-    EXPECT_EQ(m.settings, (Settings{5, 1, 1, 1}));  // the values stay in memory
+    EXPECT_FALSE(m.SaveSettings({5, 1, 1, 1}));
     ExpectUntouched();
   }
 }
