@@ -41,14 +41,19 @@ class Lines {
   std::size_t pos_ = 0;
 };
 
-// Whether a text holds more than `most` lines that are not empty.
-bool MoreLinesThan(std::string_view text, std::int64_t most) {
+// The number of lines of a text that are not empty, counted up to `most` + 1.
+std::int64_t LinesUpTo(std::string_view text, std::int64_t most) {
   Lines lines(text);
   std::string_view line;
   std::int64_t n = 0;
   while (n <= most && lines.Next(line))
     ++n;
-  return n > most;
+  return n;
+}
+
+// Whether a text holds more than `most` lines that are not empty.
+bool MoreLinesThan(std::string_view text, std::int64_t most) {
+  return LinesUpTo(text, most) > most;
 }
 
 // The number of a value, by the reading rules; nothing when it does not fit [lo, hi].
@@ -126,6 +131,40 @@ void AppendLine(LoadedLog& log, std::string_view line) {
   log.lineEnds.push_back(log.lineText.size());
 }
 
+// The records of a log's text of `lines` lines that are not empty.
+LoadedLog ParseLog(std::string_view text, std::int64_t lines) {
+  LoadedLog log;
+  // A slot for each line, reserved at once.
+  const auto slots = static_cast<std::size_t>(lines);
+  log.dates.reserve(slots);
+  log.weekdays.reserve(slots);
+  log.times.reserve(slots);
+  log.kinds.reserve(slots);
+  log.lineEnds.reserve(slots);
+  Lines each(text);
+  std::string_view line;
+  if (!each.Next(line))
+    return log;  // no line at all: an empty log
+  const FirstLine first = ReadFirstLine(line);
+  log.lineText.reserve(text.size());
+  if (first.kind == FirstLine::Kind::kRecord)
+    AppendLine(log, line);
+  while (each.Next(line))
+    AppendLine(log, line);
+
+  const std::int64_t filled = log.FilledSlots();
+  if (first.kind == FirstLine::Kind::kCount) {
+    log.recordCount = first.count;
+  } else if (filled > 0) {
+    log.recordCount = static_cast<std::int32_t>(filled);
+  } else {
+    return log;  // a count that does not read and nothing after it: an empty log
+  }
+  const std::int64_t declaredSlots = log.recordCount >= 0 ? std::int64_t{log.recordCount} + 1 : 0;
+  log.slotCount = std::max(declaredSlots, filled);
+  return log;
+}
+
 }  // namespace
 
 void LoadedLog::Append(const LogRecord& r) {
@@ -159,11 +198,12 @@ LogFile::Reading LogFile::Read(std::string_view monthKey) const {
   TextFileHandle handle(fs_);
   ReadResult input;
   if (handle.OpenForInput(*path)) {
-    if (MoreLinesThan(handle.contents(), kMaxLines)) {
+    const std::int64_t lines = LinesUpTo(handle.contents(), kMaxLines);
+    if (lines > kMaxLines) {
       input = {ReadOutcome::kUnreadable,
                "行が多すぎます（" + std::to_string(kMaxLines) + " 行まで読み込めます）"};
     } else {
-      reading.log = Parse(handle.contents());
+      reading.log = ParseLog(handle.contents(), lines);
     }
     static_cast<void>(handle.Close());  // open for reading: closes without fail
   } else {
@@ -173,32 +213,6 @@ LogFile::Reading LogFile::Read(std::string_view monthKey) const {
   if (input.outcome == ReadOutcome::kUnreadable)
     reading.error = UnreadableFileMessage(*path, input);
   return reading;
-}
-
-LoadedLog LogFile::Parse(std::string_view text) {
-  LoadedLog log;
-  Lines lines(text);
-  std::string_view line;
-  if (!lines.Next(line))
-    return log;  // no line at all: an empty log
-  const FirstLine first = ReadFirstLine(line);
-  log.lineText.reserve(text.size());
-  if (first.kind == FirstLine::Kind::kRecord)
-    AppendLine(log, line);
-  while (lines.Next(line))
-    AppendLine(log, line);
-
-  const std::int64_t filled = log.FilledSlots();
-  if (first.kind == FirstLine::Kind::kCount) {
-    log.recordCount = first.count;
-  } else if (filled > 0) {
-    log.recordCount = static_cast<std::int32_t>(filled);
-  } else {
-    return log;  // a count that does not read and nothing after it: an empty log
-  }
-  const std::int64_t declaredSlots = log.recordCount >= 0 ? std::int64_t{log.recordCount} + 1 : 0;
-  log.slotCount = std::max(declaredSlots, filled);
-  return log;
 }
 
 std::string LogFile::FormatRecordLine(const std::string& date, std::int16_t weekday,

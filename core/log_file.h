@@ -44,18 +44,16 @@ class LogFile {
     std::string error;
     LoadedLog log;
   };
-  // Reads the log of `monthKey`. It is never written here.
+  // Reads the log of `monthKey`; it is never written here. CR LF, LF or a lone CR ends a
+  // line, and a line holds one record: its values never run into the next line. Empty
+  // lines are no records. The first line is the count line, unless it holds several
+  // values: then the count line was lost and it is a record line too. A count that does
+  // not read (not a number, out of range, above kMaxDeclaredCount) while record lines
+  // follow is damage, not an empty log: the count becomes the number of record lines. A
+  // record line reads by the reading rules up to its first value that fails; the fields it
+  // does not give stay fresh, so a damaged line fills its own slot with what it holds and
+  // nothing else.
   Reading Read(std::string_view monthKey) const;
-
-  // The records of a log's text, line by line. CR LF, LF or a lone CR ends a line, and a
-  // line holds one record: its values never run into the next line. Empty lines are no
-  // records. The first line is the count line, unless it holds several values: then the
-  // count line was lost and it is a record line too. A count that does not read (not a
-  // number, out of range, above kMaxDeclaredCount) while record lines follow is damage,
-  // not an empty log: the count becomes the number of record lines. A record line reads by
-  // the reading rules up to its first value that fails; the fields it does not give stay
-  // fresh, so a damaged line fills its own slot with what it holds and nothing else.
-  static LoadedLog Parse(std::string_view text);
 
   // Appends `record` to the log of `monthKey`: the count one more, every record line the
   // log held written back as the file held it (with CR LF as its line end; also lines

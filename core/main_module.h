@@ -243,7 +243,7 @@ class MainModule {
                       Flush flush = Flush::kNo);
   void Notice(const std::string& message) const;
 
-  // The files below keep a reference to the directory, which is made before them.
+  // Made first: hakarin.ini's file and the alive note below keep a reference to it.
   std::filesystem::path programDir_;
   const Clock& clock_;
   const RunningClock* running_;
