@@ -77,6 +77,17 @@ TEST_F(DurabilityTest, EachFailingStepLeavesTheOldFiles) {
   }
 }
 
+TEST_F(DurabilityTest, ValuesOfAFailedSaveFillWhatAFileCutShortLacks) {
+  // As OK in the options when HK.ini cannot be written: the values are the ones in use, and
+  // a file that later gives fewer than four values keeps them for the rest.
+  fs.failRename = true;
+  EXPECT_FALSE(module.SaveSettings({5, 1, 1, 1}));
+  ExpectUntouched();
+  fs.failRename = false;
+  WriteBytes(dir / "HK.ini", "45\r\n");
+  EXPECT_EQ(module.LoadOrCreateSettings().values, (Settings{45, 1, 1, 1}));
+}
+
 TEST_F(DurabilityTest, FailedDirectoryFlushIsReportedAfterTheRename) {
   fs.failSyncDirectory = true;
   const Status st = module.RecordUsageEvent(kStart);
