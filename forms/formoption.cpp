@@ -340,11 +340,11 @@ void FormOption::FormLoad() {
     window_.AddItem(kUnitBox, (i < 10 ? "0" : "") + std::to_string(i));
 
   // Creates the file with the defaults when there is none, even if the user then
-  // cancels. A failure to write them leaves the defaults in the shared settings, which
-  // the dialog shows; OK tells of a file that cannot be written. A file that exists but
-  // cannot be read stays as it is; the dialog shows the defaults and says so.
-  const Status loaded = module_.LoadOrCreateSettings();
-  ShowSettings();
+  // cancels. A failure to write them leaves the dialog showing the defaults; OK tells of
+  // a file that cannot be written. A file that exists but cannot be read stays as it is;
+  // the dialog shows the defaults and says so.
+  const SettingsFile::Loaded loaded = module_.LoadOrCreateSettings();
+  ShowSettings(loaded.values);
   for (const int minutes : kMinuteItems) {
     window_.AddItem(kAwayBox, std::to_string(minutes));
     window_.AddItem(kIdleBox, std::to_string(minutes));
@@ -353,9 +353,9 @@ void FormOption::FormLoad() {
     window_.AddItem(kTargetBox, TargetText(minutes));
   ShowProgramSettings();
   window_.SetFocus(kUnitBox);
-  if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
-    Notice(loaded.message());
-    window_.ShowBox(UnreadableSettingsMessage(loaded));
+  if (loaded.outcome == ReadOutcome::kUnreadable) {
+    Notice(loaded.status.message());
+    window_.ShowBox(UnreadableSettingsMessage(loaded.status));
   }
 }
 
@@ -368,8 +368,8 @@ void FormOption::Click(std::string_view name) {
   DispatchClick(*this, kClicks, name);
 }
 
-void FormOption::ShowSettings() {
-  const Settings& s = module_.settings;
+void FormOption::ShowSettings(const Settings& s) {
+  shownSettings_ = s;
   // The number as it is, without a leading zero: "5", although the list item is "05".
   window_.SetText(kUnitBox, std::to_string(s.unitMinutes));
   SelectOption(window_, kStartOptions, s.startRounding);
@@ -379,7 +379,7 @@ void FormOption::ShowSettings() {
 
 void FormOption::ShowProgramSettings() {
   // As the file holds them; what does not read is told, and the defaults shown.
-  const ProgramSettingsFile::Loaded loaded = module_.programSettingsFile.Load();
+  const ProgramSettingsFile::Loaded loaded = module_.LoadProgramSettings();
   for (const std::string& problem : loaded.problems)
     Notice(problem);
   const ProgramSettings& p = loaded.values;
@@ -482,26 +482,22 @@ void FormOption::ComdokClick() {
   if (!MayReplaceSettingsFile())
     return;
 
-  // A failure to open for writing comes back from Close, below.
-  static_cast<void>(module_.settingsFile.OpenForOutput());
-  Settings& s = module_.settings;
+  Settings s = shownSettings_;
   s.unitMinutes = *unit;
-  // A rounding frame with nothing selected keeps the value the settings hold now; the
+  // A rounding frame with nothing selected keeps the value the dialog was shown; the
   // display mode is 2 unless "every record" is selected.
   if (const auto v = SelectedOption(window_, kStartOptions))
     s.startRounding = *v;
   if (const auto v = SelectedOption(window_, kEndOptions))
     s.endRounding = *v;
   s.displayMode = window_.IsChecked(kDisplayOptions[0]) ? kEveryRecord : kFirstAndLastOfDate;
-  module_.settingsFile.Write();
-  const Status saved = module_.settingsFile.Close();
-  // The running program follows at once, as it does the shared settings above, whether or
-  // not the file could be written.
+  const Status saved = module_.SaveSettings(s);
+  // The running program follows at once, whether or not the file could be written.
   module_.UseProgramSettings(program);
-  const Status programSaved = module_.programSettingsFile.Save(program);
+  const Status programSaved = module_.SaveProgramSettings(program);
   if (!saved || !programSaved) {
-    // A file not written keeps what it held; the new values are in the shared settings, and
-    // the dialog stays open so that OK can be tried again.
+    // A file not written keeps what it held; the dialog stays open with the new values, so
+    // that OK can be tried again.
     window_.ShowBox(SaveFailedMessage(saved, programSaved));
     return;
   }
@@ -510,11 +506,7 @@ void FormOption::ComdokClick() {
 
 bool FormOption::MayReplaceSettingsFile() {
   // Looked at now, not when the dialog opened: the file may have changed since.
-  if (module_.settingsFile.OpenForInput()) {
-    static_cast<void>(module_.settingsFile.Close());  // open for reading: closes without fail
-    return true;
-  }
-  if (module_.settingsFile.lastInput() != ReadOutcome::kUnreadable)
+  if (module_.LookAtSettingsFile() != ReadOutcome::kUnreadable)
     return true;
   return window_.ShowBox(ReplaceUnreadableQuestion()) == BoxAnswer::kYes;
 }

@@ -156,7 +156,7 @@ int RunProgram(int argc, char** argv) {
   // Every file of the run in the directory that was locked, even should it be moved away.
   fs.HoldDirectory(dir, *start.lock);
   MainModule module(dir, clock, fs, running.get());
-  module.decodeShiftJis = platform::ShiftJisToUtf8;
+  module.setShiftJisDecoder(platform::ShiftJisToUtf8);
   // The END of a run that stopped without one, then START.
   const MainModule::RunStart run = BeginRun(module, commandLine);
 

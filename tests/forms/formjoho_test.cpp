@@ -318,7 +318,6 @@ TEST_F(ReportTest, EveryPageReadsTheSettingsFileAfresh) {
   WriteSettings("15,3,3,1");
   w.Click("comdnext");
   EXPECT_EQ(w.Text("lablktime_0"), "10:00");
-  EXPECT_EQ(module.settings, (Settings{15, 3, 3, 1}));
 
   WriteSettings("15,2,1,2");  // 08:07 -> 08:15, 17:53 -> 17:45
   w.Click("comdtop");
@@ -331,7 +330,6 @@ TEST_F(ReportTest, EveryPageReadsTheLogAfresh) {
   WriteLog("202601", JanuaryPairs(2));
   w.Click("comdHyoji");
   EXPECT_EQ(Rows(w)[1], JanuaryRow(6, "08:00", "17:00", "09:00"));
-  EXPECT_EQ(module.loadedLog.recordCount, 4);
 }
 
 TEST_F(ReportTest, CloseButtonUnloadsTheWindow) {

@@ -249,13 +249,13 @@ std::vector<ReportPage> ExpectedPages(const std::filesystem::path& dir, Settings
   platform::OsFileSystem fs;
   MainModule module(dir, clock, fs);
   const MainModule::MonthLoad loaded = module.LoadMonthForReport("202601");
-  EXPECT_EQ(loaded.log, ReadOutcome::kOk);
-  EXPECT_TRUE(loaded.settings);
-  settings = module.settings;
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kOk);
+  EXPECT_TRUE(loaded.settingsStatus);
+  settings = loaded.settings;
   std::vector<ReportPage> pages;
   std::int32_t index = 1;
   do {
-    pages.push_back(BuildPage(module.loadedLog, settings, index, clock.Now().year));
+    pages.push_back(BuildPage(loaded.log, settings, index, clock.Now().year));
     index = pages.back().nextIndex;
   } while (pages.back().nextPageUsable);
   return pages;
