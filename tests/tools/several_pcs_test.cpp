@@ -15,31 +15,20 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/report_process.h"
 #include "tools/report_cli.h"
 
 namespace hakarin {
 namespace {
 
 using nlohmann::json;
+using test::ParseJson;
 using test::ProgramRun;
+using test::ReportExe;
+using test::RunReport;
 using test::TempDir;
 using test::WriteBytes;
 using Args = std::vector<std::string>;
-
-std::filesystem::path ReportExe() {
-  const char* exe = std::getenv("HAKARIN_REPORT_EXE");
-  return exe ? std::filesystem::path(exe) : std::filesystem::path();
-}
-
-ProgramRun Report(Args args) {
-  return test::RunProgram(ReportExe(), args);
-}
-
-json ParseJson(const std::string& text) {
-  const json doc = json::parse(text, nullptr, false);
-  EXPECT_FALSE(doc.is_discarded()) << text;
-  return doc;
-}
 
 // A record line of January 2026: "dd hh:mm kind".
 std::string Rec(int day, const char* time, int kind) {
@@ -166,7 +155,7 @@ class SeveralPcsTest : public ::testing::Test {
   ProgramRun Run(const Args& dirs, Args args) {
     args.insert(args.begin(), dirs.begin(), dirs.end());
     args.push_back("202601");
-    return Report(args);
+    return RunReport(args);
   }
 
   std::filesystem::path root_;
@@ -345,8 +334,8 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
     WriteBytes(root / dir / "HK202601.dat", log);
   }
   const ProgramRun named =
-      Report({"--dir", (root / "a/hakarin").string(), "--dir", (root / "b/hakarin/").string(),
-              "--dir", "ノート=" + (root / "c/hakarin").string(), "--format", "json", "202601"});
+      RunReport({"--dir", (root / "a/hakarin").string(), "--dir", (root / "b/hakarin/").string(),
+                 "--dir", "ノート=" + (root / "c/hakarin").string(), "--format", "json", "202601"});
   ASSERT_EQ(named.exitCode, 0) << named.err;
   EXPECT_EQ(ParseJson(named.out)["pcs"], json::array({"a/hakarin", "b/hakarin", "ノート"}));
   EXPECT_EQ(ParseJson(named.out)["totalMinutes"], 60);
@@ -358,40 +347,40 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
   for (const char* dir : {"laptop", "desk", ".stversions", ".stfolder"})
     WriteBytes(parent / dir / "HK202601.dat", log);
   WriteBytes(parent / "empty" / "notes.txt", "x");
-  const ProgramRun dirs = Report({"--dir", "mine=" + (root / "a/hakarin").string(), "--dirs",
-                                  parent.string(), "--format", "json", "202601"});
+  const ProgramRun dirs = RunReport({"--dir", "mine=" + (root / "a/hakarin").string(), "--dirs",
+                                     parent.string(), "--format", "json", "202601"});
   ASSERT_EQ(dirs.exitCode, 0) << dirs.err;
   EXPECT_EQ(ParseJson(dirs.out)["pcs"], json::array({"mine", "desk", "laptop"}));
 
   // With one directory, by any of the three ways, the output is today's: no PC anywhere.
-  const ProgramRun one = Report({"--dir", (parent / "desk").string(), "--all", "202601"});
+  const ProgramRun one = RunReport({"--dir", (parent / "desk").string(), "--all", "202601"});
   ASSERT_EQ(one.exitCode, 0);
   EXPECT_EQ(one.out.find("PC"), std::string::npos);
-  EXPECT_EQ(Report({"--dir", "desk=" + (parent / "desk").string(), "--all", "202601"}).out,
+  EXPECT_EQ(RunReport({"--dir", "desk=" + (parent / "desk").string(), "--all", "202601"}).out,
             one.out);
   const std::filesystem::path single = root / "single";
   std::filesystem::create_directories(single / "desk");
   WriteBytes(single / "desk" / "HK202601.dat", log);
-  EXPECT_EQ(Report({"--dirs", single.string(), "--all", "202601"}).out, one.out);
+  EXPECT_EQ(RunReport({"--dirs", single.string(), "--all", "202601"}).out, one.out);
 
   // What cannot be: a name twice, --dirs with nothing in it, no PC with the month.
-  const ProgramRun twice = Report({"--dir", "x=" + (parent / "desk").string(), "--dir",
-                                   "x=" + (parent / "laptop").string(), "202601"});
+  const ProgramRun twice = RunReport({"--dir", "x=" + (parent / "desk").string(), "--dir",
+                                      "x=" + (parent / "laptop").string(), "202601"});
   EXPECT_EQ(twice.exitCode, 2);
   EXPECT_NE(twice.err.find("PC の名前が重なっています: x"), std::string::npos) << twice.err;
-  const ProgramRun nothing = Report({"--dirs", (parent / "empty").string(), "202601"});
+  const ProgramRun nothing = RunReport({"--dirs", (parent / "empty").string(), "202601"});
   EXPECT_EQ(nothing.exitCode, 1);
   EXPECT_NE(nothing.err.find("ログ (HKyyyymm.dat) のあるディレクトリがありません"),
             std::string::npos)
       << nothing.err;
-  const ProgramRun noMonth = Report(
+  const ProgramRun noMonth = RunReport(
       {"--dir", (parent / "desk").string(), "--dir", (parent / "laptop").string(), "202602"});
   EXPECT_EQ(noMonth.exitCode, 1);
   EXPECT_EQ(noMonth.err, "該当データがありません。\n");
   // An unreadable log of one PC is not left out in silence.
   std::filesystem::create_directory(parent / "laptop" / "HK202603.dat");
   WriteBytes(parent / "desk" / "HK202603.dat", log);
-  const ProgramRun unreadable = Report(
+  const ProgramRun unreadable = RunReport(
       {"--dir", (parent / "desk").string(), "--dir", (parent / "laptop").string(), "202603"});
   EXPECT_EQ(unreadable.exitCode, 3);
   EXPECT_NE(unreadable.err.find("HK202603.dat を読み込めません"), std::string::npos)
@@ -481,7 +470,7 @@ TEST_F(SeveralPcsTest, TheSameDirectoryTwiceIsReadOnce) {
     SCOPED_TRACE(c.title);
     Args args = c.dirs;
     args.insert(args.end(), {"--all", "--format", "json", "202601"});
-    const ProgramRun run = Report(args);
+    const ProgramRun run = RunReport(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(c.told + " と同じディレクトリです。一度だけ、PC "), std::string::npos)
         << run.err;
