@@ -14,6 +14,7 @@
 #include <string>
 
 #include "forms/formdays.h"
+#include "forms/forminitform.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
@@ -248,8 +249,8 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
 
 // The kept dump of every description: each window's caption, size, style, placing, font,
 // tab order and shared edges, and each control's kind, name, frame, rectangle, caption,
-// font, alignment, colours and border, one line each. The version the about window shows
-// is the build's, written as @PROJECT_VERSION@. After a deliberate change of a
+// font, alignment, colours and border, one line each; then the tray window's menu. The version the
+// about window shows is the build's, written as @PROJECT_VERSION@. After a deliberate change of a
 // description, run the suite once with HAKARIN_WRITE_EXPECTED=1 and read the diff of
 // tests/forms/descriptions.txt line by line before committing it.
 std::string Quoted(std::string_view text) {
@@ -376,6 +377,19 @@ std::string Dump(std::string_view shownAs, const FormDescription& f) {
   return out.str();
 }
 
+// The tray window's menu: its top-level item, then each item or separator in order.
+std::string Dump(const MenuDescription& menu) {
+  std::ostringstream out;
+  out << "menu " << menu.name << " " << Quoted(menu.caption) << "\n";
+  for (const MenuItem& item : menu.items) {
+    if (item.separator())
+      out << "  separator " << item.name << "\n";
+    else
+      out << "  item " << item.name << " " << Quoted(item.caption) << "\n";
+  }
+  return out.str();
+}
+
 std::filesystem::path KeptDump() {
   const char* source = std::getenv("HAKARIN_SOURCE_DIR");
   return std::filesystem::path(source ? source : ".") / "tests" / "forms" / "descriptions.txt";
@@ -387,6 +401,7 @@ TEST(Descriptions, AreTheOnesKept) {
     const std::string_view shown = name;
     dump += Dump(shown, shown == "formdays+target" ? FormDaysTargetDescription() : *Describe(name));
   }
+  dump += Dump(TrayMenu());
   const std::filesystem::path kept = KeptDump();
   const std::string expected =
       std::filesystem::exists(kept) ? test::ReadBytes(kept) : std::string();
