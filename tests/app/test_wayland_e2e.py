@@ -14,7 +14,7 @@ Wayland desktop without any notification area.
   connection (sway 1.7 offers no ext-idle-notify-v1): with idle_after_minutes=2 counted in
   seconds, input from wtype, two seconds without input end the period at the last input and
   the next input starts one; ten seconds of typing wake the program no more than its alive
-  note does.
+  note does; with Qt on an X server beside sway, the idle time is still sway's.
 - weston: `hakarin --show` opens the windows of the running program and ends it; the
   windows are read as a screen reader reads them (AT-SPI). weston has neither idle protocol:
   the program says so once on stderr.
@@ -56,8 +56,8 @@ class WaylandDesktop(unittest.TestCase):
         self.desktop.start_logind()
         self.items = StatusNotifierItems(self.bus)
 
-    def start_program(self, *args, env=None, ini=None):
-        self.exe = self.desktop.install_program(HAKARIN)
+    def start_program(self, *args, env=None, ini=None, name="app"):
+        self.exe = self.desktop.install_program(HAKARIN, name)
         self.dir = os.path.dirname(self.exe)
         if ini:
             with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
@@ -199,7 +199,7 @@ class IdleOnSway(WaylandDesktop):
         p = self.start_program("--idle-in-seconds", f"--alive-interval={alive}",
                                ini=f"idle_after_minutes={idle}\r\n")
 
-        def away_after_input(kinds):
+        def away_after_input(p, kinds):
             self.type_keys("a")
             last = time.time()
             # Told after two seconds: the note stops at the last input's second.
@@ -212,7 +212,7 @@ class IdleOnSway(WaylandDesktop):
             self.assertEqual(record_kinds(self.dir), kinds)
             return last
 
-        def back(last, kinds):
+        def back(p, last, kinds):
             at = time.time()
             self.type_keys("b")
             self.assertTrue(wait_for(lambda: record_kinds(self.dir) == kinds),
@@ -221,7 +221,7 @@ class IdleOnSway(WaylandDesktop):
             self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
             self.assertLessEqual(abs(start[1] - int(at)), 1, (start, at))
 
-        back(away_after_input([1]), [1, 2, 1])
+        back(p, away_after_input(p, [1]), [1, 2, 1])
 
         # Ten seconds of typing, a key every 50 ms (one virtual keyboard for all of them):
         # the compositor keeps the idle time, the program hears nothing of the keys.
@@ -238,9 +238,20 @@ class IdleOnSway(WaylandDesktop):
               f" alive ticks: {ticks}", file=sys.stderr)
 
         # Watched again after the return.
-        back(away_after_input([1, 2, 1]), [1, 2, 1, 2, 1])
+        back(p, away_after_input(p, [1, 2, 1]), [1, 2, 1, 2, 1])
         self.assertEqual(self.desktop.stop(p), 0)
         self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2])
+        self.assertNotIn("操作のない時間を知ることができない", self.desktop.output(p))
+
+        # Qt on an X server beside the compositor, as on XWayland, whose idle time misses
+        # the Wayland clients' input (Xvfb sees none of wtype's): still the compositor's.
+        self.desktop.start_xvfb()
+        p = self.start_program("--idle-in-seconds", f"--alive-interval={alive}",
+                               ini=f"idle_after_minutes={idle}\r\n", name="on-x",
+                               env=dict(self.desktop.env, QT_QPA_PLATFORM="xcb"))
+        back(p, away_after_input(p, [1]), [1, 2, 1])
+        self.assertEqual(self.desktop.stop(p), 0)
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2])
         self.assertNotIn("操作のない時間を知ることができない", self.desktop.output(p))
 
 
