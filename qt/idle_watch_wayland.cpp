@@ -167,10 +167,17 @@ void IdleWatch::WaylandResumed() {
 void IdleWatch::ReadWayland() {
   if (!wayland_ || unseen_)
     return;
-  // The socket is readable: this reads what it holds without waiting, and calls the
-  // listeners.
-  if (wl_display_dispatch(wayland_->display) >= 0)
+  // What the socket holds, read without waiting (a wake-up with nothing to read reads
+  // nothing), then the listeners called.
+  wl_display* d = wayland_->display;
+  bool ok = true;
+  while (ok && wl_display_prepare_read(d) != 0)
+    ok = wl_display_dispatch_pending(d) >= 0;
+  ok = ok && wl_display_read_events(d) >= 0 && wl_display_dispatch_pending(d) >= 0;
+  if (ok) {
+    wl_display_flush(d);
     return;
+  }
   // The compositor has gone (or ended the connection): no more idle time from it.
   wayland_->reader->setEnabled(false);
   waitingForInput_ = false;

@@ -41,6 +41,13 @@ NO_IDLE = ("hakarin: 操作のない時間を知ることができないため�
            " org_kde_kwin_idle もありません）\n")
 
 
+def cpu_seconds(pid):
+    """The CPU time the process has used so far (all its threads)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def nodes(tree):
     yield tree
     for child in tree.get("nodes", []) + tree.get("floating_nodes", []):
@@ -192,7 +199,7 @@ class IdleOnSway(WaylandDesktop):
     def test_idle_on_sway_ends_at_the_last_input_and_starts_at_the_next(self):
         idle, alive = 2, 1  # seconds
         self.start_desktop()
-        self.desktop.start_sway(bar=False)
+        _, sway = self.desktop.start_sway(bar=False)
         # A keyboard on the seat from the start: the typing's own virtual keyboard then
         # changes nothing the program's windows would hear of.
         self.desktop.start(["wtype", "-s", "300000", ""])
@@ -250,9 +257,23 @@ class IdleOnSway(WaylandDesktop):
                                ini=f"idle_after_minutes={idle}\r\n", name="on-x",
                                env=dict(self.desktop.env, QT_QPA_PLATFORM="xcb"))
         back(p, away_after_input(p, [1]), [1, 2, 1])
+        told = "操作のない時間を知ることができない"
+        self.assertNotIn(told, self.desktop.output(p))
+
+        # The compositor gone (the program lives on X): said once, and the closed connection,
+        # readable for ever, does not keep the program busy.
+        sway.kill()
+        sway.wait()
+        self.assertTrue(wait_for(lambda: told in self.desktop.output(p)),
+                        self.desktop.output(p))
+        before, began = cpu_seconds(p.pid), time.monotonic()
+        time.sleep(2)
+        used, spent = cpu_seconds(p.pid) - before, time.monotonic() - began
+        self.assertLess(used, spent / 4, f"{used:.2f} s of CPU in {spent:.2f} s")
         self.assertEqual(self.desktop.stop(p), 0)
         self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2])
-        self.assertNotIn("操作のない時間を知ることができない", self.desktop.output(p))
+        self.assertEqual(self.desktop.output(p).count(told), 1, self.desktop.output(p))
+        self.assertIn("Wayland のコンポジターとの接続が切れました", self.desktop.output(p))
 
 
 if __name__ == "__main__":
