@@ -206,10 +206,12 @@ class IdleOnSway(WaylandDesktop):
         p = self.start_program("--idle-in-seconds", f"--alive-interval={alive}",
                                ini=f"idle_after_minutes={idle}\r\n")
 
-        def away_after_input(p, kinds):
-            self.type_keys("a")
+        def away_after_input(p, kinds, input=True):
+            if input:
+                self.type_keys("a")
             last = time.time()
-            # Told after two seconds: the note stops at the last input's second.
+            # Told after two seconds: the note stops at the last input's second (or the
+            # inhibitor's end).
             self.assertTrue(
                 wait_for(lambda: self.note_seen() is not None
                          and abs(self.note_seen() - int(last)) <= 1
@@ -246,8 +248,25 @@ class IdleOnSway(WaylandDesktop):
 
         # Watched again after the return.
         back(p, away_after_input(p, [1, 2, 1]), [1, 2, 1, 2, 1])
+
+        # An idle inhibitor on a window (sway's inhibit_idle; a video player holds one on
+        # its own): no time without input counts while it holds, and once it lets go, away
+        # begins the minutes after that.
+        later = self.desktop.start_program(self.exe, "--show", "report")
+        self.assertEqual(self.desktop.ended(later), 0, self.desktop.output(later))
+        self.assertTrue(wait_for(lambda: "時間情報表示" in self.sway_windows()), "no report")
+        run(["swaymsg", '[app_id="hakarin"] inhibit_idle open'], self.desktop.env)
+        self.type_keys("c")
+        last = time.time()
+        time.sleep(idle + 2 * alive + 1)
+        self.assertGreaterEqual(self.note_seen(), int(last) + idle + alive,
+                                "away while the inhibitor held")
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1])
+        run(["swaymsg", '[app_id="hakarin"] inhibit_idle none'], self.desktop.env)
+        back(p, away_after_input(p, [1, 2, 1, 2, 1], input=False), [1, 2, 1, 2, 1, 2, 1])
+
         self.assertEqual(self.desktop.stop(p), 0)
-        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2])
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2, 1, 2])
         self.assertNotIn("操作のない時間を知ることができない", self.desktop.output(p))
 
         # Qt on an X server beside the compositor, as on XWayland, whose idle time misses
