@@ -10,7 +10,10 @@
 namespace hakarin {
 
 int RunProgram(Toolkit& toolkit, const std::vector<std::string_view>& args) {
-  Start start = PrepareStart(args);
+  return RunFromStart(toolkit, PrepareStart(args));
+}
+
+int RunFromStart(Toolkit& toolkit, Start start) {
   switch (start.next) {
     case Start::Next::kExit:
       return start.exitCode;

@@ -79,7 +79,11 @@ class Toolkit {
                                             const platform::InstanceLock& lock) = 0;
 };
 
+struct Start;
+
 // The program from the arguments after its name to its exit status.
 int RunProgram(Toolkit& toolkit, const std::vector<std::string_view>& args);
+// The same from what the start settled (PrepareStart) on.
+int RunFromStart(Toolkit& toolkit, Start start);
 
 }  // namespace hakarin
