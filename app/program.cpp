@@ -1,6 +1,9 @@
+// The run in the order that makes END exactly once, the same with every toolkit.
 #include "app/program.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/start.h"

@@ -55,7 +55,8 @@ class TrayRun {
   // Runs the loop until the program is to end; its exit status. Every way out of the loop
   // returns here.
   virtual int RunLoop() = 0;
-  // After the tray form unloaded: lets go of what the watches handed the window.
+  // After the tray form unloaded: nothing hands it an event any more (the idle watch, the
+  // exit handler of KeepEndOnAbruptExit).
   virtual void Unwatch() = 0;
 };
 
