@@ -82,7 +82,7 @@ Start PrepareStart(const std::vector<std::string_view>& args) {
     case platform::InstanceLock::Outcome::kAcquired:
       break;
   }
-  if (s.commandLine.show == InstanceCommand::kQuit) {
+  if (s.commandLine.show == forms::InstanceCommand::kQuit) {
     // Nothing runs that could be ended; starting only to end would record an empty period.
     Notice("起動中のＨＫＲはありません");
     return s;

@@ -392,8 +392,8 @@ LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       const std::optional<std::string> word = data != nullptr ? CommandWordOf(*data) : std::nullopt;
-      const std::optional<InstanceCommand> command =
-          word ? ParseInstanceCommand(*word) : std::nullopt;
+      const std::optional<forms::InstanceCommand> command =
+          word ? forms::ParseInstanceCommand(*word) : std::nullopt;
       if (!command)
         return FALSE;
       // Run from the message loop, not inside the sender's call, which waits for the

@@ -130,10 +130,10 @@ TEST_F(TrayTest, MenuItemsRunTheirCommands) {
 
 TEST_F(TrayTest, LaterStartsCommandsRunTheMenusCommands) {
   form.FormLoad();
-  const std::pair<InstanceCommand, const char*> shows[] = {
-      {InstanceCommand::kReport, "formjoho"},
-      {InstanceCommand::kOptions, "formoption"},
-      {InstanceCommand::kAbout, "formversion"},
+  const std::pair<forms::InstanceCommand, const char*> shows[] = {
+      {forms::InstanceCommand::kReport, "formjoho"},
+      {forms::InstanceCommand::kOptions, "formoption"},
+      {forms::InstanceCommand::kAbout, "formversion"},
   };
   for (const auto& [command, window] : shows) {
     SCOPED_TRACE(window);
@@ -141,7 +141,7 @@ TEST_F(TrayTest, LaterStartsCommandsRunTheMenusCommands) {
     EXPECT_NE(shell.Window(window), nullptr);
   }
   EXPECT_EQ(shell.ended, 0);
-  form.RunCommand(InstanceCommand::kQuit);
+  form.RunCommand(forms::InstanceCommand::kQuit);
   EXPECT_EQ(shell.ended, 1);
   EXPECT_EQ(Kinds(), std::vector<int>{2});
 }
