@@ -38,12 +38,12 @@
 namespace hakarin {
 namespace {
 
-using forms::FormInitForm;
+using forms::TrayForm;
 
 // The tray window, while it is loaded. Qt's X11 platform ends the process with exit()
 // when the display connection breaks, without returning from the event loop; the exit
 // handler then unloads the window so that END is still recorded.
-FormInitForm* g_trayWindow = nullptr;
+TrayForm* g_trayWindow = nullptr;
 
 void UnloadOnExit() {
   if (g_trayWindow == nullptr)
@@ -59,7 +59,7 @@ bool HasDisplay() {
 
 // Whether an instance holds the lock on `dir` now.
 bool InstanceRuns(const std::filesystem::path& dir) {
-  return platform::InstanceLock::TryAcquire(dir, forms::FormInitForm::kTitle).outcome ==
+  return platform::InstanceLock::TryAcquire(dir, forms::TrayForm::kTitle).outcome ==
          platform::InstanceLock::Outcome::kHeldByOther;
 }
 
@@ -180,7 +180,7 @@ int RunProgram(int argc, char** argv) {
       return answer.toStdString();
     });
   }
-  FormInitForm& tray = window.form();
+  TrayForm& tray = window.form();
   tray.SetInteractive(!headless);
   // Told on stderr at once; the box waits for the event loop, where every stop road still
   // records END while it is open.

@@ -14,7 +14,7 @@
 #include "app/start.h"
 #include "core/main_module.h"
 #include "core/notice.h"
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 #include "platform/console.h"
 #include "platform/os.h"
 #include "platform/text_encoding.h"
@@ -99,7 +99,7 @@ int RunProgram(int argc, char** argv) {
       return std::optional<std::string>(path);
     });
   }
-  forms::FormInitForm& tray = window.form();
+  forms::TrayForm& tray = window.form();
   // Told on stderr at once; the box waits for the message loop, where every stop road
   // still records END while it is open.
   tray.ReportRunStartLater(run);
