@@ -52,7 +52,7 @@ int RunFromStart(Toolkit& toolkit, Start start) {
   const std::unique_ptr<TrayRun> window = toolkit.MakeTray(module, start.dir, *start.lock);
   if (const std::optional<std::string> answer = toolkit.SaveAnswerForTests())
     window->AnswerSaveDialogsWith(*answer);
-  forms::FormInitForm& tray = window->tray();
+  forms::TrayForm& tray = window->tray();
   tray.SetInteractive(interactive);
   // Told on stderr at once; the box waits for the loop, where every stop road still records
   // END while it is open.

@@ -15,8 +15,8 @@
 #include "core/idle_source.h"
 #include "core/main_module.h"
 #include "forms/boxes.h"
-#include "forms/forminitform.h"
 #include "forms/instance_command.h"
+#include "forms/tray_form.h"
 #include "platform/os.h"
 
 namespace hakarin {
@@ -29,7 +29,7 @@ class TrayRun {
   virtual ~TrayRun() = default;
 
   // The tray window's toolkit-free handlers.
-  virtual forms::FormInitForm& tray() = 0;
+  virtual forms::TrayForm& tray() = 0;
   // For the tests of the whole program, which cannot type into a file dialog reliably:
   // every save dialog answered with `path`.
   virtual void AnswerSaveDialogsWith(std::string path) = 0;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/notice.h"
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 
 namespace hakarin {
 namespace {
@@ -67,7 +67,7 @@ Start PrepareStart(const std::vector<std::string_view>& args) {
     return s;
   }
   platform::InstanceLock::Result lock =
-      platform::InstanceLock::TryAcquire(s.dir, forms::FormInitForm::kTitle);
+      platform::InstanceLock::TryAcquire(s.dir, forms::TrayForm::kTitle);
   switch (lock.outcome) {
     case platform::InstanceLock::Outcome::kHeldByOther:
       // A plain second start ends at once and touches nothing; one given a command hands

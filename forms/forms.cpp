@@ -1,39 +1,39 @@
 #include "forms/forms.h"
 
-#include "forms/formdays.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
-#include "forms/formversion.h"
+#include "forms/about_window.h"
+#include "forms/days_window.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
 
 namespace hakarin::forms {
 
 const FormDescription* Describe(std::string_view name) {
-  if (name == FormJoho::kName)
-    return &FormJohoDescription();
-  if (name == FormDays::kName)
-    return &FormDaysDescription();
-  if (name == FormOption::kName)
-    return &FormOptionDescription();
-  if (name == FormVersion::kName)
-    return &FormVersionDescription();
+  if (name == ReportWindow::kName)
+    return &ReportWindowDescription();
+  if (name == DaysWindow::kName)
+    return &DaysWindowDescription();
+  if (name == OptionsDialog::kName)
+    return &OptionsDialogDescription();
+  if (name == AboutWindow::kName)
+    return &AboutWindowDescription();
   return nullptr;
 }
 
 const FormDescription* Describe(std::string_view name, const MainModule& module) {
-  if (name == FormDays::kName && DaysWithTargets(module))
-    return &FormDaysTargetDescription();
+  if (name == DaysWindow::kName && DaysWithTargets(module))
+    return &DaysWindowTargetDescription();
   return Describe(name);
 }
 
 std::unique_ptr<Form> MakeForm(std::string_view name, MainModule& module, FormWindow& window) {
-  if (name == FormJoho::kName)
-    return std::make_unique<FormJoho>(module, window);
-  if (name == FormDays::kName)
-    return std::make_unique<FormDays>(module, window, DaysWithTargets(module));
-  if (name == FormOption::kName)
-    return std::make_unique<FormOption>(module, window);
-  if (name == FormVersion::kName)
-    return std::make_unique<FormVersion>(window, BuildAuthorInfo());
+  if (name == ReportWindow::kName)
+    return std::make_unique<ReportWindow>(module, window);
+  if (name == DaysWindow::kName)
+    return std::make_unique<DaysWindow>(module, window, DaysWithTargets(module));
+  if (name == OptionsDialog::kName)
+    return std::make_unique<OptionsDialog>(module, window);
+  if (name == AboutWindow::kName)
+    return std::make_unique<AboutWindow>(window, BuildAuthorInfo());
   return nullptr;
 }
 

@@ -32,12 +32,12 @@
 namespace hakarin::qt {
 namespace {
 
-using forms::FormInitForm;
+using forms::TrayForm;
 
 // The tray window, while it is loaded. Qt's X11 platform ends the process with exit()
 // when the display connection breaks, without returning from the event loop; the exit
 // handler then unloads the window so that END is still recorded.
-FormInitForm* g_trayWindow = nullptr;
+TrayForm* g_trayWindow = nullptr;
 
 void UnloadOnExit() {
   if (g_trayWindow == nullptr)
@@ -53,7 +53,7 @@ bool HasDisplay() {
 
 // Whether an instance holds the lock on `dir` now.
 bool InstanceRuns(const std::filesystem::path& dir) {
-  return platform::InstanceLock::TryAcquire(dir, FormInitForm::kTitle).outcome ==
+  return platform::InstanceLock::TryAcquire(dir, TrayForm::kTitle).outcome ==
          platform::InstanceLock::Outcome::kHeldByOther;
 }
 
@@ -99,7 +99,7 @@ class QtTrayRun final : public TrayRun {
   QtTrayRun(const QtTrayRun&) = delete;
   QtTrayRun& operator=(const QtTrayRun&) = delete;
 
-  FormInitForm& tray() override { return window_->form(); }
+  TrayForm& tray() override { return window_->form(); }
 
   void AnswerSaveDialogsWith(std::string path) override {
     window_->setSaveDialog(

@@ -14,7 +14,7 @@
 #include <QSystemTrayIcon>
 #include <optional>
 
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 #include "qt/tray_protocol.h"
 
 class QMenu;

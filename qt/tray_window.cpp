@@ -14,8 +14,8 @@ namespace hakarin::qt {
 
 TrayWindow::TrayWindow(MainModule& module, QWidget* parent)
     : QWidget(parent), module_(module), form_(module, *this) {
-  setObjectName(QString::fromLatin1(forms::FormInitForm::kTitle));
-  setWindowTitle(QString::fromLatin1(forms::FormInitForm::kTitle));
+  setObjectName(QString::fromLatin1(forms::TrayForm::kTitle));
+  setWindowTitle(QString::fromLatin1(forms::TrayForm::kTitle));
   setWindowIcon(ProgramIcon());
   tray_ = new TrayIcon(this);
   // Queued: the command runs from the event loop, not inside the icon's mouse handling.

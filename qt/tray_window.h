@@ -1,7 +1,7 @@
 // The hidden tray window in Qt: a native top-level window titled "forminitform" that is
 // never shown, the notification-area icon, the pop-up menu made from the menu tree, and
 // the other windows of the program, made from their descriptions when they are opened.
-// Its event handlers are the toolkit-neutral FormInitForm.
+// Its event handlers are the toolkit-neutral TrayForm.
 #pragma once
 
 #include <QMenu>
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/main_module.h"
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 #include "qt/form_widget.h"
 #include "qt/message_box.h"
 #include "qt/tray_icon.h"
@@ -25,7 +25,7 @@ class TrayWindow : public QWidget, public forms::TrayShell {
   explicit TrayWindow(MainModule& module, QWidget* parent = nullptr);
   ~TrayWindow() override;
 
-  forms::FormInitForm& form() { return form_; }
+  forms::TrayForm& form() { return form_; }
   // The top-level item `menu`; its actions are the items of the pop-up menu.
   QMenu* menu() const { return menu_; }
   TrayIcon& trayIcon() { return *tray_; }
@@ -70,7 +70,7 @@ class TrayWindow : public QWidget, public forms::TrayShell {
 
  private:
   MainModule& module_;
-  forms::FormInitForm form_;
+  forms::TrayForm form_;
   TrayIcon* tray_ = nullptr;
   QMenu* menu_ = nullptr;
   WindowRegistry windows_;

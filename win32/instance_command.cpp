@@ -1,6 +1,6 @@
 #include "win32/instance_command.h"
 
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 #include "win32/text.h"
 
 namespace hakarin::win32 {
@@ -24,7 +24,7 @@ Status SendInstanceCommand(std::string_view word, std::chrono::milliseconds wait
   // The instance makes its window once it has recorded START; until then it holds only
   // its lock.
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait.count());
-  const std::wstring title = Wide(forms::FormInitForm::kTitle);
+  const std::wstring title = Wide(forms::TrayForm::kTitle);
   HWND window = nullptr;
   while ((window = ::FindWindowW(nullptr, title.c_str())) == nullptr) {
     if (::GetTickCount64() >= deadline)

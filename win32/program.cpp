@@ -30,7 +30,7 @@ class Win32TrayRun final : public TrayRun {
   explicit Win32TrayRun(MainModule& module)
       : module_(module), window_(module, ::GetModuleHandleW(nullptr)) {}
 
-  forms::FormInitForm& tray() override { return window_.form(); }
+  forms::TrayForm& tray() override { return window_.form(); }
 
   void AnswerSaveDialogsWith(std::string path) override {
     window_.setSaveDialog(

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 
 namespace hakarin::win32 {
 

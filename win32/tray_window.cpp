@@ -67,8 +67,8 @@ TrayWindowW32::TrayWindowW32(MainModule& module, HINSTANCE instance)
   wc.lpszClassName = kTrayClass;
   ::RegisterClassExW(&wc);
   // A top-level window, so that FindWindow finds it by its title; never shown.
-  hwnd_ = ::CreateWindowExW(0, kTrayClass, Wide(forms::FormInitForm::kTitle).c_str(), WS_OVERLAPPED,
-                            0, 0, 0, 0, nullptr, nullptr, instance, this);
+  hwnd_ = ::CreateWindowExW(0, kTrayClass, Wide(forms::TrayForm::kTitle).c_str(), WS_OVERLAPPED, 0,
+                            0, 0, 0, nullptr, nullptr, instance, this);
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   powerOff_ = &platform::RequestPowerOff;
 }

@@ -1,7 +1,7 @@
 // The hidden tray window in Win32: a top-level window titled "forminitform" that is never
 // shown, the notification-area icon through Shell_NotifyIconW, the pop-up menu made from
 // the menu tree, the program's other windows made from their descriptions, and the
-// program's message loop. Its event handlers are the toolkit-neutral FormInitForm.
+// program's message loop. Its event handlers are the toolkit-neutral TrayForm.
 //
 // The window takes the shell's callback (WM_MOUSEMOVE carrying the mouse message), the
 // close from outside (WM_CLOSE), the end of the session (WM_QUERYENDSESSION,
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "core/main_module.h"
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 #include "win32/form_window.h"
 #include "win32/idle_watch.h"
 
@@ -49,7 +49,7 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   TrayWindowW32(const TrayWindowW32&) = delete;
   TrayWindowW32& operator=(const TrayWindowW32&) = delete;
 
-  forms::FormInitForm& form() { return form_; }
+  forms::TrayForm& form() { return form_; }
   HWND hwnd() const { return hwnd_; }
   // The open window `name`, or nullptr.
   FormWindowW32* Find(std::string_view name) const;
@@ -125,7 +125,7 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   UINT taskbarCreated_ = 0;
   bool watchingLocks_ = false;  // WTSRegisterSessionNotification accepted the window
   IdleWatchW32* idleWatch_ = nullptr;
-  forms::FormInitForm form_;
+  forms::TrayForm form_;
   std::optional<NOTIFYICONDATAW> added_;  // the icon in the notification area
   std::map<std::string, std::unique_ptr<FormWindowW32>, std::less<>> open_;
   std::vector<std::unique_ptr<FormWindowW32>> destroyed_;

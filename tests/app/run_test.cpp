@@ -52,7 +52,7 @@ class FakeTrayRun final : public TrayRun {
       : shell_(module, boxes_), form_(module, shell_), script_(script) {}
   ~FakeTrayRun() override { script_.endsAsked = shell_.ended; }
 
-  forms::FormInitForm& tray() override { return form_; }
+  forms::TrayForm& tray() override { return form_; }
   void AnswerSaveDialogsWith(std::string) override {}
   void KeepEndOnAbruptExit() override {}
   void TellIconUnseen() override {}
@@ -93,7 +93,7 @@ class FakeTrayRun final : public TrayRun {
  private:
   test::ScriptedBoxes boxes_;
   test::FakeShell shell_;
-  forms::FormInitForm form_;
+  forms::TrayForm form_;
   Script& script_;
   UnseenIdleSource idle_{"no desktop in this test"};
   bool sleepWatched_ = false;
@@ -144,7 +144,7 @@ Start RunningStart(const std::filesystem::path& dir, const std::vector<std::stri
   start.commandLine = ParseCommandLine(args);
   start.dir = dir;
   platform::InstanceLock::Result lock =
-      platform::InstanceLock::TryAcquire(dir, forms::FormInitForm::kTitle);
+      platform::InstanceLock::TryAcquire(dir, forms::TrayForm::kTitle);
   EXPECT_EQ(lock.outcome, platform::InstanceLock::Outcome::kAcquired) << lock.error;
   start.lock = std::move(lock.lock);
   return start;
@@ -177,11 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     Run, LoopEndings,
     ::testing::Values(
         LoopCase{"LeftByTheToolkit", {}, nullptr, {kStart, kEnd}, 0},
-        LoopCase{"EndFromTheMenu",
-                 {},
-                 [](FakeTrayRun& run) { run.tray().MenuendClick(); },
-                 {kStart, kEnd},
-                 1},
+        LoopCase{
+            "EndFromTheMenu", {}, [](FakeTrayRun& run) { run.tray().OnEnd(); }, {kStart, kEnd}, 1},
         LoopCase{"QuitHandedOver",
                  {},
                  [](FakeTrayRun& run) { run.RunCommandLater(forms::InstanceCommand::kQuit); },

@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "core/main_module.h"
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
 #include "platform/os.h"
 #include "qt/form_widget.h"
 
@@ -45,12 +45,13 @@ int main(int argc, char** argv) {
   hakarin::platform::OsFileSystem fs;
   hakarin::MainModule module(argv[1], clock, fs);
   bool boxShown = false;
-  QPointer<hakarin::qt::FormWidget> form = hakarin::qt::OpenForm(
-      hakarin::forms::FormOption::kName, module, nullptr, [&](const hakarin::forms::BoxRequest& r) {
-        std::fprintf(stderr, "options_save: %s\n", r.prompt.c_str());
-        boxShown = true;
-        return hakarin::forms::BoxAnswer::kOk;
-      });
+  QPointer<hakarin::qt::FormWidget> form =
+      hakarin::qt::OpenForm(hakarin::forms::OptionsDialog::kName, module, nullptr,
+                            [&](const hakarin::forms::BoxRequest& r) {
+                              std::fprintf(stderr, "options_save: %s\n", r.prompt.c_str());
+                              boxShown = true;
+                              return hakarin::forms::BoxAnswer::kOk;
+                            });
   form->show();
   qobject_cast<QComboBox*>(form->control("combTani"))->setEditText(QString::fromLocal8Bit(argv[2]));
   for (const int i : {3, 4, 5}) {

@@ -13,26 +13,26 @@
 #include <sstream>
 #include <string>
 
-#include "forms/formdays.h"
-#include "forms/forminitform.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
+#include "forms/about_window.h"
+#include "forms/days_window.h"
 #include "forms/forms.h"
-#include "forms/formversion.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
+#include "forms/tray_form.h"
 #include "tests/support/temp_dir.h"
 
 namespace hakarin::forms {
 namespace {
 
 // "formdays+target": the days window as it is made while a target is set.
-const char* const kForms[] = {FormJoho::kName, FormDays::kName, FormOption::kName,
-                              FormVersion::kName, "formdays+target"};
+const char* const kForms[] = {ReportWindow::kName, DaysWindow::kName, OptionsDialog::kName,
+                              AboutWindow::kName, "formdays+target"};
 
 class EachForm : public ::testing::TestWithParam<const char*> {
  protected:
   const FormDescription& form() const {
     if (std::string_view(GetParam()) == "formdays+target")
-      return FormDaysTargetDescription();
+      return DaysWindowTargetDescription();
     return *Describe(GetParam());
   }
   // The width and height of the client area of what holds `c`: the window or its frame.
@@ -205,7 +205,7 @@ TEST(FitsWorkArea, TheClientAreaAndTheLargestFrameInWholePixels) {
 }
 
 TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
-  const FormDescription& f = *Describe(FormOption::kName);
+  const FormDescription& f = *Describe(OptionsDialog::kName);
   const std::vector<std::string> head = {"combTani", "comdok", "comdcancel", "cmndtojiru"};
   struct Case {
     std::set<std::string> selected;
@@ -243,7 +243,7 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
     EXPECT_EQ(f.NextOptionOfFrame(m.from, m.back), m.to) << m.from;
   }
   // A window without options: every control that takes the focus.
-  const FormDescription& about = *Describe(FormVersion::kName);
+  const FormDescription& about = *Describe(AboutWindow::kName);
   EXPECT_EQ(about.TabStops([](std::string_view) { return false; }), about.FocusOrder());
 }
 
@@ -399,7 +399,8 @@ TEST(Descriptions, AreTheOnesKept) {
   std::string dump;
   for (const char* name : kForms) {
     const std::string_view shown = name;
-    dump += Dump(shown, shown == "formdays+target" ? FormDaysTargetDescription() : *Describe(name));
+    dump +=
+        Dump(shown, shown == "formdays+target" ? DaysWindowTargetDescription() : *Describe(name));
   }
   dump += Dump(TrayMenu());
   const std::filesystem::path kept = KeptDump();
@@ -436,17 +437,17 @@ TEST(Descriptions, AreTheOnesKept) {
 
 // The about window shows the version the program is built with, not a copy of it.
 TEST(Descriptions, TheAboutWindowShowsTheBuildsVersion) {
-  EXPECT_EQ(FormVersionDescription().Find("lablTytle2")->caption,
+  EXPECT_EQ(AboutWindowDescription().Find("lablTytle2")->caption,
             std::string("Ver") + HAKARIN_VERSION);
 }
 
 TEST(Controls, TheReportsGridIsSeventyBorderedCentredCellsBlackOnWhite) {
-  const FormDescription& f = FormJohoDescription();
+  const FormDescription& f = ReportWindowDescription();
   for (int r = 0; r < kPageRows; ++r) {
     for (int c = 0; c < kPageColumns; ++c) {
-      const std::string& name = FormJoho::CellName(r, c);
+      const std::string& name = ReportWindow::CellName(r, c);
       SCOPED_TRACE(name);
-      EXPECT_EQ(name, std::string(FormJoho::kColumnNames[c]) + "_" + std::to_string(r));
+      EXPECT_EQ(name, std::string(ReportWindow::kColumnNames[c]) + "_" + std::to_string(r));
       const Control* cell = f.Find(name);
       ASSERT_NE(cell, nullptr);
       EXPECT_EQ(cell->kind, ControlKind::kLabel);

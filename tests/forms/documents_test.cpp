@@ -18,9 +18,9 @@
 #include "core/log_file.h"
 #include "core/program_settings.h"
 #include "core/settings_file.h"
-#include "forms/formdays.h"
-#include "forms/forminitform.h"
-#include "forms/formoption.h"
+#include "forms/days_window.h"
+#include "forms/options_dialog.h"
+#include "forms/tray_form.h"
 
 namespace hakarin::forms {
 namespace {
@@ -183,10 +183,10 @@ TEST(DocumentsTest, WindowsReadMeListsTheMenuTheFilesAndTheSettingsBelowThem) {
   }
   EXPECT_EQ(described, commands);
   // What the windows below those commands offer of this program's own.
-  for (const std::string& caption : {CaptionOf(FormDaysDescription(), FormDays::kSaveButton),
-                                     CaptionOf(FormOptionDescription(), "chekAway"),
-                                     CaptionOf(FormOptionDescription(), "chekIdle"),
-                                     CaptionOf(FormOptionDescription(), "chekSleep")}) {
+  for (const std::string& caption : {CaptionOf(DaysWindowDescription(), DaysWindow::kSaveButton),
+                                     CaptionOf(OptionsDialogDescription(), "chekAway"),
+                                     CaptionOf(OptionsDialogDescription(), "chekIdle"),
+                                     CaptionOf(OptionsDialogDescription(), "chekSleep")}) {
     EXPECT_FALSE(caption.empty());
     EXPECT_NE(readme.find("「" + caption + "」"), std::string::npos) << caption;
   }

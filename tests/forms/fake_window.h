@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/main_module.h"
-#include "forms/forminitform.h"
-#include "forms/formjoho.h"
 #include "forms/forms.h"
+#include "forms/report_window.h"
+#include "forms/tray_form.h"
 #include "report/page.h"
 #include "tests/support/scripted_boxes.h"
 
@@ -178,7 +178,7 @@ inline std::vector<std::string> Rows(const FakeWindow& w) {
   for (int r = 0; r < kPageRows; ++r) {
     std::string line;
     for (int c = 0; c < kPageColumns; ++c)
-      line += (c ? "|" : "") + w.Text(forms::FormJoho::CellName(r, c));
+      line += (c ? "|" : "") + w.Text(forms::ReportWindow::CellName(r, c));
     out.push_back(line);
   }
   return out;

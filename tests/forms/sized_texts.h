@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "forms/about_window.h"
 #include "forms/form_description.h"
-#include "forms/formversion.h"
 
 namespace hakarin::test {
 

@@ -3,9 +3,9 @@
 // End command takes them along.
 #include <gtest/gtest.h>
 
-#include "forms/forminitform.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
+#include "forms/tray_form.h"
 #include "tests/forms/form_fixture.h"
 
 namespace hakarin {
@@ -28,11 +28,11 @@ TEST_P(SavedOptionsTest, ShowAtTheReportsNextPage) {
   const PageButtonCase& c = GetParam();
   // 08:07 to 17:53: 09:45 truncated on both sides, 10:00 to the nearer quarter.
   WriteLog("202601", JanuaryPairs(11, "08:07", "17:53"));
-  FakeWindow& report = Open(forms::FormJoho::kName);
+  FakeWindow& report = Open(forms::ReportWindow::kName);
   if (c.fromPageTwo)
     report.Click("comdnext");
 
-  test::OpenWindow options = test::Open(forms::FormOption::kName, module, boxes);
+  test::OpenWindow options = test::Open(forms::OptionsDialog::kName, module, boxes);
   options.window->Click("optnStaTikai");
   options.window->Click("optnEndTikai");
   options.window->Click("comdok");
@@ -61,14 +61,14 @@ class AllWindowsTest : public test::FormTestOn<> {
                                                            test::At(1998, 2, 3, "18:03", kEnd)}));
   }
   test::FakeShell shell{module, boxes};
-  forms::FormInitForm tray{module, shell};
+  forms::TrayForm tray{module, shell};
 };
 
 TEST_F(AllWindowsTest, ReportOptionsAndAboutOpenTogetherAndEndTakesThemAlong) {
   tray.FormLoad();
-  tray.MenujohoClick();
-  tray.MenuoptionClick();
-  tray.MenuversionClick();
+  tray.OnShowReport();
+  tray.OnShowOptions();
+  tray.OnShowAbout();
   FakeWindow* report = shell.Window("formjoho");
   FakeWindow* options = shell.Window("formoption");
   ASSERT_TRUE(report && options && shell.Window("formversion"));
@@ -82,12 +82,12 @@ TEST_F(AllWindowsTest, ReportOptionsAndAboutOpenTogetherAndEndTakesThemAlong) {
   report->Click("comdHyoji");
   EXPECT_EQ(report->Text("lablktime_0"), "09:00");  // 09:00 to 18:00
   // Shown again while open: the same window, not loaded again.
-  tray.MenujohoClick();
+  tray.OnShowReport();
   EXPECT_EQ(shell.Window("formjoho"), report);
-  tray.MenuoptionClick();
+  tray.OnShowOptions();
   ASSERT_NE(shell.Window("formoption"), nullptr);
 
-  tray.MenuendClick();
+  tray.OnEnd();
   for (const char* name : {"formjoho", "formoption", "formversion"})
     EXPECT_EQ(shell.Window(name), nullptr) << name;
   EXPECT_EQ(test::RecordedKinds(LogPath("199802")), (std::vector<int>{1, 2, 2}));

@@ -23,13 +23,13 @@
 #include <QStyle>
 #include <QTest>
 
+#include "forms/about_window.h"
 #include "forms/controls.h"
-#include "forms/formdays.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
+#include "forms/days_window.h"
 #include "forms/forms.h"
-#include "forms/formversion.h"
 #include "forms/geometry.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
 #include "qt/form_geometry.h"
 #include "qt/form_label.h"
 #include "qt/program_icon.h"
@@ -73,7 +73,7 @@ class EachQtForm : public QtFormTest, public ::testing::WithParamInterface<const
     // The days window as it is made while a target is set.
     if (std::string_view(GetParam()) == kDaysWithTarget) {
       module.UseProgramSettings({.targetMinutes = 480});
-      OpenQt(forms::FormDays::kName);
+      OpenQt(forms::DaysWindow::kName);
       return;
     }
     OpenQt(GetParam());
@@ -272,8 +272,8 @@ TEST_P(EachQtForm, TabOrderFollowsTheDescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachQtForm,
-                         ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
-                                           forms::FormOption::kName, forms::FormVersion::kName,
+                         ::testing::Values(forms::ReportWindow::kName, forms::DaysWindow::kName,
+                                           forms::OptionsDialog::kName, forms::AboutWindow::kName,
                                            "formdays+target"));
 
 struct CentringCase {
@@ -333,7 +333,7 @@ TEST_P(EachQtForm, OnALaptopsScreenItLiesInTheWorkAreaOrCentredOnTheScreen) {
 
 TEST_F(QtFormTest, TheReportShowsItselfWithoutTakingTheFocus) {
   WriteLog("202601", JanuaryPairs(1));
-  window = qt::OpenForm(forms::FormJoho::kName, module, nullptr, boxes.Function());
+  window = qt::OpenForm(forms::ReportWindow::kName, module, nullptr, boxes.Function());
   EXPECT_TRUE(window->isVisible());  // shown by its own load
   EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
   EXPECT_NE(QApplication::activeWindow(), window.data());
@@ -342,9 +342,9 @@ TEST_F(QtFormTest, TheReportShowsItselfWithoutTakingTheFocus) {
 
 TEST_F(QtFormTest, TheReportsCellsShareTheirBordersWithinAGroup) {
   WriteLog("202601", JanuaryPairs(1));
-  OpenQt(forms::FormJoho::kName);
+  OpenQt(forms::ReportWindow::kName);
   const auto cell = [this](int r, int c) {
-    return window->control(forms::FormJoho::CellName(r, c))->geometry();
+    return window->control(forms::ReportWindow::CellName(r, c))->geometry();
   };
   // Neighbouring rows, and neighbouring columns within a group, share one pixel of border;
   // the groups stand apart.
@@ -372,7 +372,7 @@ void TypeInto(QComboBox& box, const QString& text) {
 TEST_F(QtFormTest, WhatIsTypedIntoTheReportsBoxesNamesTheMonth) {
   WriteLog("202601", JanuaryPairs(1));
   WriteLog("199905", {test::At(1999, 5, 3, "10:00", kStart), test::At(1999, 5, 3, "11:20", kEnd)});
-  OpenQt(forms::FormJoho::kName);
+  OpenQt(forms::ReportWindow::kName);
   EXPECT_EQ(Widget<QComboBox>("combnen")->currentText(), "2026");
   TypeInto(*Widget<QComboBox>("combnen"), "1999");
   Widget<QComboBox>("combtuki")->setCurrentIndex(4);  // "05" picked from the list
@@ -389,7 +389,7 @@ TEST_F(QtFormTest, WhatIsTypedIntoTheReportsBoxesNamesTheMonth) {
 
 TEST_F(QtFormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
   WriteLog("202601", JanuaryPairs(1));
-  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+  for (const char* name : {forms::ReportWindow::kName, forms::DaysWindow::kName}) {
     SCOPED_TRACE(name);
     OpenQt(name);
     QComboBox* years = Widget<QComboBox>("combnen");
@@ -403,7 +403,7 @@ TEST_F(QtFormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
 }
 
 TEST_F(QtFormTest, TypingIntoTheUnitBoxAddsNothingToItsList) {
-  OpenQt(forms::FormOption::kName);
+  OpenQt(forms::OptionsDialog::kName);
   QComboBox* unit = Widget<QComboBox>("combTani");
   ASSERT_EQ(unit->count(), 60);
   EXPECT_EQ(window->focusWidget(), unit);
@@ -414,7 +414,7 @@ TEST_F(QtFormTest, TypingIntoTheUnitBoxAddsNothingToItsList) {
 }
 
 TEST_F(QtFormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
-  OpenQt(forms::FormOption::kName);
+  OpenQt(forms::OptionsDialog::kName);
   const auto selected = [this] {
     std::string out;
     for (const Control& c : window->description().controls) {
@@ -457,7 +457,7 @@ bool HasFocus(qt::FormWidget& w, const char* name) {
 TEST_F(QtFormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt) {
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
     SCOPED_TRACE(key);
-    OpenQt(forms::FormVersion::kName);
+    OpenQt(forms::AboutWindow::kName);
     QWidget* focused = Activated(*window);
     ASSERT_EQ(focused, window->control("cmndOk"));
     QTest::keyClick(focused, key);
@@ -465,7 +465,7 @@ TEST_F(QtFormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt
     EXPECT_TRUE(window.isNull());
   }
   // Keys that are no command of it leave it open.
-  OpenQt(forms::FormVersion::kName);
+  OpenQt(forms::AboutWindow::kName);
   QTest::keyClick(Activated(*window), Qt::Key_A);
   Settle();
   EXPECT_FALSE(window.isNull());
@@ -474,11 +474,11 @@ TEST_F(QtFormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt
 TEST_F(QtFormTest, EscPressesCancelOrClosesTheWindowAsItsCloseButton) {
   WriteLog("202601", JanuaryPairs(1));
   for (const char* name :
-       {forms::FormOption::kName, forms::FormJoho::kName, forms::FormDays::kName}) {
+       {forms::OptionsDialog::kName, forms::ReportWindow::kName, forms::DaysWindow::kName}) {
     SCOPED_TRACE(name);
     WriteSettings("15,1,1,1");
     const std::string settings = test::ReadBytes(SettingsPath());
-    const bool options = std::string_view(name) == forms::FormOption::kName;
+    const bool options = std::string_view(name) == forms::OptionsDialog::kName;
     OpenQt(name);
     window->SetText(options ? "combTani" : "combnen", "7");
     Activated(*window);
@@ -492,7 +492,7 @@ TEST_F(QtFormTest, EscPressesCancelOrClosesTheWindowAsItsCloseButton) {
 
 TEST_F(QtFormTest, EnterInTheYearOrMonthBoxPressesRedisplay) {
   WriteLog("202601", JanuaryPairs(1));
-  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+  for (const char* name : {forms::ReportWindow::kName, forms::DaysWindow::kName}) {
     for (const char* box : {"combnen", "combtuki"}) {
       SCOPED_TRACE(std::string(name) + " " + box);
       OpenQt(name);
@@ -517,9 +517,9 @@ TEST_F(QtFormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
     const char* box;
     const char* typed;
   };
-  for (const Case c : {Case{forms::FormOption::kName, "chekTarget", "combTani", "45"},
-                       Case{forms::FormJoho::kName, "comdtojiru", "combnen", "2024"},
-                       Case{forms::FormDays::kName, "comdtojiru", "combnen", "2024"}}) {
+  for (const Case c : {Case{forms::OptionsDialog::kName, "chekTarget", "combTani", "45"},
+                       Case{forms::ReportWindow::kName, "comdtojiru", "combnen", "2024"},
+                       Case{forms::DaysWindow::kName, "comdtojiru", "combnen", "2024"}}) {
     SCOPED_TRACE(c.form);
     OpenQt(c.form);
     Activated(*window);
@@ -533,7 +533,7 @@ TEST_F(QtFormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
 }
 
 TEST_F(QtFormTest, TheAwayMinutesLabelsAreDrawnDisabledWhileTheirBoxIs) {
-  OpenQt(forms::FormOption::kName);
+  OpenQt(forms::OptionsDialog::kName);
   ASSERT_FALSE(window->IsChecked("chekAway"));
   for (const char* label : {"lablAway", "lablAwayFun"}) {
     QWidget* l = window->control(label);
@@ -563,7 +563,7 @@ TEST(FormLabels, ALabelOfItsOwnColourIsDrawnInTheDisabledColourWhileDisabled) {
 }
 
 TEST_F(QtFormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
-  OpenQt(forms::FormOption::kName);
+  OpenQt(forms::OptionsDialog::kName);
   Activated(*window);
   window->control("optnStaSute")->setFocus();
   struct Step {
@@ -584,7 +584,7 @@ TEST_F(QtFormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
 
 TEST_F(QtFormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   WriteSettings("5,0,7,9");  // no rounding or display mode of those the frames offer
-  OpenQt(forms::FormOption::kName);
+  OpenQt(forms::OptionsDialog::kName);
   Activated(*window);
   ASSERT_FALSE(window->IsChecked("optnStaSute") || window->IsChecked("optnEndSute") ||
                window->IsChecked("optnSubete"));
@@ -624,7 +624,7 @@ TEST_F(QtFormTest, ButtonsAndTheCloseBoxUnloadTheWindows) {
 }
 
 TEST_F(QtFormTest, TheAboutTextShowsAsFourLinesInAMetricCompatibleJapaneseSans) {
-  OpenQt(forms::FormVersion::kName);
+  OpenQt(forms::AboutWindow::kName);
   QLabel* text = Widget<QLabel>("lablversion");
   ASSERT_NE(text, nullptr);
   const std::string raw = forms::VersionText(forms::BuildAuthorInfo());

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 #include "qt/window_registry.h"
 #include "tests/qt/tray_fixture.h"
 

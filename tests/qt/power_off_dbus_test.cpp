@@ -134,7 +134,7 @@ TEST_P(ShutDownOverDBus, AnswerAndLogindDecide) {
   const RoadCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(SetPowerOffRefused(c.refused));
   boxes.next = {c.answer};
-  form.MenuWinendClick();
+  form.OnShutDown();
   const std::vector<bool> calls = PowerOffCalls();
   EXPECT_EQ(calls.size(), c.powerOffCalls);
   for (bool interactive : calls)

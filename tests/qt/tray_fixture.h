@@ -100,7 +100,7 @@ class TrayFixture : public ::testing::Test, protected WithApp {
   QMenu* poppedUp = nullptr;
   int ended = 0;
   qt::TrayWindow window{module};
-  forms::FormInitForm& form = window.form();
+  forms::TrayForm& form = window.form();
 };
 
 }  // namespace hakarin::test

@@ -159,13 +159,13 @@ TEST_F(TrayFixture, WindowsOpenModelessOnceAndComeToTheFrontWhereTheyAre) {
   // centred again.
   QWidget* about = window.windows().Find("formversion");
   about->move(5, 6);
-  form.MenuversionClick();
+  form.OnShowAbout();
   EXPECT_EQ(window.windows().Find("formversion"), about);
   EXPECT_EQ(about->pos(), QPoint(5, 6));
   about->findChild<QPushButton*>("cmndOk")->click();
   Settle();
   EXPECT_EQ(window.windows().Find("formversion"), nullptr);
-  form.MenuversionClick();
+  form.OnShowAbout();
   QWidget* again = window.windows().Find("formversion");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(made["formversion"], 2);
@@ -174,22 +174,22 @@ TEST_F(TrayFixture, WindowsOpenModelessOnceAndComeToTheFrontWhereTheyAre) {
   report->close();
   Settle();
   EXPECT_EQ(window.windows().Find("formjoho"), nullptr);
-  form.MenujohoClick();
+  form.OnShowReport();
   EXPECT_EQ(made["formjoho"], 2);
   EXPECT_TRUE(Kinds().empty());
 }
 
 TEST_F(TrayFixture, EndRemovesTheIconAndDestroysTheWindows) {
   form.FormLoad();
-  form.MenujohoClick();
-  form.MenuoptionClick();
-  form.MenuversionClick();
+  form.OnShowReport();
+  form.OnShowOptions();
+  form.OnShowAbout();
   QPointer<QWidget> report = window.windows().Find("formjoho");
   QPointer<QWidget> options = window.windows().Find("formoption");
   QPointer<QWidget> about = window.windows().Find("formversion");
   ASSERT_TRUE(report && options && about);
 
-  form.MenuendClick();
+  form.OnEnd();
   EXPECT_FALSE(window.trayIcon().isAdded());
   EXPECT_EQ(Kinds(), std::vector<int>{2});
   EXPECT_EQ(ended, 1);
@@ -200,7 +200,7 @@ TEST_F(TrayFixture, EndRemovesTheIconAndDestroysTheWindows) {
 
 TEST_F(TrayFixture, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
   form.FormLoad();
-  form.MenuversionClick();
+  form.OnShowAbout();
   QPointer<QWidget> about = window.windows().Find("formversion");
   window.close();
   EXPECT_EQ(Kinds(), std::vector<int>{2});
@@ -218,7 +218,7 @@ TEST_F(TrayFixture, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
 TEST_F(TrayFixture, TheShutDownQuestionGoesThroughTheBoxesAndTheRequestToTheSystem) {
   form.FormLoad();
   boxes.next = {forms::BoxAnswer::kYes};
-  form.MenuWinendClick();
+  form.OnShutDown();
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0], forms::ShutDownQuestion());
   EXPECT_EQ(powerOff.calls, 1);

@@ -13,13 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "forms/about_window.h"
 #include "forms/controls.h"
-#include "forms/formdays.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
+#include "forms/days_window.h"
 #include "forms/forms.h"
-#include "forms/formversion.h"
 #include "forms/geometry.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
 #include "platform/os.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/forms/sized_texts.h"
@@ -58,7 +58,7 @@ class EachW32Form : public Win32FormTest, public ::testing::WithParamInterface<c
     // The days window as it is made while a target is set.
     if (std::string_view(GetParam()) == "formdays+target") {
       module.UseProgramSettings({.targetMinutes = 480});
-      window = &OpenW32(forms::FormDays::kName);
+      window = &OpenW32(forms::DaysWindow::kName);
       return;
     }
     window = &OpenW32(GetParam());
@@ -255,7 +255,7 @@ TEST_P(EachW32Form, TabGoesThroughTheControlsInTheDescribedOrder) {
 }
 
 TEST_F(Win32FormTest, TabAndTheArrowKeysMoveTheFocusAsInADialog) {
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   ::SetForegroundWindow(w.hwnd());
   ::SetFocus(w.control("comdok"));
   const auto focusAfter = [&w](HWND from, bool back) {
@@ -332,12 +332,12 @@ TEST_P(EachW32Form, OnALaptopsScreenItLiesInTheWorkAreaOrCentredOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EachW32Form,
-                         ::testing::Values(forms::FormJoho::kName, forms::FormDays::kName,
-                                           forms::FormOption::kName, forms::FormVersion::kName,
+                         ::testing::Values(forms::ReportWindow::kName, forms::DaysWindow::kName,
+                                           forms::OptionsDialog::kName, forms::AboutWindow::kName,
                                            "formdays+target"));
 
 TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   const auto checked = [&w](const char* name) {
     return ::SendMessageW(w.control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
   };
@@ -353,7 +353,7 @@ TEST_F(Win32FormTest, OptionsExcludeOneAnotherWithinTheirFrameOnly) {
 }
 
 TEST_F(Win32FormTest, ComboBoxesTakeTheirTextAndPickTheItemOfIt) {
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   HWND unit = w.control("combTani");
   w.SetText("combTani", "07");
   EXPECT_EQ(w.Text("combTani"), "07");
@@ -364,7 +364,7 @@ TEST_F(Win32FormTest, ComboBoxesTakeTheirTextAndPickTheItemOfIt) {
 }
 
 TEST_F(Win32FormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
-  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+  for (const char* name : {forms::ReportWindow::kName, forms::DaysWindow::kName}) {
     SCOPED_TRACE(name);
     win32::FormWindowW32& w = OpenW32(name);
     HWND years = w.control("combnen");
@@ -379,13 +379,13 @@ TEST_F(Win32FormTest, TheYearListsRunFrom1998ToThisYearAndShowThisYear) {
 }
 
 TEST_F(Win32FormTest, AButtonThatUnloadsItsWindowIsFreedOnceItsClickIsHandled) {
-  win32::FormWindowW32& w = OpenW32(forms::FormVersion::kName);
+  win32::FormWindowW32& w = OpenW32(forms::AboutWindow::kName);
   HWND about = w.hwnd();
   ::SendMessageW(w.control("cmndOk"), BM_CLICK, 0, 0);
   EXPECT_FALSE(::IsWindow(about));
-  EXPECT_EQ(tray.Find(forms::FormVersion::kName), nullptr);
+  EXPECT_EQ(tray.Find(forms::AboutWindow::kName), nullptr);
   // Shown again: made and loaded afresh.
-  EXPECT_NE(OpenW32(forms::FormVersion::kName).hwnd(), nullptr);
+  EXPECT_NE(OpenW32(forms::AboutWindow::kName).hwnd(), nullptr);
 }
 
 // Presses `key` on the control that has the focus, as the keyboard would: the key's
@@ -401,21 +401,21 @@ void PressKey(win32::TrayWindowW32& tray, WPARAM key) {
 TEST_F(Win32FormTest, TheAboutWindowOpensWithTheFocusOnOkAndEnterSpaceOrEscClosesIt) {
   for (const WPARAM key : {VK_RETURN, VK_SPACE, VK_ESCAPE}) {
     SCOPED_TRACE(key);
-    win32::FormWindowW32& w = OpenW32(forms::FormVersion::kName);
+    win32::FormWindowW32& w = OpenW32(forms::AboutWindow::kName);
     tray.ProcessPendingEvents();
     ASSERT_EQ(::GetFocus(), w.control("cmndOk"));
     PressKey(tray, key);
-    EXPECT_EQ(tray.Find(forms::FormVersion::kName), nullptr);
+    EXPECT_EQ(tray.Find(forms::AboutWindow::kName), nullptr);
   }
   // Keys that are no command of it leave it open.
-  win32::FormWindowW32& w = OpenW32(forms::FormVersion::kName);
+  win32::FormWindowW32& w = OpenW32(forms::AboutWindow::kName);
   tray.ProcessPendingEvents();
   PressKey(tray, 'A');
-  EXPECT_EQ(tray.Find(forms::FormVersion::kName), &w);
+  EXPECT_EQ(tray.Find(forms::AboutWindow::kName), &w);
 }
 
 TEST_F(Win32FormTest, TheOptionsDialogOpensWithTheFocusOnTheUnitBox) {
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   tray.ProcessPendingEvents();
   HWND focused = ::GetFocus();
   EXPECT_TRUE(focused == w.control("combTani") || ::IsChild(w.control("combTani"), focused));
@@ -433,13 +433,14 @@ void FocusOn(win32::TrayWindowW32& tray, win32::FormWindowW32& w, const char* na
 
 TEST_F(Win32FormTest, EscPressesCancelOrClosesTheWindowAsItsCloseButton) {
   for (const char* name :
-       {forms::FormOption::kName, forms::FormJoho::kName, forms::FormDays::kName}) {
+       {forms::OptionsDialog::kName, forms::ReportWindow::kName, forms::DaysWindow::kName}) {
     SCOPED_TRACE(name);
     WriteSettings("15,1,1,1");
     const std::string settings = test::ReadBytes(SettingsPath());
     win32::FormWindowW32& w = OpenW32(name);
-    w.SetText(forms::FormOption::kName == std::string_view(name) ? "combTani" : "combnen", "7");
-    FocusOn(tray, w, forms::FormOption::kName == std::string_view(name) ? "comdok" : "comdHyoji");
+    w.SetText(forms::OptionsDialog::kName == std::string_view(name) ? "combTani" : "combnen", "7");
+    FocusOn(tray, w,
+            forms::OptionsDialog::kName == std::string_view(name) ? "comdok" : "comdHyoji");
     PressKey(tray, VK_ESCAPE);
     EXPECT_EQ(tray.Find(name), nullptr);
     EXPECT_EQ(test::ReadBytes(SettingsPath()), settings);  // nothing saved
@@ -447,7 +448,7 @@ TEST_F(Win32FormTest, EscPressesCancelOrClosesTheWindowAsItsCloseButton) {
 }
 
 TEST_F(Win32FormTest, EnterInTheYearOrMonthBoxPressesRedisplay) {
-  for (const char* name : {forms::FormJoho::kName, forms::FormDays::kName}) {
+  for (const char* name : {forms::ReportWindow::kName, forms::DaysWindow::kName}) {
     for (const char* box : {"combnen", "combtuki"}) {
       SCOPED_TRACE(std::string(name) + " " + box);
       win32::FormWindowW32& w = OpenW32(name);
@@ -471,9 +472,9 @@ TEST_F(Win32FormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
     const char* box;
     const wchar_t* typed;
   };
-  for (const Case c : {Case{forms::FormOption::kName, "chekTarget", "combTani", L"45"},
-                       Case{forms::FormJoho::kName, "comdtojiru", "combnen", L"2024"},
-                       Case{forms::FormDays::kName, "comdtojiru", "combnen", L"2024"}}) {
+  for (const Case c : {Case{forms::OptionsDialog::kName, "chekTarget", "combTani", L"45"},
+                       Case{forms::ReportWindow::kName, "comdtojiru", "combnen", L"2024"},
+                       Case{forms::DaysWindow::kName, "comdtojiru", "combnen", L"2024"}}) {
     SCOPED_TRACE(c.form);
     win32::FormWindowW32& w = OpenW32(c.form);
     FocusOn(tray, w, c.from);
@@ -490,7 +491,7 @@ TEST_F(Win32FormTest, TabIntoABoxSelectsItsTextSoThatTypingReplacesIt) {
 }
 
 TEST_F(Win32FormTest, TheAwayMinutesLabelsAreDrawnDisabledWhileTheirBoxIs) {
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   HDC dc = ::CreateCompatibleDC(nullptr);
   const auto textColour = [&](const char* label) {
     ::SendMessageW(w.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
@@ -511,7 +512,7 @@ TEST_F(Win32FormTest, TheAwayMinutesLabelsAreDrawnDisabledWhileTheirBoxIs) {
 }
 
 TEST_F(Win32FormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   tray.ProcessPendingEvents();
   ::SetFocus(w.control("optnStaSute"));
   struct Step {
@@ -533,7 +534,7 @@ TEST_F(Win32FormTest, TheArrowKeysSelectTheOptionTheyMoveToWithinItsFrame) {
 
 TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
   WriteSettings("5,0,7,9");  // no rounding or display mode of those the frames offer
-  win32::FormWindowW32& w = OpenW32(forms::FormOption::kName);
+  win32::FormWindowW32& w = OpenW32(forms::OptionsDialog::kName);
   tray.ProcessPendingEvents();
   ASSERT_FALSE(w.IsChecked("optnStaSute") || w.IsChecked("optnEndSute") ||
                w.IsChecked("optnSubete"));
@@ -555,18 +556,18 @@ TEST_F(Win32FormTest, TabReachesAFrameWithNoOptionSelectedAtItsFirstOption) {
 }
 
 TEST_F(Win32FormTest, AWindowAboveTheReportStaysOnTopNoLongerOnceTheReportCloses) {
-  for (const char* name : {forms::FormOption::kName, forms::FormVersion::kName}) {
+  for (const char* name : {forms::OptionsDialog::kName, forms::AboutWindow::kName}) {
     SCOPED_TRACE(name);
     const auto onTop = [](HWND h) {
       return (::GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     };
-    win32::FormWindowW32& report = OpenW32(forms::FormJoho::kName);
+    win32::FormWindowW32& report = OpenW32(forms::ReportWindow::kName);
     ASSERT_TRUE(onTop(report.hwnd()));
     win32::FormWindowW32& w = OpenW32(name);
     EXPECT_TRUE(onTop(w.hwnd()));
     report.Unload();
     tray.ProcessPendingEvents();
-    ASSERT_EQ(tray.Find(forms::FormJoho::kName), nullptr);
+    ASSERT_EQ(tray.Find(forms::ReportWindow::kName), nullptr);
     EXPECT_FALSE(onTop(w.hwnd()));
     EXPECT_TRUE(::IsWindowVisible(w.hwnd()));
     // Opened without the report: not on top.
@@ -592,8 +593,8 @@ TEST_F(Win32FormTest, AWindowOfTheProgramsOwnDesignIsCentredInTheWorkArea) {
     ::GetWindowRect(OpenW32(name).hwnd(), &outer);
     return std::pair{outer.top, outer.bottom};
   };
-  const auto [daysTop, daysBottom] = top(forms::FormDays::kName);
-  const auto [reportTop, reportBottom] = top(forms::FormJoho::kName);
+  const auto [daysTop, daysBottom] = top(forms::DaysWindow::kName);
+  const auto [reportTop, reportBottom] = top(forms::ReportWindow::kName);
   ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &screen, 0);
   EXPECT_LE(std::abs((daysTop - work.top) - (work.bottom - daysBottom)), 1);
   // The report, as first made, on the whole screen.
@@ -800,11 +801,11 @@ TEST_F(Win32FormTest, TheIconsDoubleClickOpensTheReportAndOtherMouseMessagesNoth
   for (const UINT other : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_RBUTTONUP}) {
     SCOPED_TRACE(other);
     ::SendMessageW(tray.hwnd(), win32::kIconCallbackMessage, 0, static_cast<LPARAM>(other));
-    EXPECT_EQ(tray.Find(forms::FormJoho::kName), nullptr);
+    EXPECT_EQ(tray.Find(forms::ReportWindow::kName), nullptr);
   }
   ::SendMessageW(tray.hwnd(), win32::kIconCallbackMessage, 0,
                  static_cast<LPARAM>(WM_LBUTTONDBLCLK));
-  win32::FormWindowW32* report = tray.Find(forms::FormJoho::kName);
+  win32::FormWindowW32* report = tray.Find(forms::ReportWindow::kName);
   ASSERT_NE(report, nullptr);
   EXPECT_TRUE(::IsWindowVisible(report->hwnd()));
   EXPECT_TRUE(boxes.asked.empty());

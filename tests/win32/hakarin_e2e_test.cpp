@@ -16,11 +16,11 @@
 
 #include "app/command_line.h"
 #include "core/alive_note.h"
-#include "forms/formdays.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
-#include "forms/formversion.h"
+#include "forms/about_window.h"
+#include "forms/days_window.h"
 #include "forms/geometry.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
 #include "platform/text_encoding.h"
 #include "report/day_targets.h"
 #include "report/month.h"
@@ -47,10 +47,10 @@ constexpr int kMenuEnd = 3;
 constexpr int kMenuShutDown = 4;
 constexpr int kMenuAbout = 5;
 
-const std::wstring kReportTitle = win32::Wide(forms::FormJohoDescription().caption);
-const std::wstring kDaysTitle = win32::Wide(forms::FormDaysDescription().caption);
-const std::wstring kOptionsTitle = win32::Wide(forms::FormOptionDescription().caption);
-const std::wstring kAboutTitle = win32::Wide(forms::FormVersionDescription().caption);
+const std::wstring kReportTitle = win32::Wide(forms::ReportWindowDescription().caption);
+const std::wstring kDaysTitle = win32::Wide(forms::DaysWindowDescription().caption);
+const std::wstring kOptionsTitle = win32::Wide(forms::OptionsDialogDescription().caption);
+const std::wstring kAboutTitle = win32::Wide(forms::AboutWindowDescription().caption);
 
 SYSTEMTIME Plus(SYSTEMTIME t, int seconds) {
   FILETIME f{};
@@ -249,7 +249,7 @@ const OpenBox kWindowBoxes[] = {
        p.Choose(kMenuOptions);
        HWND options = WaitForWindow(kOptionsTitle);
        ASSERT_NE(options, nullptr) << "no options dialog";
-       const forms::FormDescription& d = forms::FormOptionDescription();
+       const forms::FormDescription& d = forms::OptionsDialogDescription();
        ::SendMessageW(test::ControlOf(options, d, "combTani"), WM_SETTEXT, 0,
                       reinterpret_cast<LPARAM>(L"abc"));
        test::Press(test::ControlOf(options, d, "comdok"));
@@ -259,7 +259,7 @@ const OpenBox kWindowBoxes[] = {
        p.Choose(kMenuReport);
        HWND report = WaitForWindow(kReportTitle);
        ASSERT_NE(report, nullptr) << "no report window";
-       const forms::FormDescription& d = forms::FormJohoDescription();
+       const forms::FormDescription& d = forms::ReportWindowDescription();
        ::SendMessageW(test::ControlOf(report, d, "combnen"), WM_SETTEXT, 0,
                       reinterpret_cast<LPARAM>(L"1999"));
        test::Press(test::ControlOf(report, d, "comdHyoji"));
@@ -613,11 +613,11 @@ TEST_F(ProgramTest, TheNoteNamesItsPeriodAndIsTheProgramsOwnFile) {
 // The ten rows of the report window as the JSON of hakarin-report gives a page's rows.
 nlohmann::json RowsOf(HWND report) {
   nlohmann::json rows = nlohmann::json::array();
-  const forms::FormDescription& d = forms::FormJohoDescription();
+  const forms::FormDescription& d = forms::ReportWindowDescription();
   for (int r = 0; r < kPageRows; ++r) {
     nlohmann::json row = nlohmann::json::array();
     for (int c = 0; c < kPageColumns; ++c)
-      row.push_back(TextOf(test::ControlOf(report, d, forms::FormJoho::CellName(r, c))));
+      row.push_back(TextOf(test::ControlOf(report, d, forms::ReportWindow::CellName(r, c))));
     rows.push_back(row);
   }
   return rows;
@@ -649,7 +649,7 @@ TEST_F(ProgramTest, TheReportShowsTheCellsOfTheCommandLineReport) {
   HWND report = WaitForWindow(kReportTitle);
   ASSERT_NE(report, nullptr) << "no report window";
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(report) != FALSE; }));
-  const forms::FormDescription& d = forms::FormJohoDescription();
+  const forms::FormDescription& d = forms::ReportWindowDescription();
   EXPECT_EQ(TextOf(test::ControlOf(report, d, "combnen")), month.substr(0, 4));
   EXPECT_EQ(TextOf(test::ControlOf(report, d, "combtuki")), month.substr(4, 2));
   // Topmost, and the focus stays where it was.
@@ -692,7 +692,7 @@ TEST_F(ProgramTest, AMonthWithoutALogAsksTheNoDataBox) {
   program.Choose(kMenuReport);
   HWND report = WaitForWindow(kReportTitle);
   ASSERT_NE(report, nullptr);
-  const forms::FormDescription& d = forms::FormJohoDescription();
+  const forms::FormDescription& d = forms::ReportWindowDescription();
   ::SendMessageW(test::ControlOf(report, d, "combnen"), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(L"1999"));
   test::Press(test::ControlOf(report, d, "comdHyoji"));
@@ -714,7 +714,7 @@ TEST_F(ProgramTest, TheOptionsDialogSavesExactlyItsFourValues) {
   // Opening it created the settings file with the defaults.
   EXPECT_TRUE(WaitUntil([&] { return program.SettingsBytes() == "15,1,1,1\r\n"; }))
       << program.SettingsBytes();
-  const forms::FormDescription& d = forms::FormOptionDescription();
+  const forms::FormDescription& d = forms::OptionsDialogDescription();
   const auto control = [&](const char* name) { return test::ControlOf(options, d, name); };
   EXPECT_EQ(TextOf(control("combTani")), "15");
   EXPECT_EQ(::SendMessageW(control("combTani"), CB_GETCOUNT, 0, 0), 60);
@@ -762,7 +762,7 @@ TEST_F(ProgramTest, TheOptionsDialogSetsTheProgramsOwnSettings) {
   program.Choose(kMenuOptions);
   HWND options = WaitForWindow(kOptionsTitle);
   ASSERT_NE(options, nullptr) << "no options dialog";
-  const forms::FormDescription& d = forms::FormOptionDescription();
+  const forms::FormDescription& d = forms::OptionsDialogDescription();
   const auto control = [&](const char* name) { return test::ControlOf(options, d, name); };
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(control("combAway")); }));
   EXPECT_EQ(::SendMessageW(control("chekSleep"), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -830,7 +830,7 @@ TEST_F(ProgramTest, TheAboutWindowShowsTheVersionTextAndOkClosesIt) {
   program.Choose(kMenuAbout);
   HWND about = WaitForWindow(kAboutTitle);
   ASSERT_NE(about, nullptr) << "no about window";
-  const forms::FormDescription& d = forms::FormVersionDescription();
+  const forms::FormDescription& d = forms::AboutWindowDescription();
   EXPECT_EQ(TextOf(test::ControlOf(about, d, "lablversion")),
             forms::WithLineBreaks(forms::VersionText(forms::BuildAuthorInfo()), "\r\n"));
   // The version the file's properties show, its first two numbers (the project's).
@@ -945,7 +945,7 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   // An ordinary window with its own task-bar button.
   EXPECT_EQ(::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_NE(::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
-  const forms::FormDescription& d = forms::FormDaysDescription();
+  const forms::FormDescription& d = forms::DaysWindowDescription();
   const auto text = [&](const std::string& name) { return TextOf(test::ControlOf(days, d, name)); };
   EXPECT_EQ(text("combnen"), month.substr(0, 4));
   EXPECT_EQ(text("combtuki"), month.substr(4, 2));
@@ -963,18 +963,18 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   for (std::size_t r = 0; r < dates.size(); ++r) {
     SCOPED_TRACE(r);
     const int row = static_cast<int>(r);
-    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kDateColumn, row)),
+    EXPECT_EQ(text(forms::DaysWindow::CellName(forms::DaysWindow::kDateColumn, row)),
               dates[r].at("date").get<std::string>());
-    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kWeekdayColumn, row)),
+    EXPECT_EQ(text(forms::DaysWindow::CellName(forms::DaysWindow::kWeekdayColumn, row)),
               dates[r].at("weekday").get<std::string>());
-    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kTotalColumn, row)),
+    EXPECT_EQ(text(forms::DaysWindow::CellName(forms::DaysWindow::kTotalColumn, row)),
               TotalText(dates[r].at("minutes").get<std::int64_t>()));
   }
-  EXPECT_EQ(text(forms::FormDays::kMonthTotal),
+  EXPECT_EQ(text(forms::DaysWindow::kMonthTotal),
             TotalText(expected.at("totalMinutes").get<std::int64_t>()));
   test::Screenshot(days, "win32-days");
 
-  test::Press(test::ControlOf(days, d, forms::FormDays::kSaveButton));
+  test::Press(test::ControlOf(days, d, forms::DaysWindow::kSaveButton));
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(saved); })) << "nothing saved";
   const std::string rows = report({"--all", "--format", "csv", "--bom"});
   const std::string totals = report({"--days", "--format", "csv"});
@@ -983,7 +983,7 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   // Over a read-only file (the dialog refuses one, but the file may have become read-only
   // since): refused with a box, and the file stays as it was.
   ASSERT_TRUE(::SetFileAttributesW(saved.c_str(), FILE_ATTRIBUTE_READONLY));
-  test::Press(test::ControlOf(days, d, forms::FormDays::kSaveButton));
+  test::Press(test::ControlOf(days, d, forms::DaysWindow::kSaveButton));
   const Box refused = WaitForBox();
   ASSERT_NE(refused.hwnd, nullptr) << "no box";
   EXPECT_EQ(refused.prompt.rfind("CSVファイルを保存できませんでした。", 0), 0u) << refused.prompt;
@@ -1006,7 +1006,7 @@ TEST_F(ProgramTest, TheDaysWindowShowsTheTotalsOfTheCommandLineReportAndSavesIts
   ASSERT_NE(days, nullptr);
   EXPECT_TRUE(
       WaitUntil([&] { return (::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
-  test::Press(test::ControlOf(joho, forms::FormJohoDescription(), "comdtojiru"));
+  test::Press(test::ControlOf(joho, forms::ReportWindowDescription(), "comdtojiru"));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(joho); }));
   EXPECT_TRUE(
       WaitUntil([&] { return (::GetWindowLongPtrW(days, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; }));
@@ -1032,7 +1032,7 @@ TEST_F(ProgramTest, TheDaysWindowWithATargetShowsTheDifferencesOfTheCommandLineR
   ASSERT_NE(days, nullptr) << "no window " << win32::Utf8(kDaysTitle);
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(days) != FALSE; }));
   // Made with the column of the differences.
-  const forms::FormDescription& d = forms::FormDaysTargetDescription();
+  const forms::FormDescription& d = forms::DaysWindowTargetDescription();
   const auto text = [&](const std::string& name) { return TextOf(test::ControlOf(days, d, name)); };
 
   test::ProgramRun run =
@@ -1040,12 +1040,12 @@ TEST_F(ProgramTest, TheDaysWindowWithATargetShowsTheDifferencesOfTheCommandLineR
                        {"--dir", program.dir().string(), "--days", "--format", "json", key});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const nlohmann::json expected = nlohmann::json::parse(run.out);
-  for (int r = 0; r < forms::FormDays::kRows; ++r) {
+  for (int r = 0; r < forms::DaysWindow::kRows; ++r) {
     SCOPED_TRACE(r);
     const nlohmann::json& day = expected.at("days").at(static_cast<std::size_t>(r));
     const nlohmann::json& difference = day.at("differenceMinutes");
     const std::string mark = day.at("soFar") == true ? " 途中" : "";  // today's
-    EXPECT_EQ(text(forms::FormDays::CellName(forms::FormDays::kDifferenceColumn, r)),
+    EXPECT_EQ(text(forms::DaysWindow::CellName(forms::DaysWindow::kDifferenceColumn, r)),
               difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()) + mark);
   }
   MonthTargets targets;
@@ -1053,7 +1053,7 @@ TEST_F(ProgramTest, TheDaysWindowWithATargetShowsTheDifferencesOfTheCommandLineR
   targets.overMinutes = expected.at("overMinutes");
   targets.underMinutes = expected.at("underMinutes");
   targets.soFar = true;
-  EXPECT_EQ(text(forms::FormDays::kTargetLine), forms::TargetLineText(targets));
+  EXPECT_EQ(text(forms::DaysWindow::kTargetLine), forms::TargetLineText(targets));
   ExpectRecorded(seeded, 0);
 }
 

@@ -52,7 +52,7 @@ class TrayShell {
   // Handles the events that are queued now.
   virtual void ProcessPendingEvents() = 0;
   // Pops the items of `menu` up at the cursor; returns after the menu has closed, the
-  // chosen item's command (FormInitForm::MenuClick) run.
+  // chosen item's command (TrayForm::MenuClick) run.
   virtual void PopUpMenu(const MenuDescription& menu) = 0;
   // Shows the window `name` modeless: one that is not loaded is made and loaded (its
   // FormLoad runs), one that is open only comes to the front.
@@ -68,11 +68,11 @@ class TrayShell {
   virtual void EndProgram() = 0;
 };
 
-class FormInitForm {
+class TrayForm {
  public:
   static constexpr const char* kTitle = "forminitform";
 
-  FormInitForm(MainModule& module, TrayShell& shell) : module_(module), shell_(shell) {}
+  TrayForm(MainModule& module, TrayShell& shell) : module_(module), shell_(shell) {}
 
   // Adds the icon and keeps the window hidden. The native window is made (so a window
   // titled "forminitform" exists) but never shown.
@@ -86,12 +86,12 @@ class FormInitForm {
 
   // A command of the pop-up menu, by the item's name.
   void MenuClick(std::string_view item);
-  void MenujohoClick();
-  void MenudaysClick();
-  void MenuoptionClick();
-  void MenuendClick();
-  void MenuWinendClick();
-  void MenuversionClick();
+  void OnShowReport();
+  void OnShowDays();
+  void OnShowOptions();
+  void OnEnd();
+  void OnShutDown();
+  void OnShowAbout();
 
   // The pop-up sequence: pending events, then the menu at the cursor. Returns after the
   // chosen item's command has run.

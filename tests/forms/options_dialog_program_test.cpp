@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
 #include "tests/forms/form_fixture.h"
 
 namespace hakarin {
 namespace {
 
-using forms::FormOption;
+using forms::OptionsDialog;
 using test::FakeWindow;
 using test::ReadBytes;
 using test::WriteBytes;
@@ -23,7 +23,7 @@ using test::WriteBytes;
 class ProgramOptionTest : public test::FormTest {
  protected:
   std::filesystem::path ProgramIni() const { return dir / "hakarin.ini"; }
-  FakeWindow& OpenOptions() { return Open(FormOption::kName); }
+  FakeWindow& OpenOptions() { return Open(OptionsDialog::kName); }
 };
 
 struct ShowCase {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "forms/formdays.h"
+#include "forms/days_window.h"
 #include "platform/text_encoding.h"
 #include "report/day_targets.h"
 #include "report/month_picture.h"
@@ -20,7 +20,7 @@
 namespace hakarin {
 namespace {
 
-using forms::FormDays;
+using forms::DaysWindow;
 using nlohmann::json;
 using test::FakeWindow;
 using test::ReadBytes;
@@ -39,10 +39,10 @@ class DaysTargetTest : public test::FormTest {
     return out.str();
   }
   std::string SavedCsv() {
-    FakeWindow& w = Open(FormDays::kName);
+    FakeWindow& w = Open(DaysWindow::kName);
     const std::filesystem::path file = out / "saved.csv";
     w.saveAnswers = {file.string()};
-    w.Click(FormDays::kSaveButton);
+    w.Click(DaysWindow::kSaveButton);
     EXPECT_TRUE(boxes.asked.empty());
     return ReadBytes(file);
   }
@@ -109,15 +109,15 @@ TEST_F(DaysTargetTest, EveryKeptMonthShowsTheDifferencesTheToolGives) {
       if (std::filesystem::exists(entry.path() / name))
         WriteBytes(dir / name, ReadBytes(entry.path() / name));
     }
-    FakeWindow& w = Open(FormDays::kName);
-    EXPECT_EQ(w.description().clientWidth, forms::FormDaysTargetDescription().clientWidth);
+    FakeWindow& w = Open(DaysWindow::kName);
+    EXPECT_EQ(w.description().clientWidth, forms::DaysWindowTargetDescription().clientWidth);
     const json tool = json::parse(ToolCsv("json"));
-    for (int r = 0; r < FormDays::kRows; ++r) {
+    for (int r = 0; r < DaysWindow::kRows; ++r) {
       const json& day = tool["days"][static_cast<std::size_t>(r)];
       const json& difference = day["differenceMinutes"];
       // Today's is marked as so far.
       const std::string mark = day["soFar"] == true ? " 途中" : "";
-      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDifferenceColumn, r)),
+      EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kDifferenceColumn, r)),
                 difference.is_null() ? " " : DifferenceText(difference.get<std::int64_t>()) + mark)
           << r;
       EXPECT_EQ(day["soFar"], r == 19);  // the clock's 2026/01/20
@@ -127,10 +127,10 @@ TEST_F(DaysTargetTest, EveryKeptMonthShowsTheDifferencesTheToolGives) {
     month.overMinutes = tool["overMinutes"];
     month.underMinutes = tool["underMinutes"];
     month.soFar = true;  // the clock is in January 2026
-    EXPECT_EQ(w.Text(FormDays::kTargetLine), forms::TargetLineText(month));
+    EXPECT_EQ(w.Text(DaysWindow::kTargetLine), forms::TargetLineText(month));
     // The 1st and the 12th are holidays, the 13th a Tuesday.
     const auto styleOf = [&](const char* date) {
-      for (const PictureShape& shape : w.pictures.at(FormDays::kPicture).shapes) {
+      for (const PictureShape& shape : w.pictures.at(DaysWindow::kPicture).shapes) {
         if (shape.kind == ShapeKind::kText && shape.text == date)
           return shape.style;
       }
@@ -147,11 +147,11 @@ TEST_F(DaysTargetTest, WithoutATargetTheWindowIsAsItWas) {
   WriteLog("202601", {{"2026/01/12", 2, "09:00:00", kStart}, {"2026/01/12", 2, "10:00:00", kEnd}});
   WriteBytes(dir / "holidays.csv", "2026/1/12,成人の日\r\n");
   WriteBytes(dir / "hakarin.ini", "target_minutes=0\r\n");
-  FakeWindow& w = Open(FormDays::kName);
-  EXPECT_EQ(&w.description(), &forms::FormDaysDescription());
-  EXPECT_EQ(w.description().Find(FormDays::CellName(FormDays::kDifferenceColumn, 0)), nullptr);
-  EXPECT_EQ(w.description().Find(FormDays::kTargetLine), nullptr);
-  for (const PictureShape& shape : w.pictures.at(FormDays::kPicture).shapes) {
+  FakeWindow& w = Open(DaysWindow::kName);
+  EXPECT_EQ(&w.description(), &forms::DaysWindowDescription());
+  EXPECT_EQ(w.description().Find(DaysWindow::CellName(DaysWindow::kDifferenceColumn, 0)), nullptr);
+  EXPECT_EQ(w.description().Find(DaysWindow::kTargetLine), nullptr);
+  for (const PictureShape& shape : w.pictures.at(DaysWindow::kPicture).shapes) {
     if (shape.text == "01/12") {
       EXPECT_EQ(shape.style, ShapeStyle::kPlain);
     }

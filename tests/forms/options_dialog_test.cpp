@@ -1,7 +1,7 @@
 // The options dialog's handlers: the load, which creates the settings file when it is
 // missing; the settings shown; OK, Cancel and Close round trips; unit texts refused before
 // the file is touched; a settings file that cannot be written.
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ namespace hakarin {
 namespace {
 
 using forms::BoxAnswer;
-using forms::FormOption;
+using forms::OptionsDialog;
 using test::FakeWindow;
 using test::ReadBytes;
 
 template <typename Files = platform::OsFileSystem>
 class OptionTestOn : public test::FormTestOn<Files> {
  protected:
-  FakeWindow& OpenOptions() { return this->Open(FormOption::kName); }
+  FakeWindow& OpenOptions() { return this->Open(OptionsDialog::kName); }
   FakeWindow& w() { return *this->opened.window; }
 };
 using OptionTest = OptionTestOn<>;

@@ -22,24 +22,24 @@ AuthorInfo BuildAuthorInfo();
 // The four lines of the about text, joined by single carriage returns.
 std::string VersionText(const AuthorInfo& author);
 
-class FormVersion final : public Form {
+class AboutWindow final : public Form {
  public:
   static constexpr const char* kName = "formversion";
 
-  FormVersion(FormWindow& window, AuthorInfo author)
+  AboutWindow(FormWindow& window, AuthorInfo author)
       : window_(window), author_(std::move(author)) {}
 
   // Centres the window and sets the about text.
   void FormLoad() override;
   void Click(std::string_view name) override;
   // OK: unloads the window.
-  void CmndOkClick();
+  void OnOk();
 
  private:
   FormWindow& window_;
   AuthorInfo author_;
 };
 
-const FormDescription& FormVersionDescription();
+const FormDescription& AboutWindowDescription();
 
 }  // namespace hakarin::forms

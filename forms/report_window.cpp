@@ -1,4 +1,4 @@
-#include "forms/formjoho.h"
+#include "forms/report_window.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,7 +44,7 @@ FormDescription Describe() {
   const Font gridFont{9, false};
 
   FormDescription f;
-  f.name = FormJoho::kName;
+  f.name = ReportWindow::kName;
   f.caption = "時間情報表示";
   f.clientWidth = 5310;
   f.clientHeight = 4575;
@@ -76,7 +76,7 @@ FormDescription Describe() {
   }
   for (int r = 0; r < kPageRows; ++r) {
     for (int c = 0; c < kPageColumns; ++c) {
-      Control cell = Label(FormJoho::CellName(r, c),
+      Control cell = Label(ReportWindow::CellName(r, c),
                            {kColumnLeft[c], kRowTop + kRowPitch * r, kColumnWidth[c], kCellHeight},
                            std::string(kBlankCell), gridFont, Align::kMiddleCentre);
       // Black on white whatever the desktop's colours, in a single-line border.
@@ -102,7 +102,7 @@ FormDescription Describe() {
 
 }  // namespace
 
-const std::string& FormJoho::CellName(int row, int column) {
+const std::string& ReportWindow::CellName(int row, int column) {
   static const auto names = [] {
     std::array<std::array<std::string, kPageColumns>, kPageRows> n;
     for (int r = 0; r < kPageRows; ++r) {
@@ -114,7 +114,7 @@ const std::string& FormJoho::CellName(int row, int column) {
   return names[row][column];
 }
 
-const FormDescription& FormJohoDescription() {
+const FormDescription& ReportWindowDescription() {
   static const FormDescription description = Describe();
   return description;
 }
@@ -141,7 +141,7 @@ BoxRequest UnreadableLogMessage(const std::string& logError) {
   return TellingBox(logError, BoxIcon::kWarning);
 }
 
-void FormJoho::FormLoad() {
+void ReportWindow::FormLoad() {
   window_.Centre();
   // Topmost and shown without taking the focus.
   window_.ShowTopmostWithoutActivating();
@@ -157,16 +157,16 @@ void FormJoho::FormLoad() {
   window_.SetText(kYearBox, TextCut(today, 1, 4));
   window_.SetText(kMonthBox, TextCut(today, 6, 2));
 
-  SaveWorkIdx = 1;
+  pageStart_ = 1;
   ShowPage();
 }
 
-void FormJoho::Click(std::string_view name) {
-  static constexpr std::pair<std::string_view, void (FormJoho::*)()> kClicks[] = {
-      {"comdHyoji", &FormJoho::ComdHyojiClick},
-      {kFirstPage, &FormJoho::ComdtopClick},
-      {kNextPage, &FormJoho::ComdnextClick},
-      {"comdtojiru", &FormJoho::ComdtojiruClick},
+void ReportWindow::Click(std::string_view name) {
+  static constexpr std::pair<std::string_view, void (ReportWindow::*)()> kClicks[] = {
+      {"comdHyoji", &ReportWindow::OnRedisplay},
+      {kFirstPage, &ReportWindow::OnFirstPage},
+      {kNextPage, &ReportWindow::OnNextPage},
+      {"comdtojiru", &ReportWindow::OnClose},
   };
   DispatchClick(*this, kClicks, name);
 }
@@ -181,14 +181,14 @@ std::optional<MainModule::MonthLoad> LoadMonthOrTell(MainModule& module, FormWin
   return std::nullopt;
 }
 
-void FormJoho::ClearRows() {
+void ReportWindow::ClearRows() {
   for (int r = 0; r < kPageRows; ++r) {
     for (int c = 0; c < kPageColumns; ++c)
       window_.SetText(CellName(r, c), kBlankCell);
   }
 }
 
-void FormJoho::ShowPage() {
+void ReportWindow::ShowPage() {
   ClearRows();
 
   // The month key as the boxes name it. Only six digits name a log file: any other text
@@ -198,7 +198,7 @@ void FormJoho::ShowPage() {
   const std::string key = window_.Text(kYearBox) + window_.Text(kMonthBox);
   const std::optional<MainModule::MonthLoad> loaded = LoadMonthOrTell(module_, window_, key);
   if (!loaded) {
-    // The rows stay blank; SaveWorkIdx and the buttons stay as they were.
+    // The rows stay blank; the page's start and the buttons stay as they were.
     return;
   }
 
@@ -206,7 +206,7 @@ void FormJoho::ShowPage() {
   window_.SetEnabled(kNextPage, false);
 
   const ReportPage page =
-      BuildPage(loaded->log, loaded->settings, SaveWorkIdx, module_.clock().Now().year);
+      BuildPage(loaded->log, loaded->settings, pageStart_, module_.clock().Now().year);
 
   for (int r = 0; r < kPageRows; ++r) {
     for (int c = 0; c < kPageColumns; ++c)
@@ -214,26 +214,26 @@ void FormJoho::ShowPage() {
   }
   if (page.firstPageUsable)
     window_.SetEnabled(kFirstPage, true);
-  SaveWorkIdx = page.nextIndex;
+  pageStart_ = page.nextIndex;
   if (page.nextPageUsable)
     window_.SetEnabled(kNextPage, true);
 }
 
-void FormJoho::ComdHyojiClick() {
-  SaveWorkIdx = 1;
+void ReportWindow::OnRedisplay() {
+  pageStart_ = 1;
   ShowPage();
 }
 
-void FormJoho::ComdtopClick() {
-  SaveWorkIdx = 1;
+void ReportWindow::OnFirstPage() {
+  pageStart_ = 1;
   ShowPage();
 }
 
-void FormJoho::ComdnextClick() {
+void ReportWindow::OnNextPage() {
   ShowPage();
 }
 
-void FormJoho::ComdtojiruClick() {
+void ReportWindow::OnClose() {
   window_.Unload();
 }
 

@@ -2,12 +2,20 @@
 // double-click and menu request do, the commands and the later starts' commands, the shut-down
 // question and its answers, and the failure to save a record, on a shell that records
 // what they ask of it.
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 
 #include <gtest/gtest.h>
 
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/faulty_file_system.h"
 
@@ -31,7 +39,7 @@ class TrayTestOn : public ::testing::Test {
   MainModule module{dir.path(), clock, fs};
   test::ScriptedBoxes boxes;
   FakeShell shell;
-  forms::FormInitForm form;
+  forms::TrayForm form;
 };
 using TrayTest = TrayTestOn<>;
 
@@ -43,31 +51,60 @@ TEST_F(TrayTest, LoadAddsTheIconWithItsTipAndKeepsTheWindowHidden) {
   EXPECT_TRUE(Kinds().empty());  // loading records nothing
 }
 
-TEST(TrayMenu, TenItemsInOrderUnderTheTopLevelItem) {
-  struct Item {
-    const char* name;
-    const char* caption;  // nullptr: a separator
-  };
-  const Item expected[] = {
-      {"menujoho", "情報表示"}, {"menudays", "日ごとの使用時間"},
-      {"menuline1", nullptr},   {"menuoption", "オプション"},
-      {"menuline2", nullptr},   {"menuend", "ＨＫＲの終了"},
-      {"menuline3", nullptr},   {"menuWinend", "Windowsの終了"},
-      {"menuline4", nullptr},   {"menuversion", "ＨＫＲについて"},
-  };
+// The menu's items in their order under the top-level item, each with what choosing it
+// reaches: a window, the shut-down question, the end of the program, or nothing for a
+// separator. (Their captions are held by the dump of the descriptions.)
+enum class Reaches { kNothing, kWindow, kShutDownQuestion, kEnd };
+
+struct MenuItemCase {
+  std::size_t index;
+  const char* name;
+  Reaches reaches;
+  const char* window = nullptr;  // with kWindow
+  friend void PrintTo(const MenuItemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr MenuItemCase kMenuItems[] = {
+    {0, "menujoho", Reaches::kWindow, "formjoho"},
+    {1, "menudays", Reaches::kWindow, "formdays"},
+    {2, "menuline1", Reaches::kNothing},
+    {3, "menuoption", Reaches::kWindow, "formoption"},
+    {4, "menuline2", Reaches::kNothing},
+    {5, "menuend", Reaches::kEnd},
+    {6, "menuline3", Reaches::kNothing},
+    {7, "menuWinend", Reaches::kShutDownQuestion},
+    {8, "menuline4", Reaches::kNothing},
+    {9, "menuversion", Reaches::kWindow, "formversion"},
+};
+
+class TrayMenuItems : public TrayTest, public ::testing::WithParamInterface<MenuItemCase> {};
+
+TEST_P(TrayMenuItems, StandInOrderUnderTheTopLevelItemAndReachTheirCommands) {
+  const MenuItemCase& c = GetParam();
   const forms::MenuDescription& menu = forms::TrayMenu();
   EXPECT_EQ(menu.name, "menu");
-  EXPECT_EQ(menu.caption, "メニュー");
-  ASSERT_EQ(menu.items.size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(menu.items[i].name, expected[i].name);
-    EXPECT_EQ(menu.items[i].separator(), expected[i].caption == nullptr);
-    if (expected[i].caption != nullptr) {
-      EXPECT_EQ(menu.items[i].caption, expected[i].caption);
-    }
+  ASSERT_EQ(menu.items.size(), std::size(kMenuItems));
+  const forms::MenuItem& item = menu.items[c.index];
+  EXPECT_EQ(item.name, c.name);
+  EXPECT_EQ(item.separator(), c.reaches == Reaches::kNothing);
+
+  form.FormLoad();
+  form.MenuClick(item.name);
+  if (c.window != nullptr) {
+    EXPECT_EQ(shell.shown, (std::map<std::string, int>{{c.window, 1}}));
+    EXPECT_NE(shell.Window(c.window), nullptr);
+  } else {
+    EXPECT_TRUE(shell.shown.empty());
   }
+  // (A window may ask its own box as it loads: the report of a month without a log does.)
+  EXPECT_EQ(std::count(boxes.asked.begin(), boxes.asked.end(), forms::ShutDownQuestion()),
+            c.reaches == Reaches::kShutDownQuestion ? 1 : 0);
+  EXPECT_EQ(shell.ended, c.reaches == Reaches::kEnd ? 1 : 0);
+  EXPECT_EQ(Kinds(), c.reaches == Reaches::kEnd ? std::vector<int>{2} : std::vector<int>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Menu, TrayMenuItems, ::testing::ValuesIn(kMenuItems),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 enum class Outcome { kReport, kPopUp };
 
@@ -148,12 +185,12 @@ TEST_F(TrayTest, LaterStartsCommandsRunTheMenusCommands) {
 
 TEST_F(TrayTest, EndRemovesTheIconRecordsEndOnceAndTakesTheWindowsAlong) {
   form.FormLoad();
-  form.MenujohoClick();
-  form.MenuversionClick();
+  form.OnShowReport();
+  form.OnShowAbout();
   ASSERT_NE(shell.Window("formjoho"), nullptr);
   ASSERT_NE(shell.Window("formversion"), nullptr);
 
-  form.MenuendClick();
+  form.OnEnd();
   EXPECT_EQ(shell.icon, (std::vector<std::string>{"show Hakarin", "remove"}));
   EXPECT_FALSE(shell.iconShown);
   EXPECT_EQ(Kinds(), std::vector<int>{2});
@@ -167,7 +204,7 @@ TEST_F(TrayTest, EndRemovesTheIconRecordsEndOnceAndTakesTheWindowsAlong) {
 
 TEST_F(TrayTest, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
   form.FormLoad();
-  form.MenuversionClick();
+  form.OnShowAbout();
   form.ClosedFromOutside();
   EXPECT_EQ(Kinds(), std::vector<int>{2});
   EXPECT_EQ(shell.ended, 1);
@@ -183,7 +220,7 @@ TEST_F(TrayTest, ClosedFromOutsideUnloadsAndEndsLikeTheEndCommand) {
 
 TEST_F(TrayTest, TheSessionsEndRecordsEndOnceAndEndsTheProgramLeavingTheIconToTheShell) {
   form.FormLoad();
-  form.MenujohoClick();
+  form.OnShowReport();
   form.SessionEnded();
   EXPECT_EQ(Kinds(), std::vector<int>{2});
   EXPECT_EQ(shell.ended, 1);
@@ -215,7 +252,7 @@ TEST_P(ShutDown, AnswerDecides) {
   std::vector<int> atRequest;
   shell.onPowerOff = [&] { atRequest = Kinds(); };
 
-  form.MenuWinendClick();
+  form.OnShutDown();
 
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt, "Ｗｉｎｄｏｗｓを終了してよろしいですか？");
@@ -270,7 +307,7 @@ TEST_F(TrayTest, TheSessionEndingWhileTheShutDownIsRequestedRecordsNoSecondEnd) 
   boxes.next = {BoxAnswer::kYes};
   // The system tells the program of the session's end before the request returns.
   shell.onPowerOff = [this] { form.SessionEnded(); };
-  form.MenuWinendClick();
+  form.OnShutDown();
   EXPECT_EQ(Kinds(), std::vector<int>{2});
   form.FormUnload();
   form.ClosedFromOutside();
@@ -312,7 +349,7 @@ TEST_F(FaultyTrayTest, RecordFailureIsShownInABoxThatSaysWhy) {
 
   // Stopped from outside, nobody answers a box: the failure goes only to stderr.
   FakeShell otherShell(module, boxes);
-  forms::FormInitForm unattended(module, otherShell);
+  forms::TrayForm unattended(module, otherShell);
   unattended.SetInteractive(false);
   unattended.FormUnload();
   EXPECT_EQ(boxes.asked.size(), 1u);
@@ -375,7 +412,7 @@ TEST_F(FaultyTrayTest, AnEndAtSleepOrAStartThatCannotBeSavedIsToldFromTheLoop) {
   // The next run, while nothing can be saved: the END of this run, which its note still
   // asks for, and its own START; each is told.
   FakeShell otherShell(module, boxes);
-  forms::FormInitForm other(module, otherShell);
+  forms::TrayForm other(module, otherShell);
   const MainModule::RunStart failed = module.BeginRun();
   ASSERT_FALSE(failed.recovered);
   ASSERT_FALSE(failed.started);

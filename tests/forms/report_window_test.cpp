@@ -1,7 +1,7 @@
 // The report window's handlers: the load, the page buttons and their enabled states, both
 // display modes, the month without a log and typed month keys that name no file, the log
 // that cannot be read, the settings and the log read afresh for every page, and unloading.
-#include "forms/formjoho.h"
+#include "forms/report_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace hakarin {
 namespace {
 
-using forms::FormJoho;
+using forms::ReportWindow;
 using test::At;
 using test::FakeWindow;
 using test::JanuaryPairs;
@@ -21,8 +21,8 @@ using test::Rows;
 
 class ReportTest : public test::FormTest {
  protected:
-  FakeWindow& OpenReport() { return Open(FormJoho::kName); }
-  FormJoho& Report() { return Form<FormJoho>(); }
+  FakeWindow& OpenReport() { return Open(ReportWindow::kName); }
+  ReportWindow& Report() { return Form<ReportWindow>(); }
   // comdtop and comdnext enabled, as "top,next".
   std::string Enabled() {
     FakeWindow& w = *opened.window;
@@ -68,7 +68,7 @@ TEST_P(LoadTodayTest, ListsAndTodaysYearAndMonthAsText) {
   // The first page of that month, built at load.
   EXPECT_EQ(w.Text("lablsdate_0"), std::string(c.month) + "/01");
   EXPECT_EQ(w.Text("lablktime_0"), "09:30");
-  EXPECT_EQ(Report().SaveWorkIdx, 3);
+  EXPECT_EQ(Report().pageStart(), 3);
   EXPECT_TRUE(boxes.asked.empty());
 }
 
@@ -89,12 +89,12 @@ TEST_F(ReportTest, ElevenPairsPageByPage) {
     first.push_back(JanuaryRow(5 + i, "08:00", "17:00", "09:00"));
   EXPECT_EQ(Rows(w), first);
   EXPECT_EQ(Enabled(), "0,1");
-  EXPECT_EQ(Report().SaveWorkIdx, 21);
+  EXPECT_EQ(Report().pageStart(), 21);
 
   w.Click("comdnext");
   EXPECT_EQ(Rows(w), Page({JanuaryRow(15, "08:00", "17:00", "09:00")}));
   EXPECT_EQ(Enabled(), "1,0");
-  EXPECT_EQ(Report().SaveWorkIdx, 23);
+  EXPECT_EQ(Report().pageStart(), 23);
 
   // First page and redisplay both start over at record 1, from page two and from page one.
   for (const char* button : {"comdtop", "comdHyoji"}) {
@@ -102,7 +102,7 @@ TEST_F(ReportTest, ElevenPairsPageByPage) {
     w.Click(button);
     EXPECT_EQ(Rows(w), first);
     EXPECT_EQ(Enabled(), "0,1");
-    EXPECT_EQ(Report().SaveWorkIdx, 21);
+    EXPECT_EQ(Report().pageStart(), 21);
   }
   EXPECT_TRUE(boxes.asked.empty());
 }
@@ -114,12 +114,12 @@ TEST_F(ReportTest, TenPairsAndAStartLeaveTheStartAloneOnPageTwo) {
   FakeWindow& w = OpenReport();
   EXPECT_EQ(Rows(w)[9], JanuaryRow(14, "08:00", "17:00", "09:00"));
   EXPECT_EQ(Enabled(), "0,1");
-  EXPECT_EQ(Report().SaveWorkIdx, 21);
+  EXPECT_EQ(Report().pageStart(), 21);
 
   w.Click("comdnext");
   EXPECT_EQ(Rows(w), Page({"01/20|火|08:30| | | | "}));
   EXPECT_EQ(Enabled(), "1,0");
-  EXPECT_EQ(Report().SaveWorkIdx, 22);
+  EXPECT_EQ(Report().pageStart(), 22);
 }
 
 struct ModeCase {
@@ -139,7 +139,7 @@ TEST_P(DisplayModeTest, TheModeOfTheSettingsFileSteersTheWalk) {
   FakeWindow& w = OpenReport();
   EXPECT_EQ(Rows(w), Page(c.rows));
   EXPECT_EQ(Enabled(), "0,0");
-  EXPECT_EQ(Report().SaveWorkIdx, 7);
+  EXPECT_EQ(Report().pageStart(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DisplayModeTest,
@@ -169,9 +169,9 @@ TEST_F(ReportTest, MonthWithoutALogAsksTheNoDataBoxAndChangesNothingElse) {
             (test::BoxKind{forms::BoxButtons::kOk, forms::BoxIcon::kQuestion,
                            forms::DefaultButton::kThird}));
   EXPECT_EQ(Rows(w), Page({}));
-  // As created: both buttons enabled, SaveWorkIdx 1. No settings were loaded or created.
+  // As created: both buttons enabled, the page's start 1. No settings were loaded or created.
   EXPECT_EQ(Enabled(), "1,1");
-  EXPECT_EQ(Report().SaveWorkIdx, 1);
+  EXPECT_EQ(Report().pageStart(), 1);
   EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
 
@@ -194,18 +194,18 @@ TEST_F(ReportTest, LogThatCannotBeReadAsksItsOwnBoxNamingTheFile) {
   EXPECT_NE(prompt.find(LogPath("202602").string()), std::string::npos) << prompt;
   EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   // As for a month without a log: the rows are blank, the buttons stay as they were and
-  // SaveWorkIdx as the redisplay set it.
+  // the page's start as the redisplay set it.
   EXPECT_EQ(Rows(w), Page({}));
   EXPECT_EQ(Enabled(), "0,0");
-  EXPECT_EQ(Report().SaveWorkIdx, 1);
+  EXPECT_EQ(Report().pageStart(), 1);
 }
 
 TEST_F(ReportTest, NextPageInAnotherMonthKeepsTheStateOfThePageBefore) {
   WriteLog("202601", JanuaryPairs(11));
-  WriteLog("202512", JanuaryPairs(2));  // 4 records, fewer than SaveWorkIdx will be
+  WriteLog("202512", JanuaryPairs(2));  // 4 records, fewer than the page's start will be
   FakeWindow& w = OpenReport();
   w.Click("comdnext");
-  ASSERT_EQ(Report().SaveWorkIdx, 23);
+  ASSERT_EQ(Report().pageStart(), 23);
   ASSERT_EQ(Enabled(), "1,0");
 
   // A month without a log: the box, blank rows, nothing else changes.
@@ -215,16 +215,16 @@ TEST_F(ReportTest, NextPageInAnotherMonthKeepsTheStateOfThePageBefore) {
   w.Click("comdnext");
   EXPECT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(Rows(w), Page({}));
-  EXPECT_EQ(Report().SaveWorkIdx, 23);
+  EXPECT_EQ(Report().pageStart(), 23);
   EXPECT_EQ(Enabled(), "1,1");
 
-  // A month with a log shorter than SaveWorkIdx: blank rows, first page usable only.
+  // A month with a log shorter than the page's start: blank rows, first page usable only.
   w.Type("combnen", "2025");
   w.Type("combtuki", "12");
   w.Click("comdnext");
   EXPECT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(Rows(w), Page({}));
-  EXPECT_EQ(Report().SaveWorkIdx, 23);
+  EXPECT_EQ(Report().pageStart(), 23);
   EXPECT_EQ(Enabled(), "1,0");
 }
 
@@ -250,7 +250,7 @@ TEST_P(TypedKeyTest, AKeyThatIsNotSixDigitsNamesNoFile) {
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt, "該当データがありません。");
   EXPECT_EQ(Rows(w), Page({}));
-  EXPECT_EQ(Report().SaveWorkIdx, 1);  // set by redisplay; the page did not move it
+  EXPECT_EQ(Report().pageStart(), 1);  // set by redisplay; the page did not move it
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,7 +290,7 @@ TEST_P(EmptyLogTest, BlankPageBothButtonsDisabled) {
   EXPECT_TRUE(boxes.asked.empty());
   EXPECT_EQ(Rows(w), Page({}));
   EXPECT_EQ(Enabled(), "0,0");
-  EXPECT_EQ(Report().SaveWorkIdx, 1);
+  EXPECT_EQ(Report().pageStart(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, EmptyLogTest,
@@ -305,7 +305,7 @@ TEST_F(ReportTest, CountBeyondTheRecordsWalksTheEmptySlotsWithoutFailing) {
   // end date and time cells, and no elapsed time.
   EXPECT_EQ(Rows(w), Page({" | | || || "}));
   EXPECT_EQ(Enabled(), "0,0");
-  EXPECT_EQ(Report().SaveWorkIdx, 6);
+  EXPECT_EQ(Report().pageStart(), 6);
 }
 
 TEST_F(ReportTest, EveryPageReadsTheSettingsFileAfresh) {

@@ -1,4 +1,4 @@
-#include "forms/formversion.h"
+#include "forms/about_window.h"
 
 #include <utility>
 
@@ -15,7 +15,7 @@ constexpr const char* kText = "lablversion";
 
 FormDescription Describe() {
   FormDescription f;
-  f.name = FormVersion::kName;
+  f.name = AboutWindow::kName;
   f.caption = "ＨＫＲについて";
   f.clientWidth = 5160;
   f.clientHeight = 3120;
@@ -63,24 +63,24 @@ std::string VersionText(const AuthorInfo& author) {
          author.email + "\rweb URL : " + author.url + "\r" + author.year + " " + author.name;
 }
 
-const FormDescription& FormVersionDescription() {
+const FormDescription& AboutWindowDescription() {
   static const FormDescription description = Describe();
   return description;
 }
 
-void FormVersion::FormLoad() {
+void AboutWindow::FormLoad() {
   window_.Centre();
   window_.SetText(kText, VersionText(author_));
 }
 
-void FormVersion::Click(std::string_view name) {
-  static constexpr std::pair<std::string_view, void (FormVersion::*)()> kClicks[] = {
-      {"cmndOk", &FormVersion::CmndOkClick},
+void AboutWindow::Click(std::string_view name) {
+  static constexpr std::pair<std::string_view, void (AboutWindow::*)()> kClicks[] = {
+      {"cmndOk", &AboutWindow::OnOk},
   };
   DispatchClick(*this, kClicks, name);
 }
 
-void FormVersion::CmndOkClick() {
+void AboutWindow::OnOk() {
   window_.Unload();
 }
 

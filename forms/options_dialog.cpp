@@ -1,4 +1,4 @@
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
 
 #include <array>
 #include <string>
@@ -73,7 +73,7 @@ void AddRoundingRow(FormDescription& f, const RoundingRow& row) {
 
 FormDescription Describe() {
   FormDescription f;
-  f.name = FormOption::kName;
+  f.name = OptionsDialog::kName;
   f.caption = "オプション";
   f.clientWidth = 5745;
   // The program's own settings add seven rows below the buttons.
@@ -181,7 +181,7 @@ bool IsBlank(char32_t c) {
 
 }  // namespace
 
-const FormDescription& FormOptionDescription() {
+const FormDescription& OptionsDialogDescription() {
   static const FormDescription description = Describe();
   return description;
 }
@@ -333,7 +333,7 @@ BoxRequest ReplaceUnreadableQuestion() {
       BoxButtons::kYesNo, BoxIcon::kQuestion, DefaultButton::kSecond};
 }
 
-void FormOption::FormLoad() {
+void OptionsDialog::FormLoad() {
   window_.Centre();
 
   for (int i = kMinUnit; i <= kMaxUnit; ++i)
@@ -359,16 +359,19 @@ void FormOption::FormLoad() {
   }
 }
 
-void FormOption::Click(std::string_view name) {
-  static constexpr std::pair<std::string_view, void (FormOption::*)()> kClicks[] = {
-      {"comdok", &FormOption::ComdokClick},         {"comdcancel", &FormOption::ComdcancelClick},
-      {"cmndtojiru", &FormOption::CmndtojiruClick}, {kAwayCheck, &FormOption::ChekAwayClick},
-      {kIdleCheck, &FormOption::ChekIdleClick},     {kTargetCheck, &FormOption::ChekTargetClick},
+void OptionsDialog::Click(std::string_view name) {
+  static constexpr std::pair<std::string_view, void (OptionsDialog::*)()> kClicks[] = {
+      {"comdok", &OptionsDialog::OnOk},
+      {"comdcancel", &OptionsDialog::OnCancel},
+      {"cmndtojiru", &OptionsDialog::OnClose},
+      {kAwayCheck, &OptionsDialog::OnAwayToggled},
+      {kIdleCheck, &OptionsDialog::OnIdleToggled},
+      {kTargetCheck, &OptionsDialog::OnTargetToggled},
   };
   DispatchClick(*this, kClicks, name);
 }
 
-void FormOption::ShowSettings(const Settings& s) {
+void OptionsDialog::ShowSettings(const Settings& s) {
   shownSettings_ = s;
   // The number as it is, without a leading zero: "5", although the list item is "05".
   window_.SetText(kUnitBox, std::to_string(s.unitMinutes));
@@ -377,7 +380,7 @@ void FormOption::ShowSettings(const Settings& s) {
   SelectOption(window_, kDisplayOptions, s.displayMode);
 }
 
-void FormOption::ShowProgramSettings() {
+void OptionsDialog::ShowProgramSettings() {
   // As the file holds them; what does not read is told, and the defaults shown.
   const ProgramSettingsFile::Loaded loaded = module_.LoadProgramSettings();
   for (const std::string& problem : loaded.problems)
@@ -387,28 +390,28 @@ void FormOption::ShowProgramSettings() {
   window_.SetChecked(kAwayCheck, p.awayAfterMinutes > 0);
   window_.SetText(kAwayBox, std::to_string(p.awayAfterMinutes > 0 ? p.awayAfterMinutes
                                                                   : kAwayMinutesShownWhenOff));
-  ChekAwayClick();
+  OnAwayToggled();
   window_.SetChecked(kIdleCheck, p.idleAfterMinutes > 0);
   window_.SetText(kIdleBox, std::to_string(p.idleAfterMinutes > 0 ? p.idleAfterMinutes
                                                                   : kIdleMinutesShownWhenOff));
-  ChekIdleClick();
+  OnIdleToggled();
   window_.SetChecked(kTargetCheck, p.targetMinutes > 0);
   window_.SetText(kTargetBox,
                   TargetText(p.targetMinutes > 0 ? p.targetMinutes : kTargetShownWhenOff));
   for (std::size_t d = 0; d < kWorkDayChecks.size(); ++d)
     window_.SetChecked(kWorkDayChecks[d], IsWorkDay(p.workDays, static_cast<int>(d) + 1));
-  ChekTargetClick();
+  OnTargetToggled();
   shownProgramSettings_ = p;
 }
 
-void FormOption::ChekTargetClick() {
+void OptionsDialog::OnTargetToggled() {
   const bool on = window_.IsChecked(kTargetCheck);
   window_.SetEnabled(kTargetBox, on);
   for (const char* c : kWorkDayChecks)
     window_.SetEnabled(c, on);
 }
 
-void FormOption::ChekAwayClick() {
+void OptionsDialog::OnAwayToggled() {
   // The minutes are kept while the box is off, only not used; their labels are drawn
   // disabled with them.
   const bool on = window_.IsChecked(kAwayCheck);
@@ -416,13 +419,13 @@ void FormOption::ChekAwayClick() {
     window_.SetEnabled(c, on);
 }
 
-void FormOption::ChekIdleClick() {
+void OptionsDialog::OnIdleToggled() {
   const bool on = window_.IsChecked(kIdleCheck);
   for (const char* c : {kIdleBox, kIdleLabel, kIdleMinuteLabel})
     window_.SetEnabled(c, on);
 }
 
-void FormOption::ComdokClick() {
+void OptionsDialog::OnOk() {
   // Checked before the file is touched: a refused text loses neither the stored settings
   // nor what the user set in the dialog, which stays open.
   const std::optional<std::int16_t> unit = ParseUnitText(window_.Text(kUnitBox));
@@ -504,18 +507,18 @@ void FormOption::ComdokClick() {
   window_.Unload();
 }
 
-bool FormOption::MayReplaceSettingsFile() {
+bool OptionsDialog::MayReplaceSettingsFile() {
   // Looked at now, not when the dialog opened: the file may have changed since.
   if (module_.LookAtSettingsFile() != ReadOutcome::kUnreadable)
     return true;
   return window_.ShowBox(ReplaceUnreadableQuestion()) == BoxAnswer::kYes;
 }
 
-void FormOption::ComdcancelClick() {
+void OptionsDialog::OnCancel() {
   window_.Unload();
 }
 
-void FormOption::CmndtojiruClick() {
+void OptionsDialog::OnClose() {
   window_.Unload();
 }
 

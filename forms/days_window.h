@@ -16,7 +16,7 @@
 
 namespace hakarin::forms {
 
-class FormDays final : public Form {
+class DaysWindow final : public Form {
  public:
   static constexpr const char* kName = "formdays";
   // Rows of the list: one per date, as many as the longest month has.
@@ -40,8 +40,8 @@ class FormDays final : public Form {
   // With a target: the month's target, over and under.
   static constexpr const char* kTargetLine = "lablmokuhyo";
 
-  // `withTargets`: the window is made from FormDaysTargetDescription.
-  FormDays(MainModule& module, FormWindow& window, bool withTargets = false)
+  // `withTargets`: the window is made from DaysWindowTargetDescription.
+  DaysWindow(MainModule& module, FormWindow& window, bool withTargets = false)
       : module_(module), window_(window), withTargets_(withTargets) {}
 
   // Centres the window, fills the year and month lists, puts today's year and month into
@@ -50,10 +50,10 @@ class FormDays final : public Form {
   void Click(std::string_view name) override;
 
   // Shows the month the boxes name.
-  void ComdHyojiClick();
+  void OnRedisplay();
   // Asks where to save the month shown and saves it there as CSV.
-  void ComdcsvClick();
-  void ComdtojiruClick();
+  void OnSaveCsv();
+  void OnClose();
 
   // The month (YYYYMM) the window shows; empty while it shows none.
   const std::string& shownMonth() const { return shownMonth_; }
@@ -70,8 +70,8 @@ class FormDays final : public Form {
 
 // The window as it is without a target, and with one: a column of each date's difference
 // (the picture moved right by its width) and the month's line of target, over and under.
-const FormDescription& FormDaysDescription();
-const FormDescription& FormDaysTargetDescription();
+const FormDescription& DaysWindowDescription();
+const FormDescription& DaysWindowTargetDescription();
 // Whether a days window made now is made with the target's column: hakarin.ini's target,
 // as the program follows it, is set.
 bool DaysWithTargets(const MainModule& module);

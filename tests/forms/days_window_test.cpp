@@ -2,7 +2,7 @@
 // the month's total are what --days writes, its picture is the document --format svg
 // writes, and CSVで保存 saves the rows and the totals as the tool's CSV writes them behind
 // a byte-order mark; the month without a log, the save cancelled and a save that fails.
-#include "forms/formdays.h"
+#include "forms/days_window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace hakarin {
 namespace {
 
-using forms::FormDays;
+using forms::DaysWindow;
 using test::FakeWindow;
 using test::ReadBytes;
 using test::TempDir;
@@ -59,8 +59,8 @@ class DaysTestOn : public test::FormTestOn<Files> {
         WriteBytes(this->dir / name, ReadBytes(fixture / name));
     }
   }
-  FakeWindow& OpenDays() { return this->Open(FormDays::kName); }
-  FormDays& Days() { return this->template Form<FormDays>(); }
+  FakeWindow& OpenDays() { return this->Open(DaysWindow::kName); }
+  DaysWindow& Days() { return this->template Form<DaysWindow>(); }
 };
 using DaysTest = DaysTestOn<>;
 
@@ -73,7 +73,7 @@ TEST_F(DaysTest, EveryKeptMonthShowsTheTotalsOfItsDatesAndItsPictureAsTheToolWri
     FakeWindow& w = OpenDays();
     EXPECT_TRUE(boxes.asked.empty());
     EXPECT_EQ(Days().shownMonth(), "202601");
-    EXPECT_TRUE(w.IsEnabled(FormDays::kSaveButton));
+    EXPECT_TRUE(w.IsEnabled(DaysWindow::kSaveButton));
 
     const nlohmann::json days = nlohmann::json::parse(ReadBytes(fixture / "days.json"));
     std::int64_t others = 0;
@@ -85,21 +85,21 @@ TEST_F(DaysTest, EveryKeptMonthShowsTheTotalsOfItsDatesAndItsPictureAsTheToolWri
         others += minutes;  // a start cell of a damaged log that names no date
         continue;
       }
-      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDateColumn, row)), date);
-      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kWeekdayColumn, row)),
+      EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kDateColumn, row)), date);
+      EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kWeekdayColumn, row)),
                 day["weekday"].get<std::string>());
-      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, row)), TotalText(minutes));
+      EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, row)), TotalText(minutes));
       ++row;
     }
     EXPECT_EQ(row, 31);
-    EXPECT_EQ(w.Text(FormDays::kMonthTotal), TotalText(days["totalMinutes"].get<std::int64_t>()));
-    EXPECT_EQ(w.Text(FormDays::kOtherTotal), others != 0 || days["days"].size() > 31
-                                                 ? "日付が読めない行 " + TotalText(others)
-                                                 : "");
+    EXPECT_EQ(w.Text(DaysWindow::kMonthTotal), TotalText(days["totalMinutes"].get<std::int64_t>()));
+    EXPECT_EQ(w.Text(DaysWindow::kOtherTotal), others != 0 || days["days"].size() > 31
+                                                   ? "日付が読めない行 " + TotalText(others)
+                                                   : "");
 
     // One model: the shapes the window draws make, as an SVG document, the picture the
     // tool writes for the same month.
-    const FakeWindow::Picture& picture = w.pictures.at(FormDays::kPicture);
+    const FakeWindow::Picture& picture = w.pictures.at(DaysWindow::kPicture);
     EXPECT_EQ(report_tool::SvgDocument(picture.width, picture.height, picture.shapes),
               ReadBytes(fixture / "month.svg"));
   }
@@ -133,7 +133,7 @@ TEST_F(DaysTest, TheRunningProgramsOwnPeriodIsDrawnRunningWithItsDatesTotalSoFar
       ASSERT_TRUE(module.RecordUsageEvent(kEnd));  // at 11:40: the row is an ordinary one
     }
     FakeWindow& w = OpenDays();
-    const FakeWindow::Picture& picture = w.pictures.at(FormDays::kPicture);
+    const FakeWindow::Picture& picture = w.pictures.at(DaysWindow::kPicture);
     const std::vector<PictureShape> bars = ShapesOf(picture, ShapeStyle::kRunningPeriod);
     const std::vector<PictureShape> soFar = ShapesOf(picture, ShapeStyle::kRunningTotal);
     // Circles of a start without an end: yesterday's and the legend's, never this run's.
@@ -153,10 +153,10 @@ TEST_F(DaysTest, TheRunningProgramsOwnPeriodIsDrawnRunningWithItsDatesTotalSoFar
                 picture.shapes.end());
       EXPECT_EQ(openStarts, 2u);  // yesterday's and the legend's
       // The list and what is saved keep the records' totals.
-      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 19)), "01:00");
-      EXPECT_EQ(w.Text(FormDays::kMonthTotal), "01:00");
+      EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, 19)), "01:00");
+      EXPECT_EQ(w.Text(DaysWindow::kMonthTotal), "01:00");
       w.saveAnswers = {file.string()};
-      w.Click(FormDays::kSaveButton);
+      w.Click(DaysWindow::kSaveButton);
       const std::string saved = ReadBytes(file);
       EXPECT_NE(saved.find("2026-01-20,火,09:00,,,,,0\r\n"), std::string::npos) << saved;
       EXPECT_NE(saved.find("2026-01-20,火,60,01:00\r\n"), std::string::npos) << saved;
@@ -164,7 +164,7 @@ TEST_F(DaysTest, TheRunningProgramsOwnPeriodIsDrawnRunningWithItsDatesTotalSoFar
       EXPECT_TRUE(bars.empty());
       EXPECT_TRUE(soFar.empty());
       EXPECT_EQ(openStarts, 2u);
-      EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 19)), "03:30");
+      EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, 19)), "03:30");
     }
   }
 }
@@ -180,22 +180,22 @@ TEST_F(DaysTest, AShortMonthLeavesTheRowsAfterItsLastDateBlankAndRedisplayTakesT
   EXPECT_EQ(w.Items("combnen").front(), "1998");
   EXPECT_EQ(w.Items("combnen").back(), "2026");
   // A night counts on the evening's date.
-  EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 26)), "03:30");
-  EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 27)), "00:00");
-  EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDateColumn, 27)), "02/28");
-  for (int r = 28; r < FormDays::kRows; ++r) {
-    EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDateColumn, r)), " ") << r;
-    EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, r)), " ") << r;
+  EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, 26)), "03:30");
+  EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, 27)), "00:00");
+  EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kDateColumn, 27)), "02/28");
+  for (int r = 28; r < DaysWindow::kRows; ++r) {
+    EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kDateColumn, r)), " ") << r;
+    EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, r)), " ") << r;
   }
-  EXPECT_EQ(w.Text(FormDays::kMonthTotal), "03:30");
+  EXPECT_EQ(w.Text(DaysWindow::kMonthTotal), "03:30");
 
   // CSVで保存 saves the month shown, not the one the boxes were changed to since.
   const TempDir out;
   w.saveAnswers = {(out / "shown.csv").string()};
-  w.Click(FormDays::kSaveButton);
+  w.Click(DaysWindow::kSaveButton);
   w.Type("combtuki", "01");
   w.saveAnswers = {(out / "boxes-changed.csv").string()};
-  w.Click(FormDays::kSaveButton);
+  w.Click(DaysWindow::kSaveButton);
   ASSERT_EQ(w.saveRequests.size(), 2u);
   EXPECT_EQ(w.saveRequests[1].proposedName, "hakarin-202602.csv");
   EXPECT_EQ(ReadBytes(out / "boxes-changed.csv"), ReadBytes(out / "shown.csv"));
@@ -203,9 +203,9 @@ TEST_F(DaysTest, AShortMonthLeavesTheRowsAfterItsLastDateBlankAndRedisplayTakesT
 
   w.Click("comdHyoji");
   EXPECT_EQ(Days().shownMonth(), "202601");
-  EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kDateColumn, 30)), "01/31");
-  EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 4)), "09:00");
-  EXPECT_EQ(w.Text(FormDays::kMonthTotal), "18:00");
+  EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kDateColumn, 30)), "01/31");
+  EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, 4)), "09:00");
+  EXPECT_EQ(w.Text(DaysWindow::kMonthTotal), "18:00");
   EXPECT_TRUE(boxes.asked.empty());
 }
 
@@ -231,10 +231,10 @@ TEST_F(DaysTest, AMonthWithoutALogOrWithAnUnreadableOneShowsNothingAndSavesNothi
       EXPECT_EQ(boxes.asked[0], forms::NoDataMessage());
     }
     EXPECT_EQ(Days().shownMonth(), "");
-    EXPECT_EQ(w.Text(FormDays::CellName(FormDays::kTotalColumn, 4)), " ");
-    EXPECT_EQ(w.Text(FormDays::kMonthTotal), " ");
-    EXPECT_TRUE(w.pictures.at(FormDays::kPicture).shapes.empty());
-    EXPECT_FALSE(w.IsEnabled(FormDays::kSaveButton));
+    EXPECT_EQ(w.Text(DaysWindow::CellName(DaysWindow::kTotalColumn, 4)), " ");
+    EXPECT_EQ(w.Text(DaysWindow::kMonthTotal), " ");
+    EXPECT_TRUE(w.pictures.at(DaysWindow::kPicture).shapes.empty());
+    EXPECT_FALSE(w.IsEnabled(DaysWindow::kSaveButton));
   }
 }
 
@@ -247,7 +247,7 @@ TEST_F(DaysTest, SaveWritesTheRowsAnEmptyLineAndTheTotalsBehindAByteOrderMark) {
     FakeWindow& w = OpenDays();
     const std::filesystem::path file = out / (std::string(name) + ".csv");
     w.saveAnswers = {file.string()};
-    w.Click(FormDays::kSaveButton);
+    w.Click(DaysWindow::kSaveButton);
     ASSERT_EQ(w.saveRequests.size(), 1u);
     EXPECT_EQ(w.saveRequests[0].proposedName, "hakarin-202601.csv");
     EXPECT_EQ(w.saveRequests[0].extension, "csv");
@@ -258,7 +258,7 @@ TEST_F(DaysTest, SaveWritesTheRowsAnEmptyLineAndTheTotalsBehindAByteOrderMark) {
   // Cancelled: nothing written, nothing told.
   FakeWindow& w = OpenDays();
   const std::vector<std::string> before = Names(out.path());
-  w.Click(FormDays::kSaveButton);
+  w.Click(DaysWindow::kSaveButton);
   EXPECT_EQ(w.saveRequests.size(), 1u);
   EXPECT_EQ(Names(out.path()), before);
   EXPECT_TRUE(boxes.asked.empty());
@@ -269,7 +269,7 @@ TEST_F(DaysTest, SaveIntoAFolderThatIsNotThereIsToldAndLeavesNoFile) {
   FakeWindow& w = OpenDays();
   const TempDir out;
   w.saveAnswers = {(out / "missing" / "month.csv").string()};
-  w.Click(FormDays::kSaveButton);
+  w.Click(DaysWindow::kSaveButton);
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_TRUE(boxes.asked[0].prompt.starts_with("CSVファイルを保存できませんでした。\n"))
@@ -296,7 +296,7 @@ TEST_F(FaultyDaysTest, AFailedSaveLeavesTheFileThatWasThereAsItWasAndNoPartOfThe
     fs.failRename = fault == 2;
     boxes.asked.clear();
     w.saveAnswers = {file.string()};
-    w.Click(FormDays::kSaveButton);
+    w.Click(DaysWindow::kSaveButton);
     ASSERT_EQ(boxes.asked.size(), 1u);
     EXPECT_NE(boxes.asked[0].prompt.find("injected"), std::string::npos) << boxes.asked[0].prompt;
     EXPECT_EQ(ReadBytes(file), "the file saved before\r\n");

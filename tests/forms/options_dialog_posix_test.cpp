@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
 #include "tests/forms/form_fixture.h"
 
 namespace hakarin {
@@ -28,7 +28,7 @@ TEST_P(UnreadableSettingsTest, TheDialogSaysSoAndOkAsksBeforeItReplacesTheFile) 
   const UnreadableCase& c = GetParam();
   c.make(SettingsPath());
   const auto type = std::filesystem::symlink_status(SettingsPath()).type();
-  FakeWindow& f = Open(forms::FormOption::kName);
+  FakeWindow& f = Open(forms::OptionsDialog::kName);
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt.rfind("HK.ini を読み込めません", 0), 0u) << boxes.asked[0].prompt;
   EXPECT_EQ(f.Text("combTani"), "15");

@@ -19,7 +19,7 @@
 
 namespace hakarin::forms {
 
-class FormJoho final : public Form {
+class ReportWindow final : public Form {
  public:
   static constexpr const char* kName = "formjoho";
 
@@ -29,29 +29,30 @@ class FormJoho final : public Form {
   // The cell of `row` (0 to 9) in `column` (0 to 6), named e.g. "lablsdate_3".
   static const std::string& CellName(int row, int column);
 
-  FormJoho(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
+  ReportWindow(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
 
   // Centres the window, shows it topmost without activating it, fills the year and month
   // lists, puts today's year and month into the boxes and shows the first page.
   void FormLoad() override;
   void Click(std::string_view name) override;
 
-  // Builds and shows the page that begins at SaveWorkIdx for the month the boxes name.
+  // Builds and shows the page that begins at pageStart() for the month the boxes name.
   void ShowPage();
   // Sets all 70 cells to " ".
   void ClearRows();
 
-  void ComdHyojiClick();
-  void ComdtopClick();
-  void ComdnextClick();
+  void OnRedisplay();
+  void OnFirstPage();
+  void OnNextPage();
   // Unloads the window: it is destroyed, and the next opening loads it afresh.
-  void ComdtojiruClick();
+  void OnClose();
 
   // The 1-based index of the first record of the page to show; after a page is built,
   // the index at which the next page begins.
-  std::int32_t SaveWorkIdx = 1;
+  std::int32_t pageStart() const { return pageStart_; }
 
  private:
+  std::int32_t pageStart_ = 1;
   MainModule& module_;
   FormWindow& window_;
 };
@@ -62,7 +63,7 @@ class FormJoho final : public Form {
 std::optional<MainModule::MonthLoad> LoadMonthOrTell(MainModule& module, FormWindow& window,
                                                      std::string_view monthKey);
 
-const FormDescription& FormJohoDescription();
+const FormDescription& ReportWindowDescription();
 
 // The items of the month list: "01" to "12".
 std::vector<std::string> ReportMonths();

@@ -1,13 +1,13 @@
-#include "forms/forminitform.h"
+#include "forms/tray_form.h"
 
 #include <utility>
 
 #include "core/notice.h"
+#include "forms/about_window.h"
+#include "forms/days_window.h"
 #include "forms/form_window.h"
-#include "forms/formdays.h"
-#include "forms/formjoho.h"
-#include "forms/formoption.h"
-#include "forms/formversion.h"
+#include "forms/options_dialog.h"
+#include "forms/report_window.h"
 
 namespace hakarin::forms {
 namespace {
@@ -53,12 +53,12 @@ std::string NoLockReason(const std::string& error) {
   return "ほかのＨＫＲと同時に記録しないためのロックが得られませんでした。\n" + error;
 }
 
-void FormInitForm::FormLoad() {
+void TrayForm::FormLoad() {
   shell_.ShowIcon(kTrayIconTip);
   shell_.HideWindow();
 }
 
-void FormInitForm::FormUnload() {
+void TrayForm::FormUnload() {
   if (unloaded_)
     return;
   unloaded_ = true;
@@ -70,10 +70,10 @@ void FormInitForm::FormUnload() {
     ReportRecordFailure(st);
 }
 
-void FormInitForm::IconEvent(TrayIconEvent event) {
+void TrayForm::IconEvent(TrayIconEvent event) {
   switch (event) {
     case TrayIconEvent::kDoubleClicked:
-      MenujohoClick();
+      OnShowReport();
       break;
     case TrayIconEvent::kMenuAsked:
       PopUpMenu();
@@ -81,44 +81,41 @@ void FormInitForm::IconEvent(TrayIconEvent event) {
   }
 }
 
-void FormInitForm::PopUpMenu() {
+void TrayForm::PopUpMenu() {
   shell_.ProcessPendingEvents();
   shell_.PopUpMenu(TrayMenu());
 }
 
-void FormInitForm::MenuClick(std::string_view item) {
-  static constexpr std::pair<std::string_view, void (FormInitForm::*)()> kCommands[] = {
-      {"menujoho", &FormInitForm::MenujohoClick},
-      {"menudays", &FormInitForm::MenudaysClick},
-      {"menuoption", &FormInitForm::MenuoptionClick},
-      {"menuend", &FormInitForm::MenuendClick},
-      {"menuWinend", &FormInitForm::MenuWinendClick},
-      {"menuversion", &FormInitForm::MenuversionClick},
+void TrayForm::MenuClick(std::string_view item) {
+  static constexpr std::pair<std::string_view, void (TrayForm::*)()> kCommands[] = {
+      {"menujoho", &TrayForm::OnShowReport},    {"menudays", &TrayForm::OnShowDays},
+      {"menuoption", &TrayForm::OnShowOptions}, {"menuend", &TrayForm::OnEnd},
+      {"menuWinend", &TrayForm::OnShutDown},    {"menuversion", &TrayForm::OnShowAbout},
   };
   DispatchClick(*this, kCommands, item);
 }
 
-void FormInitForm::MenujohoClick() {
-  shell_.ShowForm(FormJoho::kName);
+void TrayForm::OnShowReport() {
+  shell_.ShowForm(ReportWindow::kName);
 }
 
-void FormInitForm::MenudaysClick() {
-  shell_.ShowForm(FormDays::kName);
+void TrayForm::OnShowDays() {
+  shell_.ShowForm(DaysWindow::kName);
 }
 
-void FormInitForm::MenuoptionClick() {
-  shell_.ShowForm(FormOption::kName);
+void TrayForm::OnShowOptions() {
+  shell_.ShowForm(OptionsDialog::kName);
 }
 
-void FormInitForm::MenuversionClick() {
-  shell_.ShowForm(FormVersion::kName);
+void TrayForm::OnShowAbout() {
+  shell_.ShowForm(AboutWindow::kName);
 }
 
-void FormInitForm::MenuendClick() {
+void TrayForm::OnEnd() {
   EndProgram(/*recordEnd=*/true);
 }
 
-void FormInitForm::EndProgram(bool recordEnd) {
+void TrayForm::EndProgram(bool recordEnd) {
   shell_.RemoveIcon();
   if (recordEnd) {
     FormUnload();
@@ -129,14 +126,14 @@ void FormInitForm::EndProgram(bool recordEnd) {
   shell_.EndProgram();
 }
 
-void FormInitForm::ClosedFromOutside() {
+void TrayForm::ClosedFromOutside() {
   // Nobody asked from the menu: a failure goes to stderr, not into a box.
   interactive_ = false;
   if (!unloaded_)
     EndProgram(/*recordEnd=*/true);
 }
 
-void FormInitForm::SessionEnded() {
+void TrayForm::SessionEnded() {
   // Nobody is there to answer a box any more.
   interactive_ = false;
   FormUnload();
@@ -144,7 +141,7 @@ void FormInitForm::SessionEnded() {
   shell_.EndProgram();
 }
 
-void FormInitForm::MenuWinendClick() {
+void TrayForm::OnShutDown() {
   if (shell_.ShowBox(ShutDownQuestion()) != BoxAnswer::kYes)
     return;
   const Status recorded = module_.RecordUsageEvent(kEnd);
@@ -164,72 +161,72 @@ void FormInitForm::MenuWinendClick() {
   EndProgram(/*recordEnd=*/false);
 }
 
-void FormInitForm::RunCommand(InstanceCommand command) {
+void TrayForm::RunCommand(InstanceCommand command) {
   RunInstanceCommand(command, {
-                                  [this] { MenujohoClick(); },
-                                  [this] { MenuoptionClick(); },
-                                  [this] { MenuversionClick(); },
-                                  [this] { MenuendClick(); },
-                                  [this] { MenudaysClick(); },
+                                  [this] { OnShowReport(); },
+                                  [this] { OnShowOptions(); },
+                                  [this] { OnShowAbout(); },
+                                  [this] { OnEnd(); },
+                                  [this] { OnShowDays(); },
                               });
 }
 
-void FormInitForm::ComputerSuspending() {
+void TrayForm::ComputerSuspending() {
   const Status st = module_.OnSuspend();
   if (!st)
     ReportRecordFailureLater(st);
 }
 
-void FormInitForm::ComputerResumed() {
+void TrayForm::ComputerResumed() {
   const Status st = module_.OnResume();
   if (!st)
     ReportRecordFailureLater(st);
 }
 
-void FormInitForm::ScreenLocked() {
+void TrayForm::ScreenLocked() {
   const Status st = module_.OnScreenLocked();
   if (!st)
     ReportRecordFailureLater(st);
 }
 
-void FormInitForm::ScreenUnlocked() {
+void TrayForm::ScreenUnlocked() {
   const Status st = module_.OnScreenUnlocked();
   if (!st)
     ReportRecordFailureLater(st);
 }
 
-void FormInitForm::UserIdle(std::chrono::seconds idleFor) {
+void TrayForm::UserIdle(std::chrono::seconds idleFor) {
   const Status st = module_.OnIdle(idleFor);
   if (!st)
     ReportRecordFailureLater(st);
 }
 
-void FormInitForm::UserInput() {
+void TrayForm::UserInput() {
   const Status st = module_.OnUserInput();
   if (!st)
     ReportRecordFailureLater(st);
 }
 
-void FormInitForm::ReportRunStartLater(const MainModule::RunStart& run) {
+void TrayForm::ReportRunStartLater(const MainModule::RunStart& run) {
   for (const Status* st : {&run.recovered, &run.started}) {
     if (!*st)
       ReportRecordFailureLater(*st);
   }
 }
 
-void FormInitForm::ReportRecordFailure(const Status& st) {
+void TrayForm::ReportRecordFailure(const Status& st) {
   const std::string message = RecordFailureMessage(st);
   Notice(message);
   ShowRecordFailureBox(message);
 }
 
-void FormInitForm::ReportRecordFailureLater(const Status& st) {
+void TrayForm::ReportRecordFailureLater(const Status& st) {
   const std::string message = RecordFailureMessage(st);
   Notice(message);
   shell_.RunLater([this, message] { ShowRecordFailureBox(message); });
 }
 
-void FormInitForm::ShowRecordFailureBox(const std::string& message) {
+void TrayForm::ShowRecordFailureBox(const std::string& message) {
   if (!interactive_)
     return;
   shell_.ShowBox(TellingBox(message, BoxIcon::kWarning));

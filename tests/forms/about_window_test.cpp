@@ -1,5 +1,5 @@
 // The about window's handlers: the text set at load, from the build's author data, and OK.
-#include "forms/formversion.h"
+#include "forms/about_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace hakarin {
 namespace {
 
-using forms::FormVersion;
+using forms::AboutWindow;
 
 TEST(VersionText, FourLinesJoinedByCarriageReturnsOnly) {
   const forms::AuthorInfo a{"a@b.example", "https://b.example/", "1999", "作者 名"};
@@ -24,7 +24,7 @@ TEST(VersionText, FourLinesJoinedByCarriageReturnsOnly) {
 using AboutTest = test::FormTest;
 
 TEST_F(AboutTest, LoadCentresAndSetsTheBuildsAuthorTextAsFourLines) {
-  test::FakeWindow& w = Open(FormVersion::kName);
+  test::FakeWindow& w = Open(AboutWindow::kName);
   EXPECT_EQ(w.centred, 1);
   EXPECT_FALSE(w.shownTopmost);  // shown by the one who opened it
   const std::string raw = w.Text("lablversion");
@@ -52,7 +52,7 @@ TEST_F(AboutTest, LoadCentresAndSetsTheBuildsAuthorTextAsFourLines) {
 }
 
 TEST_F(AboutTest, OkUnloadsTheWindow) {
-  test::FakeWindow& w = Open(FormVersion::kName);
+  test::FakeWindow& w = Open(AboutWindow::kName);
   w.Click("cmndOk");
   EXPECT_TRUE(w.unloaded);
 }

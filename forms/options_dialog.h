@@ -15,11 +15,11 @@
 
 namespace hakarin::forms {
 
-class FormOption final : public Form {
+class OptionsDialog final : public Form {
  public:
   static constexpr const char* kName = "formoption";
 
-  FormOption(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
+  OptionsDialog(MainModule& module, FormWindow& window) : module_(module), window_(window) {}
 
   // Centres the dialog, fills the unit list, loads (or creates) the settings file and
   // shows the settings.
@@ -31,16 +31,16 @@ class FormOption final : public Form {
   // program's own at once, and closes. A text that is not allowed is refused before anything is
   // touched, and a settings file that exists but cannot be read is replaced only after the user
   // agrees (hakarin.ini is never replaced while it cannot be read).
-  void ComdokClick();
+  void OnOk();
   // Cancel and Close: close without saving.
-  void ComdcancelClick();
-  void CmndtojiruClick();
+  void OnCancel();
+  void OnClose();
   // The away check box: its minutes box is enabled while it is on.
-  void ChekAwayClick();
+  void OnAwayToggled();
   // The idle check box: the same for the minutes without input.
-  void ChekIdleClick();
+  void OnIdleToggled();
   // The target's check box: the target and the working days are enabled while it is on.
-  void ChekTargetClick();
+  void OnTargetToggled();
 
  private:
   void ShowSettings(const Settings& s);
@@ -56,7 +56,7 @@ class FormOption final : public Form {
   ProgramSettings shownProgramSettings_;
 };
 
-const FormDescription& FormOptionDescription();
+const FormDescription& OptionsDialogDescription();
 
 // The unit time a text of the unit box gives: a whole number from 1 to 60, with leading
 // zeros and blanks around it allowed ("07", " 7 "); full-width digits and blanks count as

@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "forms/formoption.h"
+#include "forms/options_dialog.h"
 #include "tests/forms/form_fixture.h"
 
 namespace hakarin {
 namespace {
 
-using forms::FormOption;
+using forms::OptionsDialog;
 using test::FakeWindow;
 using test::ReadBytes;
 using test::WriteBytes;
@@ -24,7 +24,7 @@ constexpr std::array<const char*, 7> kDays = {"chekKinmu1", "chekKinmu2", "chekK
 class TargetOptionTest : public test::FormTest {
  protected:
   std::filesystem::path ProgramIni() const { return dir / "hakarin.ini"; }
-  FakeWindow& OpenOptions() { return Open(FormOption::kName); }
+  FakeWindow& OpenOptions() { return Open(OptionsDialog::kName); }
   // The working days as the seven boxes show them: "1234500" for Monday to Friday.
   static std::string DaysShown(const FakeWindow& f) {
     std::string shown;

@@ -1,4 +1,4 @@
-#include "forms/formdays.h"
+#include "forms/days_window.h"
 
 #include <array>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "core/holidays.h"
 #include "core/notice.h"
 #include "forms/controls.h"
-#include "forms/formjoho.h"
+#include "forms/report_window.h"
 #include "report/csv.h"
 #include "report/day_targets.h"
 #include "report/elapsed_time.h"
@@ -31,14 +31,14 @@ constexpr int kCellHeight = 255;
 constexpr int kBorderShare = 15;
 // With a target the list has a fourth column, each date's difference, and the picture
 // moves right by its width.
-constexpr std::array<const char*, 4> kColumns = {FormDays::kDateColumn, FormDays::kWeekdayColumn,
-                                                 FormDays::kTotalColumn,
-                                                 FormDays::kDifferenceColumn};
+constexpr std::array<const char*, 4> kColumns = {
+    DaysWindow::kDateColumn, DaysWindow::kWeekdayColumn, DaysWindow::kTotalColumn,
+    DaysWindow::kDifferenceColumn};
 constexpr std::array<const char*, 4> kHeadings = {"日付", "曜日", "使用時間", "差"};
 constexpr std::array<int, 4> kColumnLeft = {240, 960, 1440, 2280};
 constexpr std::array<int, 4> kColumnWidth = {735, 495, 855, 1095};
 constexpr int kDifferenceShift = 1080;
-constexpr int kTotalTop = kRowTop + FormDays::kRows * kRowPitch + 120;
+constexpr int kTotalTop = kRowTop + DaysWindow::kRows * kRowPitch + 120;
 // The picture, right of the list, as high as the list and its total.
 constexpr TwipsRect kPictureRect = {2520, kHeadingTop, 9900, kTotalTop + 600 - kHeadingTop};
 // CSVで保存 and 閉じる at the right of the top line, above the picture's right edge: the
@@ -69,7 +69,7 @@ FormDescription Describe(bool withTargets) {
   const Font listFont{9, false};
 
   FormDescription f;
-  f.name = FormDays::kName;
+  f.name = DaysWindow::kName;
   f.caption = "日ごとの使用時間";
   f.clientWidth = pictureRect.left + pictureRect.width + 240;
   f.clientHeight = kPictureRect.top + kPictureRect.height + 165;
@@ -100,9 +100,9 @@ FormDescription Describe(bool withTargets) {
                                kHeadings[c], listFont, Align::kTopCentre));
     grid.controls.push_back(heading);
   }
-  for (int r = 0; r < FormDays::kRows; ++r) {
+  for (int r = 0; r < DaysWindow::kRows; ++r) {
     for (std::size_t c = 0; c < columns; ++c) {
-      Control cell = Cell(FormDays::CellName(kColumns[c], r),
+      Control cell = Cell(DaysWindow::CellName(kColumns[c], r),
                           {kColumnLeft[c], kRowTop + kRowPitch * r, kColumnWidth[c], kCellHeight},
                           std::string(kBlankCell), Align::kMiddleCentre);
       grid.controls.push_back(cell.name);
@@ -113,28 +113,28 @@ FormDescription Describe(bool withTargets) {
 
   f.controls.push_back(Label("lablgoukei", {240, kTotalTop, 1200, kCellHeight}, "合計",
                              Font{9, true}, Align::kTopCentre));
-  Control total = Cell(FormDays::kMonthTotal, {1440, kTotalTop, 855, kCellHeight},
+  Control total = Cell(DaysWindow::kMonthTotal, {1440, kTotalTop, 855, kCellHeight},
                        std::string(kBlankCell), Align::kMiddleCentre);
   total.font = Font{9, true};
   f.controls.push_back(std::move(total));
-  f.controls.push_back(Label(FormDays::kOtherTotal, {240, kTotalTop + 300, 2055, 255}, ""));
+  f.controls.push_back(Label(DaysWindow::kOtherTotal, {240, kTotalTop + 300, 2055, 255}, ""));
 
   Control picture;
   picture.kind = ControlKind::kPicture;
-  picture.name = FormDays::kPicture;
+  picture.name = DaysWindow::kPicture;
   picture.rect = pictureRect;
   f.controls.push_back(std::move(picture));
 
   const int closeLeft = pictureRect.left + pictureRect.width - 1095;
   const int saveLeft = closeLeft - 120 - 1455;
   f.controls.push_back(
-      Button(FormDays::kSaveButton, {saveLeft, kButtonTop, 1455, 375}, "CSVで保存", listFont));
+      Button(DaysWindow::kSaveButton, {saveLeft, kButtonTop, 1455, 375}, "CSVで保存", listFont));
   f.controls.push_back(
       Button("comdtojiru", {closeLeft, kButtonTop, 1095, 375}, "閉じる", listFont));
   if (withTargets) {
     // The month against the target, on the top line between 再表示 and CSVで保存.
     const int left = kRedisplayRight + 120;
-    f.controls.push_back(Label(FormDays::kTargetLine,
+    f.controls.push_back(Label(DaysWindow::kTargetLine,
                                {left, kButtonTop + 60, saveLeft - 120 - left, 255}, "",
                                Font{9, true}));
   }
@@ -146,16 +146,16 @@ FormDescription Describe(bool withTargets) {
 
 }  // namespace
 
-std::string FormDays::CellName(std::string_view column, int row) {
+std::string DaysWindow::CellName(std::string_view column, int row) {
   return std::string(column) + "_" + std::to_string(row);
 }
 
-const FormDescription& FormDaysDescription() {
+const FormDescription& DaysWindowDescription() {
   static const FormDescription description = Describe(false);
   return description;
 }
 
-const FormDescription& FormDaysTargetDescription() {
+const FormDescription& DaysWindowTargetDescription() {
   static const FormDescription description = Describe(true);
   return description;
 }
@@ -183,7 +183,7 @@ BoxRequest CsvNotSavedMessage(const std::string& why) {
   return TellingBox("CSVファイルを保存できませんでした。\n" + why, BoxIcon::kWarning);
 }
 
-void FormDays::FormLoad() {
+void DaysWindow::FormLoad() {
   window_.Centre();
   for (const std::string& m : ReportMonths())
     window_.AddItem(kMonthBox, m);
@@ -196,16 +196,16 @@ void FormDays::FormLoad() {
   ShowMonth();
 }
 
-void FormDays::Click(std::string_view name) {
-  static constexpr std::pair<std::string_view, void (FormDays::*)()> kClicks[] = {
-      {"comdHyoji", &FormDays::ComdHyojiClick},
-      {kSaveButton, &FormDays::ComdcsvClick},
-      {"comdtojiru", &FormDays::ComdtojiruClick},
+void DaysWindow::Click(std::string_view name) {
+  static constexpr std::pair<std::string_view, void (DaysWindow::*)()> kClicks[] = {
+      {"comdHyoji", &DaysWindow::OnRedisplay},
+      {kSaveButton, &DaysWindow::OnSaveCsv},
+      {"comdtojiru", &DaysWindow::OnClose},
   };
   DispatchClick(*this, kClicks, name);
 }
 
-void FormDays::ClearMonth() {
+void DaysWindow::ClearMonth() {
   for (int r = 0; r < kRows; ++r) {
     for (std::size_t c = 0; c < ColumnsOf(withTargets_); ++c)
       window_.SetText(CellName(kColumns[c], r), kBlankCell);
@@ -219,7 +219,7 @@ void FormDays::ClearMonth() {
   shownMonth_.clear();
 }
 
-void FormDays::ShowMonth() {
+void DaysWindow::ShowMonth() {
   ClearMonth();
   // As the report window: only six digits name a log, and the log and the settings are
   // read afresh.
@@ -289,11 +289,11 @@ void FormDays::ShowMonth() {
   shownMonth_ = key;
 }
 
-void FormDays::ComdHyojiClick() {
+void DaysWindow::OnRedisplay() {
   ShowMonth();
 }
 
-void FormDays::ComdcsvClick() {
+void DaysWindow::OnSaveCsv() {
   if (shownMonth_.empty())
     return;
   const std::string month = shownMonth_;
@@ -328,7 +328,7 @@ void FormDays::ComdcsvClick() {
     window_.ShowBox(CsvNotSavedMessage(saved.message()));
 }
 
-void FormDays::ComdtojiruClick() {
+void DaysWindow::OnClose() {
   window_.Unload();
 }
 
