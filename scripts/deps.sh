@@ -10,6 +10,7 @@ RUN_PACKAGES=(
   unicode-data  # EastAsianWidth.txt, for the widths in hakarin-report's text table
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libx11-dev libxext-dev  # the X server's IDLETIME counter (XSync), for time without input
+  libwayland-dev qt6-base-private-dev  # dialogs marked modal for GNOME's Wayland compositor
   qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-noto-cjk
   fonts-ipafont-gothic
