@@ -9,6 +9,11 @@ as a screen reader reads them).
   double-click opens the report, the menu's commands open the other windows, ＨＫＲの終了
   records END once and the icon goes, on Wayland and on X11. Screenshots go to
   HAKARIN_SCREENSHOT_DIR as gnome-wayland.png and gnome-x11.png.
+- Boxes and dialogs over their window, on Wayland and on X11: the no-data box of
+  時間情報表示 and the save dialog of 日ごとの使用時間 (Qt's, no portal runs) open inside
+  their window and in its middle, five times in a row, have the keyboard and close on Enter
+  and Esc; the user's click and keys through mutter's remote desktop (xdotool on X11), the
+  windows' places from a test extension of the shell (tests/support/gnome_windows@hakarin).
 - On X11 the real pointer and keys (xdotool): a single click on the icon opens the
   extension's menu (its first command opens the report; ＨＫＲの終了 ends the program), a
   double-click opens the report. A screenshot of the menu goes there as gnome-menu.png.
