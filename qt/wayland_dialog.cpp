@@ -63,7 +63,7 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
 GtkShell BindGtkShell() {
   GtkShell found;
-  if (QGuiApplication::platformName() != QLatin1String("wayland"))
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))  // or wayland-egl
     return found;
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   if (native == nullptr)
@@ -120,6 +120,8 @@ class ModalMark : public QObject {
     auto* surface =
         static_cast<wl_proxy*>(QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
             QByteArrayLiteral("surface"), &window));
+    // Once for a surface: mutter ends the connection of a client that asks for a second
+    // gtk_surface1 of one surface.
     if (surface == nullptr || surface == markedSurface_)
       return;
     if (gtkSurface_ != nullptr)
