@@ -120,8 +120,8 @@ class ModalMark : public QObject {
     auto* surface =
         static_cast<wl_proxy*>(QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
             QByteArrayLiteral("surface"), &window));
-    // Once for a surface: mutter ends the connection of a client that asks for a second
-    // gtk_surface1 of one surface.
+    // Once for a surface: a second gtk_surface1 of one surface is a protocol error, which
+    // ends the connection.
     if (surface == nullptr || surface == markedSurface_)
       return;
     if (gtkSurface_ != nullptr)
