@@ -47,7 +47,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       if (word.empty() && !joined)
         throw CLI::ValidationError("--show の後に " + WordsAllowed() +
                                    " のどれかを指定してください");
-      out.show = ParseInstanceCommand(word);
+      out.show = forms::ParseInstanceCommand(word);
       if (!out.show)
         throw CLI::ValidationError("--show に指定できるのは " + WordsAllowed() + " です: " + word);
     }

@@ -13,7 +13,7 @@
 namespace hakarin {
 
 struct CommandLine {
-  std::optional<InstanceCommand> show;
+  std::optional<forms::InstanceCommand> show;
   bool help = false;
   // END when the computer goes to sleep, START when it wakes; --no-sleep-records: neither.
   bool sleepRecords = true;

@@ -82,7 +82,7 @@ Start PrepareStart(const std::vector<std::string_view>& args) {
     case platform::InstanceLock::Outcome::kAcquired:
       break;
   }
-  if (s.commandLine.show == InstanceCommand::kQuit) {
+  if (s.commandLine.show == forms::InstanceCommand::kQuit) {
     // Nothing runs that could be ended; starting only to end would record an empty period.
     Notice("起動中のＨＫＲはありません");
     return s;
@@ -95,7 +95,7 @@ Start PrepareStart(const std::vector<std::string_view>& args) {
 MainModule::RunStart BeginRun(MainModule& module, const CommandLine& commandLine) {
   module.setSleepRecords(commandLine.sleepRecords);
   // hakarin.ini: what does not read is told and its default used; the file stays.
-  const ProgramSettingsFile::Loaded settings = module.programSettingsFile.Load();
+  const ProgramSettingsFile::Loaded settings = module.LoadProgramSettings();
   for (const std::string& problem : settings.problems)
     Notice(problem);
   module.UseProgramSettings(settings.values);

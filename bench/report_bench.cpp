@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "bench/bench_month.h"
 #include "core/main_module.h"
@@ -17,9 +18,9 @@ LoadedLog LoadMonth(const BenchMonth& month, Settings& settings) {
   platform::SystemClock clock;
   platform::OsFileSystem fs;
   MainModule module(month.dir(), clock, fs);
-  static_cast<void>(module.LoadMonthForReport(kMonth));  // the benchmark month is always there
-  settings = module.settings;
-  return module.loadedLog;
+  MainModule::MonthLoad loaded = module.LoadMonthForReport(kMonth);  // always there
+  settings = loaded.settings;
+  return std::move(loaded.log);
 }
 
 namespace {
@@ -66,8 +67,9 @@ void BM_LoadMonthForReport(benchmark::State& state) {
   platform::OsFileSystem fs;
   MainModule module(month.dir(), clock, fs);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(module.LoadMonthForReport(kMonth).log);
-    benchmark::DoNotOptimize(module.loadedLog.kinds.data());
+    const MainModule::MonthLoad loaded = module.LoadMonthForReport(kMonth);
+    benchmark::DoNotOptimize(loaded.outcome);
+    benchmark::DoNotOptimize(loaded.log.kinds.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));

@@ -52,13 +52,10 @@ def one(prog, display, env, after_stop):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--build", default=os.path.join(here, "..", "build-dev"))
-    ap.add_argument("--before", help="another build measured beside it")
+    wp.add_build_arguments(ap, here)
     ap.add_argument("--runs", type=int, default=15)
     args = ap.parse_args()
-    builds = [("hakarin", os.path.abspath(args.build))]
-    if args.before:
-        builds.insert(0, ("hakarin before", os.path.abspath(args.before)))
+    builds = wp.builds_measured(args)
 
     display = wp.Display()
     bus = wp.SessionBus()

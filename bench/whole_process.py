@@ -187,6 +187,22 @@ class SessionBus:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
+def add_build_arguments(ap, here):
+    """--build (this build) and --before (another measured beside it), as the window and
+    show benchmarks take them."""
+    ap.add_argument("--build", default=os.path.join(here, "..", "build-dev"))
+    ap.add_argument("--before", help="another build measured beside it (such as the last "
+                    "commit's)")
+
+
+def builds_measured(args):
+    """(name, build directory) of each build the arguments name, the one before first."""
+    builds = [("hakarin", os.path.abspath(args.build))]
+    if args.before:
+        builds.insert(0, ("hakarin before", os.path.abspath(args.before)))
+    return builds
+
+
 def headless_env():
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}

@@ -143,15 +143,11 @@ def min_tray_rss(exe, display, settle):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--build", default=os.path.join(here, "..", "build-dev"))
-    ap.add_argument("--before", help="another build measured beside it (such as the last "
-                    "commit's)")
+    wp.add_build_arguments(ap, here)
     ap.add_argument("--cycles", type=int, default=200)
     ap.add_argument("--settle", type=float, default=3.0)
     args = ap.parse_args()
-    builds = [("hakarin", os.path.abspath(args.build))]
-    if args.before:
-        builds.insert(0, ("hakarin before", os.path.abspath(args.before)))
+    builds = wp.builds_measured(args)
 
     display = wp.Display()
     bus = wp.SessionBus()

@@ -41,14 +41,19 @@ class Lines {
   std::size_t pos_ = 0;
 };
 
-// Whether a text holds more than `most` lines that are not empty.
-bool MoreLinesThan(std::string_view text, std::int64_t most) {
+// The number of lines of a text that are not empty, counted up to `most` + 1.
+std::int64_t LinesUpTo(std::string_view text, std::int64_t most) {
   Lines lines(text);
   std::string_view line;
   std::int64_t n = 0;
   while (n <= most && lines.Next(line))
     ++n;
-  return n > most;
+  return n;
+}
+
+// Whether a text holds more than `most` lines that are not empty.
+bool MoreLinesThan(std::string_view text, std::int64_t most) {
+  return LinesUpTo(text, most) > most;
 }
 
 // The number of a value, by the reading rules; nothing when it does not fit [lo, hi].
@@ -126,6 +131,40 @@ void AppendLine(LoadedLog& log, std::string_view line) {
   log.lineEnds.push_back(log.lineText.size());
 }
 
+// The records of a log's text of `lines` lines that are not empty.
+LoadedLog ParseLog(std::string_view text, std::int64_t lines) {
+  LoadedLog log;
+  // A slot for each line, reserved at once.
+  const auto slots = static_cast<std::size_t>(lines);
+  log.dates.reserve(slots);
+  log.weekdays.reserve(slots);
+  log.times.reserve(slots);
+  log.kinds.reserve(slots);
+  log.lineEnds.reserve(slots);
+  Lines each(text);
+  std::string_view line;
+  if (!each.Next(line))
+    return log;  // no line at all: an empty log
+  const FirstLine first = ReadFirstLine(line);
+  log.lineText.reserve(text.size());
+  if (first.kind == FirstLine::Kind::kRecord)
+    AppendLine(log, line);
+  while (each.Next(line))
+    AppendLine(log, line);
+
+  const std::int64_t filled = log.FilledSlots();
+  if (first.kind == FirstLine::Kind::kCount) {
+    log.recordCount = first.count;
+  } else if (filled > 0) {
+    log.recordCount = static_cast<std::int32_t>(filled);
+  } else {
+    return log;  // a count that does not read and nothing after it: an empty log
+  }
+  const std::int64_t declaredSlots = log.recordCount >= 0 ? std::int64_t{log.recordCount} + 1 : 0;
+  log.slotCount = std::max(declaredSlots, filled);
+  return log;
+}
+
 }  // namespace
 
 void LoadedLog::Append(const LogRecord& r) {
@@ -151,77 +190,29 @@ std::optional<std::filesystem::path> LogFile::PathFor(std::string_view key) cons
   return dir_ / *name;
 }
 
-bool LogFile::OpenForInput(std::string_view monthKey) {
-  // Every caller closed its last log already; this only makes sure one log is open.
-  static_cast<void>(Close());
-  lastInput_ = ReadOutcome::kNotFound;
-  auto path = PathFor(monthKey);
+LogFile::Reading LogFile::Read(std::string_view monthKey) const {
+  Reading reading;
+  const std::optional<std::filesystem::path> path = PathFor(monthKey);
   if (!path)
-    return false;
-  const bool opened = handle_.OpenForInput(*path);
-  lastInput_ = handle_.lastInput();
-  if (opened && MoreLinesThan(handle_.contents(), kMaxLines)) {
-    static_cast<void>(handle_.Close());  // open for reading: closes without fail
-    lastInput_ = {ReadOutcome::kUnreadable,
-                  "行が多すぎます（" + std::to_string(kMaxLines) + " 行まで読み込めます）"};
-    return false;
-  }
-  return opened;
-}
-
-std::string LogFile::UnreadableMessage(std::string_view monthKey) const {
-  return UnreadableFileMessage(dir_ / FileNameForKey(monthKey).value_or(std::string(monthKey)),
-                               lastInput_);
-}
-
-bool LogFile::OpenForOutput(std::string_view monthKey) {
-  static_cast<void>(Close());  // as in OpenForInput
-  keyError_ = Status::Ok();
-  auto path = PathFor(monthKey);
-  outputName_ = path ? path->filename().string() : std::string();
-  if (!path) {
-    keyError_ =
-        Status::Error("月の指定 \"" + std::string(monthKey) + "\" はログファイルを指しません");
-    return false;
-  }
-  return handle_.OpenForOutput(*path);
-}
-
-void LogFile::Load() {
-  log_.Clear();
-  if (!handle_.IsOpenForInput())
-    return;
-  const std::string_view text = handle_.contents();
-  Lines lines(text);
-  std::string_view line;
-  if (!lines.Next(line))
-    return;  // no line at all: an empty log
-  const FirstLine first = ReadFirstLine(line);
-  log_.lineText.reserve(text.size());
-  if (first.kind == FirstLine::Kind::kRecord)
-    AppendLine(log_, line);
-  while (lines.Next(line))
-    AppendLine(log_, line);
-  // The current record holds what the last read left in it.
-  if (log_.FilledSlots() > 0)
-    current_ = log_.Slot(log_.FilledSlots());
-
-  const std::int64_t filled = log_.FilledSlots();
-  if (first.kind == FirstLine::Kind::kCount) {
-    log_.recordCount = first.count;
-  } else if (filled > 0) {
-    log_.recordCount = static_cast<std::int32_t>(filled);
+    return reading;
+  TextFileHandle handle(fs_);
+  ReadResult input;
+  if (handle.OpenForInput(*path)) {
+    const std::int64_t lines = LinesUpTo(handle.contents(), kMaxLines);
+    if (lines > kMaxLines) {
+      input = {ReadOutcome::kUnreadable,
+               "行が多すぎます（" + std::to_string(kMaxLines) + " 行まで読み込めます）"};
+    } else {
+      reading.log = ParseLog(handle.contents(), lines);
+    }
+    static_cast<void>(handle.Close());  // open for reading: closes without fail
   } else {
-    return;  // a count that does not read and nothing after it: an empty log
+    input = handle.lastInput();
   }
-  const std::int64_t declaredSlots = log_.recordCount >= 0 ? std::int64_t{log_.recordCount} + 1 : 0;
-  log_.slotCount = std::max(declaredSlots, filled);
-}
-
-void LogFile::WriteCount() {
-  ++log_.recordCount;
-  handle_.Write(std::to_string(log_.recordCount));
-  handle_.Write("\r\n");
+  reading.outcome = input.outcome;
+  if (input.outcome == ReadOutcome::kUnreadable)
+    reading.error = UnreadableFileMessage(*path, input);
+  return reading;
 }
 
 std::string LogFile::FormatRecordLine(const std::string& date, std::int16_t weekday,
@@ -240,43 +231,47 @@ std::string LogFile::FormatRecordLine(const std::string& date, std::int16_t week
   return line;
 }
 
-void LogFile::WriteRecord(EventKind kind) {
-  handle_.Write(FormatRecordLine(current_.date, current_.weekday, current_.time, kind));
-}
+Status LogFile::Append(std::string_view monthKey, const LogRecord& record) const {
+  const std::optional<std::filesystem::path> path = PathFor(monthKey);
+  if (!path)
+    return Status::Error("月の指定 \"" + std::string(monthKey) + "\" はログファイルを指しません");
+  const Reading old = Read(monthKey);
+  if (old.outcome == ReadOutcome::kUnreadable)
+    return Status::Error(old.error + "。記録を追加できません");
+  // Every record line the log holds is written back, also lines beyond its count; without
+  // a log (or with an empty one) the count starts at 0.
+  const LoadedLog& log = old.log;
+  const std::int64_t count = std::max<std::int64_t>(log.recordCount, log.FilledSlots());
 
-void LogFile::WriteBackRecords() {
-  const std::int64_t last = std::int64_t{log_.recordCount} - 1;
-  const std::int64_t filled = std::min(last, log_.FilledSlots());
-  for (std::int64_t i = 1; i <= filled; ++i) {
-    handle_.Write(log_.Line(i));
-    handle_.Write("\r\n");
+  TextFileHandle out(fs_);
+  // A failure to open for writing comes back from Close, after the writes it dropped.
+  static_cast<void>(out.OpenForOutput(*path));
+  out.Write(std::to_string(count + 1));
+  out.Write("\r\n");
+  for (std::int64_t i = 1; i <= log.FilledSlots(); ++i) {
+    out.Write(log.Line(i));
+    out.Write("\r\n");
   }
-  for (std::int64_t i = std::max<std::int64_t>(filled, 0) + 1; i <= last; ++i)
-    handle_.Write(kEmptyRecordLine);
-}
+  for (std::int64_t i = log.FilledSlots() + 1; i <= count; ++i)
+    out.Write(kEmptyRecordLine);
+  out.Write(FormatRecordLine(record.date, record.weekday, record.time, record.kind));
 
-Status LogFile::Close(Room room) {
   // A log the reader would refuse must never replace one it reads: every later record and
-  // every report of the month would be lost with it.
-  const std::string_view pending = handle_.pending();
-  // One record more: its line, and a count line one digit longer.
-  const std::size_t roomBytes = room == Room::kOneMoreRecord
-                                    ? FormatRecordLine("yyyy/mm/dd", 1, "hh:mm:ss", kEnd).size() + 1
-                                    : 0;
-  const std::int64_t roomLines = room == Room::kOneMoreRecord ? 1 : 0;
+  // every report of the month would be lost with it. A START must leave room for its END:
+  // its line, and a count line one digit longer.
+  const bool start = record.kind == kStart;
+  const std::size_t roomBytes =
+      start ? FormatRecordLine("yyyy/mm/dd", 1, "hh:mm:ss", kEnd).size() + 1 : 0;
+  const std::int64_t roomLines = start ? 1 : 0;
+  const std::string_view pending = out.pending();
   if (pending.size() + roomBytes > kMaxReadBytes || MoreLinesThan(pending, kMaxLines - roomLines)) {
-    handle_.Discard();
-    return Status::Error(outputName_ +
+    out.Discard();
+    return Status::Error(path->filename().string() +
                          " がこれ以上大きくなると読み込めなくなるため、記録を追加しません（" +
                          std::to_string(kMaxReadBytes >> 20) + " MiB、" +
                          std::to_string(kMaxLines) + " 行まで読み込めます）");
   }
-  Status st = handle_.Close();
-  if (!keyError_.ok()) {
-    st = keyError_;
-    keyError_ = Status::Ok();
-  }
-  return st;
+  return out.Close();
 }
 
 }  // namespace hakarin

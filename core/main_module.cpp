@@ -11,13 +11,13 @@ namespace hakarin {
 
 MainModule::MainModule(std::filesystem::path programDir, const Clock& clock, FileSystem& fs,
                        const RunningClock* running)
-    : logFile(fs, programDir_, loadedLog, currentRecord),
-      settingsFile(fs, programDir_, settings),
-      programSettingsFile(fs, programDir_),
-      programDir_(std::move(programDir)),
+    : programDir_(std::move(programDir)),
       clock_(clock),
       running_(running),
       fs_(fs),
+      log_(fs, programDir_),
+      settingsFile_(fs, programDir_),
+      programSettingsFile_(fs, programDir_),
       aliveNote_(fs, programDir_) {}
 
 Status MainModule::RecordUsageEvent(EventKind kind) {
@@ -200,36 +200,10 @@ Status MainModule::Returned(const LocalDateTime& now, const std::optional<LocalD
 }
 
 Status MainModule::RecordAt(EventKind kind, const LocalDateTime& now) {
-  const std::string date = FormatDate(now);
-  const std::string monthKey = MonthKeyOf(now);
-
-  if (logFile.OpenForInput(monthKey)) {
-    logFile.Load();
-    static_cast<void>(logFile.Close());  // a log open for reading closes without fail
-    // Every record line the log holds is written back, also lines beyond its count.
-    loadedLog.recordCount = static_cast<std::int32_t>(
-        std::max<std::int64_t>(loadedLog.recordCount, loadedLog.FilledSlots()));
-    // A failure to open for writing comes back from Close, after the writes it dropped.
-    static_cast<void>(logFile.OpenForOutput(monthKey));
-    logFile.WriteCount();
-    logFile.WriteBackRecords();
-  } else {
-    if (logFile.lastInputOutcome() == ReadOutcome::kUnreadable) {
-      // The log exists but cannot be read: starting it afresh would throw its records away.
-      return Status::Error(logFile.UnreadableMessage(monthKey) + "。記録を追加できません");
-    }
-    static_cast<void>(logFile.Close());                  // no log is open here
-    static_cast<void>(logFile.OpenForOutput(monthKey));  // reported by Close, as above
-    loadedLog.recordCount = 0;
-    logFile.WriteCount();
-  }
-  currentRecord.date = date;
-  currentRecord.weekday = static_cast<std::int16_t>(WeekdayOf(now.year, now.month, now.day));
-  currentRecord.time = FormatTime(now);
-  currentRecord.kind = kind;
-  logFile.WriteRecord(kind);
-  // A START that leaves no room for its END would open a period no record could end.
-  return logFile.Close(kind == kStart ? LogFile::Room::kOneMoreRecord : LogFile::Room::kNothing);
+  const LogRecord record{FormatDate(now),
+                         static_cast<std::int16_t>(WeekdayOf(now.year, now.month, now.day)),
+                         FormatTime(now), kind};
+  return log_.Append(MonthKeyOf(now), record);
 }
 
 MainModule::RunStart MainModule::BeginRun() {
@@ -394,23 +368,23 @@ Status MainModule::RecoverPeriod(const AliveNote::Contents& note, bool& keep) {
 MainModule::PeriodInLogs MainModule::FindPeriod(const LocalDateTime& start,
                                                 const LocalDateTime& until, std::string& why) {
   const std::string startKey = MonthKeyOf(start);
-  if (!logFile.OpenForInput(startKey)) {
-    if (logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+  const LogFile::Reading month = log_.Read(startKey);
+  if (month.outcome != ReadOutcome::kOk) {
+    if (month.outcome != ReadOutcome::kUnreadable)
       return PeriodInLogs::kNotFound;
-    why = logFile.UnreadableMessage(startKey);
+    why = month.error;
     return PeriodInLogs::kUnreadable;
   }
-  logFile.Load();
-  static_cast<void>(logFile.Close());  // a log open for reading closes without fail
+  const LoadedLog& records = month.log;
   // The last START of that moment is the period's: records are appended in the order they
   // happen, and a START of the same second before it belongs to a period that ended.
   const std::string date = FormatDate(start);
   const std::string time = FormatTime(start);
-  const std::int64_t filled = loadedLog.FilledSlots();
+  const std::int64_t filled = records.FilledSlots();
   std::int64_t at = filled;
   while (at >= 1) {
     const auto k = static_cast<std::size_t>(at - 1);
-    if (loadedLog.kinds[k] == kStart && loadedLog.dates[k] == date && loadedLog.times[k] == time)
+    if (records.kinds[k] == kStart && records.dates[k] == date && records.times[k] == time)
       break;
     --at;
   }
@@ -418,8 +392,8 @@ MainModule::PeriodInLogs MainModule::FindPeriod(const LocalDateTime& start,
     return PeriodInLogs::kNotFound;
   // The record saved after the START ends the period, unless it is another START.
   if (at < filled) {
-    return loadedLog.kinds[static_cast<std::size_t>(at)] == kStart ? PeriodInLogs::kOpen
-                                                                   : PeriodInLogs::kEnded;
+    return records.kinds[static_cast<std::size_t>(at)] == kStart ? PeriodInLogs::kOpen
+                                                                 : PeriodInLogs::kEnded;
   }
   // The START is the last record of its month: a record saved after it, once the month had
   // turned, is the first of a later month's log, up to the month of `until`.
@@ -434,16 +408,15 @@ MainModule::PeriodInLogs MainModule::FindPeriod(const LocalDateTime& start,
   }
   std::sort(later.begin(), later.end());
   for (const std::string& key : later) {
-    if (!logFile.OpenForInput(key)) {
-      if (logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+    const LogFile::Reading next = log_.Read(key);
+    if (next.outcome != ReadOutcome::kOk) {
+      if (next.outcome != ReadOutcome::kUnreadable)
         continue;
-      why = logFile.UnreadableMessage(key);
+      why = next.error;
       return PeriodInLogs::kUnreadable;
     }
-    logFile.Load();
-    static_cast<void>(logFile.Close());
-    if (loadedLog.FilledSlots() > 0)
-      return loadedLog.kinds[0] == kStart ? PeriodInLogs::kOpen : PeriodInLogs::kEnded;
+    if (next.log.FilledSlots() > 0)
+      return next.log.kinds[0] == kStart ? PeriodInLogs::kOpen : PeriodInLogs::kEnded;
   }
   return PeriodInLogs::kOpen;
 }
@@ -462,16 +435,15 @@ Status MainModule::RecoverFromMomentOnly(const LocalDateTime& seen, bool& keep) 
   // before it removed the note; or the note is older than a later run's START, whose own
   // note was never written. Either way the last record of that month lies after the note
   // (an END at its very moment counts too), and the run needs no END.
-  if (logFile.OpenForInput(MonthKeyOf(seen))) {
-    logFile.Load();
-    static_cast<void>(logFile.Close());  // a log open for reading closes without fail
-    if (loadedLog.FilledSlots() > 0) {
-      const LogRecord last = loadedLog.Slot(loadedLog.FilledSlots());
+  const LogFile::Reading month = log_.Read(MonthKeyOf(seen));
+  if (month.outcome == ReadOutcome::kOk) {
+    if (month.log.FilledSlots() > 0) {
+      const LogRecord last = month.log.Slot(month.log.FilledSlots());
       const std::optional<LocalDateTime> at = ParseDateTime(last.date, last.time);
       if (at && (*at > seen || (*at == seen && last.kind != kStart)))
         return Status::Ok();
     }
-  } else if (logFile.lastInputOutcome() == ReadOutcome::kNotFound) {
+  } else if (month.outcome == ReadOutcome::kNotFound) {
     std::string why;
     switch (PeriodInMonthBefore(seen, why)) {
       case PeriodInLogs::kOpen:
@@ -503,18 +475,19 @@ MainModule::PeriodInLogs MainModule::PeriodInMonthBefore(const LocalDateTime& t,
   const LocalDateTime before =
       t.month == 1 ? LocalDateTime{t.year - 1, 12, 1} : LocalDateTime{t.year, t.month - 1, 1};
   const std::string key = MonthKeyOf(before);
-  if (before.year < 0 || !logFile.OpenForInput(key)) {
-    if (before.year < 0 || logFile.lastInputOutcome() != ReadOutcome::kUnreadable)
+  if (before.year < 0)
+    return PeriodInLogs::kNotFound;
+  const LogFile::Reading month = log_.Read(key);
+  if (month.outcome != ReadOutcome::kOk) {
+    if (month.outcome != ReadOutcome::kUnreadable)
       return PeriodInLogs::kNotFound;
-    why = logFile.UnreadableMessage(key);
+    why = month.error;
     return PeriodInLogs::kUnreadable;
   }
-  logFile.Load();
-  static_cast<void>(logFile.Close());  // a log open for reading closes without fail
-  const std::int64_t filled = loadedLog.FilledSlots();
+  const std::int64_t filled = month.log.FilledSlots();
   if (filled == 0)
     return PeriodInLogs::kNotFound;
-  return loadedLog.kinds[static_cast<std::size_t>(filled - 1)] == kStart ? PeriodInLogs::kOpen
+  return month.log.kinds[static_cast<std::size_t>(filled - 1)] == kStart ? PeriodInLogs::kOpen
                                                                          : PeriodInLogs::kEnded;
 }
 
@@ -661,17 +634,18 @@ MainModule::MonthLoad MainModule::LoadMonthForReport(std::string_view monthKey,
   MonthLoad result;
   if (!IsMonthKey(monthKey))
     return result;
-  if (!logFile.OpenForInput(monthKey)) {
-    result.log = logFile.lastInputOutcome();
-    if (result.log == ReadOutcome::kUnreadable)
-      result.logError = logFile.UnreadableMessage(monthKey);
+  LogFile::Reading month = log_.Read(monthKey);
+  result.outcome = month.outcome;
+  if (month.outcome != ReadOutcome::kOk) {
+    result.logError = std::move(month.error);
     return result;
   }
-  logFile.Load();
-  static_cast<void>(logFile.Close());  // a log open for reading closes without fail
-  result.log = ReadOutcome::kOk;
-  result.settings =
-      missing == MissingSettings::kCreate ? LoadOrCreateSettings() : settingsFile.LoadOrDefaults();
+  result.log = std::move(month.log);
+  const SettingsFile::Loaded settings = missing == MissingSettings::kCreate
+                                            ? settingsFile_.LoadOrCreate()
+                                            : settingsFile_.LoadOrDefaults();
+  result.settings = settings.values;
+  result.settingsStatus = settings.status;
   return result;
 }
 

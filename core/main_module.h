@@ -1,8 +1,10 @@
-// The program's one set of shared state and the recorder.
+// The recorder of one program directory, and the way to its files.
 //
-// The program owns exactly one MainModule; every window works on it by reference. The
-// program directory, the clock and the file system are given to it, so tests run it on a
-// temporary directory at a fixed instant.
+// The program owns exactly one MainModule; every window works on it by reference. It keeps
+// the state of the run (the period in progress, sleep, locks, idle time, the alive note);
+// the logs and the settings files are read into values that each caller keeps, and written
+// from values. The program directory, the clock and the file system are given to it, so
+// tests run it on a temporary directory at a fixed instant.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/alive_note.h"
 #include "core/clock.h"
@@ -140,27 +143,46 @@ class MainModule {
   // alive note that cannot be read or written), in Japanese. Unset: nobody is told.
   void setNoticeSink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
 
-  Status LoadOrCreateSettings() { return settingsFile.LoadOrCreate(); }
+  // HK.ini: read (written with the defaults when there is none), saved from values. A
+  // file cut short keeps the values of the last load or save for those it lacks.
+  SettingsFile::Loaded LoadOrCreateSettings() { return settingsFile_.LoadOrCreate(); }
+  [[nodiscard]] Status SaveSettings(const Settings& values) { return settingsFile_.Save(values); }
+  // Whether HK.ini can be read now.
+  ReadOutcome LookAtSettingsFile() const { return settingsFile_.Look(); }
+
+  // hakarin.ini: the program's own settings, read and saved by whoever needs them. Saving
+  // does not change what the run follows (UseProgramSettings).
+  ProgramSettingsFile::Loaded LoadProgramSettings() { return programSettingsFile_.Load(); }
+  [[nodiscard]] Status SaveProgramSettings(const ProgramSettings& values) {
+    return programSettingsFile_.Save(values);
+  }
+
+  // How holidays.csv in code page 932 is read (the program sets the system's way); none
+  // reads only UTF-8.
+  void setShiftJisDecoder(ShiftJisDecoder decode) { decodeShiftJis_ = std::move(decode); }
+  const ShiftJisDecoder& shiftJisDecoder() const { return decodeShiftJis_; }
 
   // What a report page reads: the log of a month, then the settings.
   struct MonthLoad {
-    // kOk: the log is in loadedLog. kNotFound: no log for that month (also for a key
-    // that is not six digits); kUnreadable: the log exists but cannot be read.
-    ReadOutcome log = ReadOutcome::kNotFound;
+    // kOk: the month's records are in `log`. kNotFound: no log for that month (also for a
+    // key that is not six digits); kUnreadable: the log exists but cannot be read.
+    ReadOutcome outcome = ReadOutcome::kNotFound;
     // For kUnreadable: what to tell the user, naming the log file.
     std::string logError;
-    // The settings are loaded only when the log was; this says why the defaults are in
-    // use, if they are for a settings file that cannot be read, or the failure to write
-    // them.
-    Status settings;
+    LoadedLog log;
+    // The settings are loaded only when the log was: the file's values, or the defaults.
+    Settings settings;
+    // Why the defaults are in use, if they are for a settings file that cannot be read, or
+    // the failure to write them.
+    Status settingsStatus;
   };
   // What becomes of a missing settings file when a report loads it.
   enum class MissingSettings {
     kCreate,       // written with the defaults, as the report window does
     kUseDefaults,  // the defaults in memory, nothing written into the directory
   };
-  // Loads the month's log into loadedLog and, when it could be read, the settings into
-  // settings, as every page of the report does.
+  // Reads the month's log and, when it could be read, the settings, as every page of the
+  // report does.
   MonthLoad LoadMonthForReport(std::string_view monthKey,
                                MissingSettings missing = MissingSettings::kCreate);
 
@@ -169,18 +191,6 @@ class MainModule {
   // nothing else); returns how many. Only the one running instance may call it, so that it never
   // meets a rewrite in progress.
   int RemoveLeftoverTempFiles();
-
-  // Shared state, used directly by every window.
-  Settings settings;
-  LoadedLog loadedLog;
-  LogRecord currentRecord;
-  LogFile logFile;
-  SettingsFile settingsFile;
-  // hakarin.ini: the program's own settings; read and saved by whoever needs them.
-  ProgramSettingsFile programSettingsFile;
-  // How holidays.csv in code page 932 is read (the program sets the system's way); none
-  // reads only UTF-8.
-  ShiftJisDecoder decodeShiftJis;
 
  private:
   // Records `kind` at `at` into the log of `at`'s month.
@@ -233,8 +243,7 @@ class MainModule {
                       Flush flush = Flush::kNo);
   void Notice(const std::string& message) const;
 
-  // The file handles above keep a reference to the directory, which is made after them;
-  // they use it only once the module is made.
+  // Made first: hakarin.ini's file and the alive note below keep a reference to it.
   std::filesystem::path programDir_;
   const Clock& clock_;
   const RunningClock* running_;
@@ -246,6 +255,10 @@ class MainModule {
   };
   std::optional<ClockReading> lastReading_;
   FileSystem& fs_;
+  LogFile log_;
+  SettingsFile settingsFile_;
+  ProgramSettingsFile programSettingsFile_;
+  ShiftJisDecoder decodeShiftJis_;
   AliveNote aliveNote_;
   bool keepAliveNote_ = false;  // set by BeginRun
   bool periodOpen_ = false;     // the run's last record saved is a START

@@ -1,21 +1,14 @@
 #include "core/settings_file.h"
 
 #include "core/sequential_reader.h"
+#include "core/text_file.h"
 
 namespace hakarin {
 
-bool SettingsFile::OpenForInput() {
-  return handle_.OpenForInput(path());
-}
-
-bool SettingsFile::OpenForOutput() {
-  return handle_.OpenForOutput(path());
-}
-
-bool SettingsFile::Read() {
-  SequentialReader r(handle_.contents());
-  return r.ReadInt16(settings_.unitMinutes) && r.ReadInt16(settings_.startRounding) &&
-         r.ReadInt16(settings_.endRounding) && r.ReadInt16(settings_.displayMode);
+bool SettingsFile::Parse(std::string_view text, Settings& values) {
+  SequentialReader r(text);
+  return r.ReadInt16(values.unitMinutes) && r.ReadInt16(values.startRounding) &&
+         r.ReadInt16(values.endRounding) && r.ReadInt16(values.displayMode);
 }
 
 std::string SettingsFile::FormatLine(const Settings& s) {
@@ -23,44 +16,51 @@ std::string SettingsFile::FormatLine(const Settings& s) {
          std::to_string(s.endRounding) + "," + std::to_string(s.displayMode) + "\r\n";
 }
 
-void SettingsFile::Write() {
-  handle_.Write(FormatLine(settings_));
-}
-
-Status SettingsFile::Close() {
-  return handle_.Close();
-}
-
-Status SettingsFile::LoadOrCreate() {
-  const Status loaded = LoadOrDefaults();
+SettingsFile::Loaded SettingsFile::LoadOrCreate() {
+  Loaded loaded = LoadOrDefaults();
   // Only a missing file is made: one that was read stays as it is, and one that cannot be
   // read is not replaced, since that would lose what it holds, which the user may still reach.
-  if (lastInput() != ReadOutcome::kNotFound)
-    return loaded;
-  // A failure to open for writing comes back from Close.
-  static_cast<void>(OpenForOutput());
-  Write();
-  return Close();
+  if (loaded.outcome == ReadOutcome::kNotFound)
+    loaded.status = Save(loaded.values);
+  return loaded;
 }
 
-Status SettingsFile::LoadOrDefaults() {
-  if (OpenForInput()) {
+SettingsFile::Loaded SettingsFile::LoadOrDefaults() {
+  Loaded loaded;
+  TextFileHandle handle(fs_);
+  if (handle.OpenForInput(path())) {
     // Bad or missing values leave the fields as the read left them; the file stays.
-    static_cast<void>(Read());
-    return Close();
+    loaded.complete = Parse(handle.contents(), last_);
+    loaded.outcome = ReadOutcome::kOk;
+    loaded.status = handle.Close();  // open for reading: closes without fail
+    loaded.values = last_;
+    return loaded;
   }
-  SetDefaults();
-  if (lastInput() == ReadOutcome::kUnreadable) {
-    return Status::Error(UnreadableFileMessage(path(), lastInput()) +
-                         "。既定の設定を使います（ファイルはそのままです）");
+  last_ = kDefaultSettings;
+  loaded.values = last_;
+  loaded.outcome = handle.lastInput().outcome;
+  if (loaded.outcome == ReadOutcome::kUnreadable) {
+    loaded.status = Status::Error(UnreadableFileMessage(path(), handle.lastInput()) +
+                                  "。既定の設定を使います（ファイルはそのままです）");
   }
-  return Status::Ok();
+  return loaded;
 }
 
-Status SettingsFile::Save() {
-  static_cast<void>(OpenForOutput());  // reported by Close
-  Write();
-  return Close();
+Status SettingsFile::Save(const Settings& values) {
+  // The values are the ones in use from now on, whether or not the file could be written.
+  last_ = values;
+  TextFileHandle handle(fs_);
+  static_cast<void>(handle.OpenForOutput(path()));  // reported by Close
+  handle.Write(FormatLine(values));
+  return handle.Close();
+}
+
+ReadOutcome SettingsFile::Look() const {
+  TextFileHandle handle(fs_);
+  if (!handle.OpenForInput(path()))
+    return handle.lastInput().outcome;
+  static_cast<void>(handle.Close());  // open for reading: closes without fail
+  return ReadOutcome::kOk;
 }
 
 }  // namespace hakarin

@@ -1,12 +1,14 @@
 // The settings file "HK.ini": one line of four whole numbers,
 //   unitMinutes,startRounding,endRounding,displayMode\r\n
-// The operations work on the shared Settings of the main module.
+// Loading gives the values; saving takes them.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "core/text_file.h"
+#include "core/file_system.h"
 #include "core/types.h"
 
 namespace hakarin {
@@ -15,42 +17,50 @@ class SettingsFile {
  public:
   static constexpr const char* kFileName = "HK.ini";
 
-  SettingsFile(FileSystem& fs, const std::filesystem::path& dir, Settings& settings)
-      : handle_(fs), dir_(dir), settings_(settings) {}
+  SettingsFile(FileSystem& fs, std::filesystem::path dir) : fs_(fs), dir_(std::move(dir)) {}
 
-  [[nodiscard]] bool OpenForInput();
-  [[nodiscard]] bool OpenForOutput();
-  // Reads the four values into the settings, each stored as soon as it is read.
-  bool Read();
-  void Write();
-  // Commits settings opened for output; returns why they could not be saved, if so.
-  Status Close();
-  void SetDefaults() { settings_ = kDefaultSettings; }
-
+  struct Loaded {
+    Settings values;
+    // How the file read: kOk (all four values or fewer, see `complete`), kNotFound (the
+    // defaults, written or not) or kUnreadable (the defaults in memory).
+    ReadOutcome outcome = ReadOutcome::kNotFound;
+    // For kOk: whether all four values were read.
+    bool complete = false;
+    // Why the defaults are in use for a file that cannot be read, or the failure to write
+    // them; ok otherwise.
+    Status status;
+  };
   // Reads the settings, or sets the defaults and writes them when there is no file. A file
   // that opens but holds bad values is left as it is, and so is a file that exists but
   // cannot be read (no access, no regular file): the defaults are then used in memory
-  // only, and the result says so. Otherwise the result is the failure of writing the
+  // only, and the status says so. Otherwise the status is the failure of writing the
   // defaults, if that happened and failed.
-  Status LoadOrCreate();
+  Loaded LoadOrCreate();
   // The same, but writes nothing: without a file the defaults are used in memory only.
   // For a reader of a directory that is not its own (another PC's, carried by a sync
-  // engine). The result says why the defaults are used for a file that cannot be read.
-  Status LoadOrDefaults();
+  // engine). The status says why the defaults are used for a file that cannot be read.
+  Loaded LoadOrDefaults();
 
-  // How the last OpenForInput went: no file, or one that cannot be read (and why).
-  const ReadResult& lastInput() const { return handle_.lastInput(); }
+  // Writes `values` as the file's one line.
+  [[nodiscard]] Status Save(const Settings& values);
 
-  // Opens, writes and closes: saves the current settings.
-  Status Save();
+  // How the file reads now (nothing is kept of it): found, missing, or there but
+  // unreadable.
+  ReadOutcome Look() const;
 
+  // Reads the values of a file's text over `values` in file order, each stored as soon as
+  // it is read: a value that does not read ends the reading and leaves it and the ones
+  // after it as they were. Whether all four were read.
+  static bool Parse(std::string_view text, Settings& values);
   static std::string FormatLine(const Settings& s);
   std::filesystem::path path() const { return dir_ / kFileName; }
 
  private:
-  TextFileHandle handle_;
-  const std::filesystem::path& dir_;
-  Settings& settings_;
+  FileSystem& fs_;
+  std::filesystem::path dir_;
+  // The values of the last load or save. A file cut short, or with a value that does not
+  // read, keeps these for the values it does not give.
+  Settings last_;
 };
 
 }  // namespace hakarin

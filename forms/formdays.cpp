@@ -180,7 +180,7 @@ SaveFileRequest CsvSaveRequest(std::string_view month) {
 }
 
 BoxRequest CsvNotSavedMessage(const std::string& why) {
-  return TellingBox("CSVファイルを保存できませんでした。\n" + why, kMbIconWarning);
+  return TellingBox("CSVファイルを保存できませんでした。\n" + why, BoxIcon::kWarning);
 }
 
 void FormDays::FormLoad() {
@@ -224,12 +224,9 @@ void FormDays::ShowMonth() {
   // As the report window: only six digits name a log, and the log and the settings are
   // read afresh.
   const std::string key = window_.Text(kYearBox) + window_.Text(kMonthBox);
-  const MainModule::MonthLoad loaded = module_.LoadMonthForReport(key);
-  if (loaded.log != ReadOutcome::kOk) {
-    window_.ShowBox(loaded.log == ReadOutcome::kUnreadable ? UnreadableLogMessage(loaded.logError)
-                                                           : NoDataMessage());
+  const std::optional<MainModule::MonthLoad> loaded = LoadMonthOrTell(module_, window_, key);
+  if (!loaded)
     return;
-  }
   // One walk of the month gives the picture and, with it, the totals of the dates. This
   // program's own period in progress is drawn as running up to now, its date's total so
   // far beside it; the list and what is saved keep the records' totals.
@@ -237,18 +234,19 @@ void FormDays::ShowMonth() {
   std::optional<RunningPeriod> running;
   if (const std::optional<LocalDateTime> start = module_.openPeriodStart())
     running = RunningPeriod{*start, now};
-  MonthPicture picture = BuildMonthPicture(module_.loadedLog, module_.settings, now.year, key,
+  MonthPicture picture = BuildMonthPicture(loaded->log, loaded->settings, now.year, key,
                                            running ? &*running : nullptr);
   const DayTotals& totals = picture.totals();
   // Against the target as hakarin.ini holds it now, with the days off of holidays.csv.
   std::optional<MonthTargets> targets;
   HolidaysLoad holidays;
   if (withTargets_) {
-    const ProgramSettingsFile::Loaded program = module_.programSettingsFile.Load();
+    const ProgramSettingsFile::Loaded program = module_.LoadProgramSettings();
     for (const std::string& problem : program.problems)
       Notice(problem);
     if (program.values.targetMinutes > 0) {
-      holidays = LoadHolidays(module_.fileSystem(), module_.programDir(), module_.decodeShiftJis);
+      holidays =
+          LoadHolidays(module_.fileSystem(), module_.programDir(), module_.shiftJisDecoder());
       for (const std::string& problem : holidays.problems)
         Notice(problem);
       const LocalDateTime now = module_.clock().Now();
@@ -303,27 +301,23 @@ void FormDays::ComdcsvClick() {
   if (!chosen || chosen->empty())
     return;
   // The month as it is now on the disk, as the list would show it after 再表示.
-  const MainModule::MonthLoad loaded = module_.LoadMonthForReport(month);
-  if (loaded.log != ReadOutcome::kOk) {
-    window_.ShowBox(loaded.log == ReadOutcome::kUnreadable ? UnreadableLogMessage(loaded.logError)
-                                                           : NoDataMessage());
+  const std::optional<MainModule::MonthLoad> loaded = LoadMonthOrTell(module_, window_, month);
+  if (!loaded)
     return;
-  }
   // With a target in hakarin.ini, the dates' lines against it, as hakarin-report --days.
-  const ProgramSettingsFile::Loaded program = module_.programSettingsFile.Load();
+  const ProgramSettingsFile::Loaded program = module_.LoadProgramSettings();
   for (const std::string& problem : program.problems)
     Notice(problem);
   const LocalDateTime now = module_.clock().Now();
   HolidaysLoad holidays;
   if (program.values.targetMinutes > 0) {
-    holidays = LoadHolidays(module_.fileSystem(), module_.programDir(), module_.decodeShiftJis);
+    holidays = LoadHolidays(module_.fileSystem(), module_.programDir(), module_.shiftJisDecoder());
     for (const std::string& problem : holidays.problems)
       Notice(problem);
   }
   const TargetRule rule =
       TargetRuleOf(program.values, &holidays.days, now.year, now.month, now.day);
-  const std::string text =
-      MonthCsvFile(module_.loadedLog, module_.settings, now.year, month, &rule);
+  const std::string text = MonthCsvFile(loaded->log, loaded->settings, now.year, month, &rule);
   const std::filesystem::path path = std::u8string(chosen->begin(), chosen->end());
   // Written beside the chosen name and renamed over it: a failure leaves no part of a file.
   // A read-only file or one that is no regular file there is refused and stays, whatever

@@ -2,8 +2,8 @@
 // (its rows' rounded minutes, counted on the date their start shows), the month's total
 // and the month as a picture; and the month saved as CSV for a spreadsheet program.
 //
-// Like the report window it keeps no copy of the log: 再表示 and CSVで保存 load the month
-// afresh into the main module and walk it from there.
+// Like the report window it keeps no copy of the log: 再表示 and CSVで保存 read the month
+// afresh and walk what they read.
 #pragma once
 
 #include <string>

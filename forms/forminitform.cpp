@@ -1,16 +1,13 @@
 #include "forms/forminitform.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/notice.h"
-#include "core/utf8.h"
 #include "forms/form_window.h"
 #include "forms/formdays.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/formversion.h"
-#include "forms/geometry.h"
 
 namespace hakarin::forms {
 namespace {
@@ -34,18 +31,6 @@ MenuDescription DescribeMenu() {
 
 }  // namespace
 
-std::string NotifyIconRecord::Tip() const {
-  const auto end = std::find(szTip.begin(), szTip.end(), u'\0');
-  return Utf8FromUtf16(
-      std::u16string_view(szTip.data(), static_cast<std::size_t>(end - szTip.begin())));
-}
-
-void NotifyIconRecord::SetTip(std::string_view utf8) {
-  szTip.fill(u'\0');
-  const std::u16string text = Utf16FromUtf8(utf8);
-  std::copy_n(text.begin(), std::min(text.size(), szTip.size() - 1), szTip.begin());
-}
-
 const MenuDescription& TrayMenu() {
   static const MenuDescription menu = DescribeMenu();
   return menu;
@@ -56,12 +41,12 @@ std::string RecordFailureMessage(const Status& st) {
 }
 
 BoxRequest ShutDownQuestion() {
-  return {"Ｗｉｎｄｏｗｓを終了してよろしいですか？",
-          kMbYesNoCancel | kMbIconQuestion | kMbDefButton3};
+  return {"Ｗｉｎｄｏｗｓを終了してよろしいですか？", BoxButtons::kYesNoCancel, BoxIcon::kQuestion,
+          DefaultButton::kThird};
 }
 
 BoxRequest CannotStartMessage(const std::string& why) {
-  return TellingBox("ＨＫＲを起動できません。" + why, kMbIconError);
+  return TellingBox("ＨＫＲを起動できません。" + why, BoxIcon::kError);
 }
 
 std::string NoLockReason(const std::string& error) {
@@ -69,16 +54,7 @@ std::string NoLockReason(const std::string& error) {
 }
 
 void FormInitForm::FormLoad() {
-  iconRecord_ = {};
-  iconRecord_.cbSize = kNotifyIconRecordSize;
-  // The native window, hidden: it carries the title a second start looks for.
-  iconRecord_.hWnd = shell_.WindowHandle();
-  iconRecord_.uID = 1;
-  iconRecord_.uFlags = kNifMessage | kNifIcon | kNifTip;
-  iconRecord_.uCallbackMessage = kWmMouseMove;
-  iconRecord_.hIcon = shell_.IconHandle();
-  iconRecord_.SetTip("Hakarin");
-  shell_.NotifyIcon(NotifyIconMessage::kAdd, iconRecord_);
+  shell_.ShowIcon(kTrayIconTip);
   shell_.HideWindow();
 }
 
@@ -94,20 +70,13 @@ void FormInitForm::FormUnload() {
     ReportRecordFailure(st);
 }
 
-void FormInitForm::FormMouseMove(double x) {
-  const std::int32_t t = ToInt32(shell_.TwipsPerPixelX());
-  MouseMessage(static_cast<std::uint32_t>(ToInt32(x) / t));
-}
-
-void FormInitForm::MouseMessage(std::uint32_t mouseMessage) {
-  switch (mouseMessage) {
-    case kWmLButtonDblClk:
+void FormInitForm::IconEvent(TrayIconEvent event) {
+  switch (event) {
+    case TrayIconEvent::kDoubleClicked:
       MenujohoClick();
       break;
-    case kWmRButtonDown:
+    case TrayIconEvent::kMenuAsked:
       PopUpMenu();
-      break;
-    default:  // WM_MOUSEMOVE and every other message: nothing
       break;
   }
 }
@@ -150,7 +119,7 @@ void FormInitForm::MenuendClick() {
 }
 
 void FormInitForm::EndProgram(bool recordEnd) {
-  shell_.NotifyIcon(NotifyIconMessage::kDelete, iconRecord_);
+  shell_.RemoveIcon();
   if (recordEnd) {
     FormUnload();
   } else {
@@ -263,7 +232,7 @@ void FormInitForm::ReportRecordFailureLater(const Status& st) {
 void FormInitForm::ShowRecordFailureBox(const std::string& message) {
   if (!interactive_)
     return;
-  shell_.ShowBox(TellingBox(message, kMbIconWarning));
+  shell_.ShowBox(TellingBox(message, BoxIcon::kWarning));
 }
 
 }  // namespace hakarin::forms

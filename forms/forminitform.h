@@ -3,9 +3,7 @@
 // is unloaded it records END.
 #pragma once
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,38 +15,13 @@
 
 namespace hakarin::forms {
 
-// Mouse messages, as the shell puts them into the callback's lParam.
-inline constexpr std::uint32_t kWmMouseMove = 0x200;
-inline constexpr std::uint32_t kWmLButtonUp = 0x202;
-inline constexpr std::uint32_t kWmLButtonDblClk = 0x203;
-inline constexpr std::uint32_t kWmRButtonDown = 0x204;
-inline constexpr std::uint32_t kWmMButtonUp = 0x208;
+// What the user does with the notification-area icon that the tray window acts on: a
+// double-click (or what a notification area has instead of one), and the request for the
+// icon's menu (the right button pressed).
+enum class TrayIconEvent { kDoubleClicked, kMenuAsked };
 
-// Flags of the icon record.
-inline constexpr std::uint32_t kNifMessage = 1;
-inline constexpr std::uint32_t kNifIcon = 2;
-inline constexpr std::uint32_t kNifTip = 4;
-
-enum class NotifyIconMessage : std::uint32_t { kAdd = 0, kDelete = 2 };
-
-// The icon record as Shell_NotifyIconW receives it: the W form of NOTIFYICONDATA in its
-// first version, whose tip holds 64 UTF-16 units. Its size is that of this layout on the
-// system's pointer width (168 bytes with 64-bit pointers).
-struct NotifyIconRecord {
-  std::uint32_t cbSize = 0;
-  std::uintptr_t hWnd = 0;  // native handle of the owner window
-  std::uint32_t uID = 0;
-  std::uint32_t uFlags = 0;
-  std::uint32_t uCallbackMessage = 0;
-  std::uintptr_t hIcon = 0;          // the icon, as the toolkit names it
-  std::array<char16_t, 64> szTip{};  // NUL-terminated; only the units before the NUL count
-
-  // The tip up to its NUL, as UTF-8.
-  std::string Tip() const;
-  // Sets the tip: `utf8` followed by NUL, cut to the field.
-  void SetTip(std::string_view utf8);
-};
-inline constexpr std::uint32_t kNotifyIconRecordSize = sizeof(NotifyIconRecord);
+// The tip the icon shows under the pointer.
+inline constexpr const char* kTrayIconTip = "Hakarin";
 
 // The menu tree: the top-level item and the items of the pop-up menu. A caption "-" is a
 // separator.
@@ -69,14 +42,12 @@ class TrayShell {
  public:
   virtual ~TrayShell() = default;
 
-  // The native handle of the hidden window, made now if it is not yet (a window titled
-  // "forminitform" then exists), and the handle of the program's icon.
-  virtual std::uintptr_t WindowHandle() = 0;
-  virtual std::uintptr_t IconHandle() = 0;
-  // Horizontal twips per pixel, as the toolkit converts a mouse position to twips.
-  virtual double TwipsPerPixelX() const = 0;
-  // Adds the icon the record describes to the notification area, or deletes it.
-  virtual void NotifyIcon(NotifyIconMessage message, const NotifyIconRecord& record) = 0;
+  // Puts the program's icon with the tip `tip` into the notification area, and keeps it
+  // there. The icon belongs to the hidden window: its native window is made now if it is
+  // not yet (a window titled "forminitform" then exists).
+  virtual void ShowIcon(std::string_view tip) = 0;
+  // Takes the icon out of the notification area again.
+  virtual void RemoveIcon() = 0;
   virtual void HideWindow() = 0;
   // Handles the events that are queued now.
   virtual void ProcessPendingEvents() = 0;
@@ -103,22 +74,15 @@ class FormInitForm {
 
   FormInitForm(MainModule& module, TrayShell& shell) : module_(module), shell_(shell) {}
 
-  // Fills the icon record, adds the icon and keeps the window hidden. The native window
-  // is made (so a window titled "forminitform" exists) but never shown.
+  // Adds the icon and keeps the window hidden. The native window is made (so a window
+  // titled "forminitform" exists) but never shown.
   void FormLoad();
   // Records END. Runs once per unload: later calls do nothing.
   void FormUnload();
 
-  // The icon's mouse notification as a forms toolkit delivers it: `x` is the mouse
-  // message as a pixel position, in twips. Decodes it and acts on it.
-  void FormMouseMove(double x);
-  // Whether a message the window received is the icon record's callback message.
-  bool IsIconCallback(std::uint32_t message) const {
-    return message == iconRecord_.uCallbackMessage;
-  }
-  // Acts on the mouse message of the icon's callback, as the shell puts it into lParam:
-  // a left double-click opens the report, a press of the right button the menu.
-  void MouseMessage(std::uint32_t mouseMessage);
+  // What the user did with the icon: a double-click opens the report, the request for
+  // the menu pops it up.
+  void IconEvent(TrayIconEvent event);
 
   // A command of the pop-up menu, by the item's name.
   void MenuClick(std::string_view item);
@@ -177,7 +141,6 @@ class FormInitForm {
   // END of the run before, START).
   void ReportRunStartLater(const MainModule::RunStart& run);
 
-  const NotifyIconRecord& iconRecord() const { return iconRecord_; }
   bool unloaded() const { return unloaded_; }
 
  private:
@@ -189,7 +152,6 @@ class FormInitForm {
   TrayShell& shell_;
   bool unloaded_ = false;
   bool interactive_ = true;
-  NotifyIconRecord iconRecord_;
 };
 
 // The message shown when a record could not be saved.

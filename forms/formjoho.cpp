@@ -134,11 +134,11 @@ std::vector<std::string> ReportYears(int currentYear) {
 }
 
 BoxRequest NoDataMessage() {
-  return {"該当データがありません。", kMbOk | kMbIconQuestion | kMbDefButton3};
+  return {"該当データがありません。", BoxButtons::kOk, BoxIcon::kQuestion, DefaultButton::kThird};
 }
 
 BoxRequest UnreadableLogMessage(const std::string& logError) {
-  return TellingBox(logError, kMbIconWarning);
+  return TellingBox(logError, BoxIcon::kWarning);
 }
 
 void FormJoho::FormLoad() {
@@ -171,6 +171,16 @@ void FormJoho::Click(std::string_view name) {
   DispatchClick(*this, kClicks, name);
 }
 
+std::optional<MainModule::MonthLoad> LoadMonthOrTell(MainModule& module, FormWindow& window,
+                                                     std::string_view monthKey) {
+  MainModule::MonthLoad loaded = module.LoadMonthForReport(monthKey);
+  if (loaded.outcome == ReadOutcome::kOk)
+    return loaded;
+  window.ShowBox(loaded.outcome == ReadOutcome::kUnreadable ? UnreadableLogMessage(loaded.logError)
+                                                            : NoDataMessage());
+  return std::nullopt;
+}
+
 void FormJoho::ClearRows() {
   for (int r = 0; r < kPageRows; ++r) {
     for (int c = 0; c < kPageColumns; ++c)
@@ -184,14 +194,11 @@ void FormJoho::ShowPage() {
   // The month key as the boxes name it. Only six digits name a log file: any other text
   // the user typed (a one-digit month, letters, a longer year) names none.
   // The log and the settings are read afresh for every page, so settings saved in the
-  // options show at once. A failure to write the defaults leaves them in the shared
-  // settings; the page uses them.
+  // options show at once. A failure to write the defaults leaves the page with them.
   const std::string key = window_.Text(kYearBox) + window_.Text(kMonthBox);
-  const MainModule::MonthLoad loaded = module_.LoadMonthForReport(key);
-  if (loaded.log != ReadOutcome::kOk) {
+  const std::optional<MainModule::MonthLoad> loaded = LoadMonthOrTell(module_, window_, key);
+  if (!loaded) {
     // The rows stay blank; SaveWorkIdx and the buttons stay as they were.
-    window_.ShowBox(loaded.log == ReadOutcome::kUnreadable ? UnreadableLogMessage(loaded.logError)
-                                                           : NoDataMessage());
     return;
   }
 
@@ -199,7 +206,7 @@ void FormJoho::ShowPage() {
   window_.SetEnabled(kNextPage, false);
 
   const ReportPage page =
-      BuildPage(module_.loadedLog, module_.settings, SaveWorkIdx, module_.clock().Now().year);
+      BuildPage(loaded->log, loaded->settings, SaveWorkIdx, module_.clock().Now().year);
 
   for (int r = 0; r < kPageRows; ++r) {
     for (int c = 0; c < kPageColumns; ++c)

@@ -1,13 +1,13 @@
 // The monthly report window: one month's periods of use, ten rows a page, with the year
 // and month boxes and the redisplay, first page, next page and close buttons.
 //
-// The window keeps no copy of the log or of the settings: every page loads the month's
-// log into the main module's LoadedLog and the settings into its Settings, and builds the
-// page from there.
+// The window keeps no copy of the log or of the settings: every page reads the month's
+// log and the settings afresh and builds the page from them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +55,12 @@ class FormJoho final : public Form {
   MainModule& module_;
   FormWindow& window_;
 };
+
+// What a report window shows a month from: its log and the settings, read afresh (a missing
+// settings file is written with the defaults). Nothing when the month has no log, or its log
+// cannot be read, once `window` has shown the box that says so.
+std::optional<MainModule::MonthLoad> LoadMonthOrTell(MainModule& module, FormWindow& window,
+                                                     std::string_view monthKey);
 
 const FormDescription& FormJohoDescription();
 

@@ -275,28 +275,29 @@ std::string TargetText(int minutes) {
 }
 
 BoxRequest UnitRefusedMessage() {
-  return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。", kMbIconWarning);
+  return TellingBox("単位時間には 1 から 60 までの整数（分）を指定してください。",
+                    BoxIcon::kWarning);
 }
 
 BoxRequest AwayRefusedMessage() {
   return TellingBox("離席とするロックの長さには 1 から 1440 までの整数（分）を指定してください。",
-                    kMbIconWarning);
+                    BoxIcon::kWarning);
 }
 
 BoxRequest IdleRefusedMessage() {
   return TellingBox("離席とする操作のない時間には 1 から 1440 までの整数（分）を指定してください。",
-                    kMbIconWarning);
+                    BoxIcon::kWarning);
 }
 
 BoxRequest TargetRefusedMessage() {
   return TellingBox(
       "1日の目標には 0:01 から 24:00 までの時間:分か、1 から 1440 "
       "までの整数（分）を指定してください。",
-      kMbIconWarning);
+      BoxIcon::kWarning);
 }
 
 BoxRequest WorkDaysRefusedMessage() {
-  return TellingBox("勤務日を1日以上選んでください。", kMbIconWarning);
+  return TellingBox("勤務日を1日以上選んでください。", BoxIcon::kWarning);
 }
 
 BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
@@ -307,29 +308,29 @@ BoxRequest SaveFailedMessage(const Status& settings, const Status& program) {
   if (settings && !program) {
     return TellingBox(
         hk + " は保存しましたが、" + ini + " は保存できませんでした。\n" + program.message(),
-        kMbIconWarning);
+        BoxIcon::kWarning);
   }
   if (!settings && program) {
     return TellingBox(
         ini + " は保存しましたが、" + hk + " は保存できませんでした。\n" + settings.message(),
-        kMbIconWarning);
+        BoxIcon::kWarning);
   }
   return TellingBox("設定を保存できませんでした。\n" + settings.message() +
                         (program ? std::string() : "\n" + program.message()),
-                    kMbIconWarning);
+                    BoxIcon::kWarning);
 }
 
 BoxRequest UnreadableSettingsMessage(const Status& st) {
   return TellingBox(
       st.message() + "\nOK で保存するときは、このファイルを置き換えてよいか確かめます。",
-      kMbIconWarning);
+      BoxIcon::kWarning);
 }
 
 BoxRequest ReplaceUnreadableQuestion() {
   return {
       "設定ファイル HK.ini は読み込めないままです。この設定で置き換えますか？\n"
       "置き換えると、今のファイルの中身は失われます。",
-      kMbYesNo | kMbIconQuestion | kMbDefButton2};
+      BoxButtons::kYesNo, BoxIcon::kQuestion, DefaultButton::kSecond};
 }
 
 void FormOption::FormLoad() {
@@ -339,11 +340,11 @@ void FormOption::FormLoad() {
     window_.AddItem(kUnitBox, (i < 10 ? "0" : "") + std::to_string(i));
 
   // Creates the file with the defaults when there is none, even if the user then
-  // cancels. A failure to write them leaves the defaults in the shared settings, which
-  // the dialog shows; OK tells of a file that cannot be written. A file that exists but
-  // cannot be read stays as it is; the dialog shows the defaults and says so.
-  const Status loaded = module_.LoadOrCreateSettings();
-  ShowSettings();
+  // cancels. A failure to write them leaves the dialog showing the defaults; OK tells of
+  // a file that cannot be written. A file that exists but cannot be read stays as it is;
+  // the dialog shows the defaults and says so.
+  const SettingsFile::Loaded loaded = module_.LoadOrCreateSettings();
+  ShowSettings(loaded.values);
   for (const int minutes : kMinuteItems) {
     window_.AddItem(kAwayBox, std::to_string(minutes));
     window_.AddItem(kIdleBox, std::to_string(minutes));
@@ -352,9 +353,9 @@ void FormOption::FormLoad() {
     window_.AddItem(kTargetBox, TargetText(minutes));
   ShowProgramSettings();
   window_.SetFocus(kUnitBox);
-  if (module_.settingsFile.lastInput() == ReadOutcome::kUnreadable) {
-    Notice(loaded.message());
-    window_.ShowBox(UnreadableSettingsMessage(loaded));
+  if (loaded.outcome == ReadOutcome::kUnreadable) {
+    Notice(loaded.status.message());
+    window_.ShowBox(UnreadableSettingsMessage(loaded.status));
   }
 }
 
@@ -367,8 +368,8 @@ void FormOption::Click(std::string_view name) {
   DispatchClick(*this, kClicks, name);
 }
 
-void FormOption::ShowSettings() {
-  const Settings& s = module_.settings;
+void FormOption::ShowSettings(const Settings& s) {
+  shownSettings_ = s;
   // The number as it is, without a leading zero: "5", although the list item is "05".
   window_.SetText(kUnitBox, std::to_string(s.unitMinutes));
   SelectOption(window_, kStartOptions, s.startRounding);
@@ -378,7 +379,7 @@ void FormOption::ShowSettings() {
 
 void FormOption::ShowProgramSettings() {
   // As the file holds them; what does not read is told, and the defaults shown.
-  const ProgramSettingsFile::Loaded loaded = module_.programSettingsFile.Load();
+  const ProgramSettingsFile::Loaded loaded = module_.LoadProgramSettings();
   for (const std::string& problem : loaded.problems)
     Notice(problem);
   const ProgramSettings& p = loaded.values;
@@ -481,26 +482,22 @@ void FormOption::ComdokClick() {
   if (!MayReplaceSettingsFile())
     return;
 
-  // A failure to open for writing comes back from Close, below.
-  static_cast<void>(module_.settingsFile.OpenForOutput());
-  Settings& s = module_.settings;
+  Settings s = shownSettings_;
   s.unitMinutes = *unit;
-  // A rounding frame with nothing selected keeps the value the settings hold now; the
+  // A rounding frame with nothing selected keeps the value the dialog was shown; the
   // display mode is 2 unless "every record" is selected.
   if (const auto v = SelectedOption(window_, kStartOptions))
     s.startRounding = *v;
   if (const auto v = SelectedOption(window_, kEndOptions))
     s.endRounding = *v;
   s.displayMode = window_.IsChecked(kDisplayOptions[0]) ? kEveryRecord : kFirstAndLastOfDate;
-  module_.settingsFile.Write();
-  const Status saved = module_.settingsFile.Close();
-  // The running program follows at once, as it does the shared settings above, whether or
-  // not the file could be written.
+  const Status saved = module_.SaveSettings(s);
+  // The running program follows at once, whether or not the file could be written.
   module_.UseProgramSettings(program);
-  const Status programSaved = module_.programSettingsFile.Save(program);
+  const Status programSaved = module_.SaveProgramSettings(program);
   if (!saved || !programSaved) {
-    // A file not written keeps what it held; the new values are in the shared settings, and
-    // the dialog stays open so that OK can be tried again.
+    // A file not written keeps what it held; the dialog stays open with the new values, so
+    // that OK can be tried again.
     window_.ShowBox(SaveFailedMessage(saved, programSaved));
     return;
   }
@@ -509,11 +506,7 @@ void FormOption::ComdokClick() {
 
 bool FormOption::MayReplaceSettingsFile() {
   // Looked at now, not when the dialog opened: the file may have changed since.
-  if (module_.settingsFile.OpenForInput()) {
-    static_cast<void>(module_.settingsFile.Close());  // open for reading: closes without fail
-    return true;
-  }
-  if (module_.settingsFile.lastInput() != ReadOutcome::kUnreadable)
+  if (module_.LookAtSettingsFile() != ReadOutcome::kUnreadable)
     return true;
   return window_.ShowBox(ReplaceUnreadableQuestion()) == BoxAnswer::kYes;
 }

@@ -27,10 +27,10 @@ class FormOption final : public Form {
   void Click(std::string_view name) override;
 
   // OK: checks the unit text (and the away and idle minutes, when their check boxes are
-  // on), stores the controls into the shared settings and the program's own, writes both
-  // files and closes. A text that is not allowed is refused before anything is touched, and a
-  // settings file that exists but cannot be read is replaced only after the user agrees
-  // (hakarin.ini is never replaced while it cannot be read).
+  // on), saves the controls' values into both settings files, has the run follow the
+  // program's own at once, and closes. A text that is not allowed is refused before anything is
+  // touched, and a settings file that exists but cannot be read is replaced only after the user
+  // agrees (hakarin.ini is never replaced while it cannot be read).
   void ComdokClick();
   // Cancel and Close: close without saving.
   void ComdcancelClick();
@@ -43,7 +43,7 @@ class FormOption final : public Form {
   void ChekTargetClick();
 
  private:
-  void ShowSettings();
+  void ShowSettings(const Settings& s);
   void ShowProgramSettings();
   // Whether OK may write the settings file: yes, unless it exists but cannot be read and
   // the user, asked, does not agree to replace it.
@@ -51,7 +51,8 @@ class FormOption final : public Form {
 
   MainModule& module_;
   FormWindow& window_;
-  // hakarin.ini as the dialog showed it.
+  // HK.ini and hakarin.ini as the dialog showed them.
+  Settings shownSettings_;
   ProgramSettings shownProgramSettings_;
 };
 

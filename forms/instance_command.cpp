@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace hakarin {
+namespace hakarin::forms {
 namespace {
 
 constexpr std::array<std::pair<InstanceCommand, std::string_view>, 5> kWords = {{
@@ -44,4 +44,4 @@ void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& 
     handler();
 }
 
-}  // namespace hakarin
+}  // namespace hakarin::forms

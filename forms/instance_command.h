@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace hakarin {
+namespace hakarin::forms {
 
 // What `--show` asks for: a window of the running instance, or its end.
 enum class InstanceCommand { kReport, kOptions, kAbout, kQuit, kDays };
@@ -29,4 +29,4 @@ struct InstanceCommandHandlers {
 };
 void RunInstanceCommand(InstanceCommand command, const InstanceCommandHandlers& handlers);
 
-}  // namespace hakarin
+}  // namespace hakarin::forms

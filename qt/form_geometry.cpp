@@ -72,7 +72,7 @@ class FrameArrivalWatch : public QObject {
     // made anew meanwhile, as when it is lent the stay-on-top flag), when `w` moves, and
     // once more when the wait ends: nothing is polled while no window manager answers (a
     // bare X server).
-    changes_ = platform::WatchFrameChanges([this] { Look(); });
+    changes_ = WatchFrameChanges([this] { Look(); });
     if (!changes_) {
       deleteLater();
       return;
@@ -93,9 +93,8 @@ class FrameArrivalWatch : public QObject {
   void Look() {
     if (done_)
       return;
-    const std::optional<QMargins> frame = window_.windowHandle() != nullptr
-                                              ? platform::FrameNow(*window_.windowHandle())
-                                              : std::nullopt;
+    const std::optional<QMargins> frame =
+        window_.windowHandle() != nullptr ? FrameNow(*window_.windowHandle()) : std::nullopt;
     if (!frame || frame->isNull())
       return;
     // Where it was put is its inner corner, or its frame's when the window manager put the
@@ -144,7 +143,7 @@ void CentreOnScreen(QWidget& w, forms::Placement placement) {
   QMargins frame = known;
   bool frameKnown = !known.isNull();
   if (!frameKnown && w.windowHandle() != nullptr) {
-    if (const auto asked = platform::FrameBeforeShowing(*w.windowHandle())) {
+    if (const auto asked = FrameBeforeShowing(*w.windowHandle())) {
       frame = *asked;
       frameKnown = true;
     }

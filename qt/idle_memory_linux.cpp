@@ -9,7 +9,7 @@
 
 #include "qt/idle_memory.h"
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 namespace {
 
 struct Mapping {
@@ -70,4 +70,4 @@ void GiveBackWindowsMemory() {
   DropReadOnlyFilePages();
 }
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

@@ -91,9 +91,10 @@ IdleWatch::IdleWatch(Handlers handlers, QObject* parent)
 IdleWatch::~IdleWatch() = default;
 
 std::optional<std::string> IdleWatch::Open() {
-  // Under Wayland the X server (XWayland) does not see the input of native Wayland windows.
+  // Under Wayland the X server (XWayland) does not see the input of native Wayland windows:
+  // the compositor tells idle time, whichever Qt runs on.
   if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    return "Wayland のセッションには未対応です";
+    return OpenWayland();
   if (qEnvironmentVariableIsEmpty("DISPLAY"))
     return "表示環境がありません";
   auto x = std::make_unique<X11>();
@@ -126,8 +127,12 @@ std::optional<std::string> IdleWatch::Open() {
 
 void IdleWatch::Watch(std::chrono::seconds after) {
   after_ = after;
-  if (gnome_ || (!x11_ && !unseen_ && after.count() > 0 && OpenGnome())) {
+  if (gnome_ || (!x11_ && !wayland_ && !unseen_ && after.count() > 0 && OpenGnome())) {
     WatchGnome();
+    return;
+  }
+  if (wayland_ && !unseen_) {
+    WatchWayland();
     return;
   }
   if (after.count() <= 0) {
@@ -138,12 +143,16 @@ void IdleWatch::Watch(std::chrono::seconds after) {
     waitingForInput_ = false;
     return;
   }
-  if (!x11_ && !unseen_) {
+  if (!x11_ && !wayland_ && !unseen_) {
     if (const std::optional<std::string> why = Open())
       unseen_.emplace(*why);
   }
   if (unseen_) {
     unseen_->Watch(after);
+    return;
+  }
+  if (wayland_) {
+    WatchWayland();
     return;
   }
   // While the return is awaited, the new time counts from the next input on.

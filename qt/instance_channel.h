@@ -15,7 +15,7 @@
 
 #include "core/types.h"
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 
 class InstanceChannel {
  public:
@@ -52,4 +52,4 @@ class InstanceChannel {
                      std::chrono::milliseconds wait, const std::function<bool()>& instanceRuns);
 };
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

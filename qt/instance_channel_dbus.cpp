@@ -17,7 +17,7 @@
 #include "platform/instance_identity.h"
 #include "qt/instance_channel.h"
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 namespace {
 
 const QString kPath = QStringLiteral("/org/hakarin/Hakarin");
@@ -29,7 +29,7 @@ constexpr unsigned long kPollMs = 50;
 // every name of the directory reaches the same instance (and since a path holds characters
 // that a bus name may not).
 QString BusName(const std::filesystem::path& dir) {
-  std::string identity = DirectoryIdentity(dir);
+  std::string identity = platform::DirectoryIdentity(dir);
   if (identity.empty())
     identity = dir.lexically_normal().string();
   const QByteArray digest =
@@ -129,13 +129,13 @@ Checked CheckProof(QDBusConnection& bus, const QString& owner, const std::filesy
                                          : qvariant_cast<QDBusUnixFileDescriptor>(args.first());
   if (!fd.isValid())
     return {false, false, "証明としてファイル記述子が返りませんでした"};
-  const LockProof proof = ProveInstanceLock(fd.fileDescriptor(), dir);
+  const platform::LockProof proof = platform::ProveInstanceLock(fd.fileDescriptor(), dir);
   switch (proof.outcome) {
-    case LockProof::Outcome::kHolder:
+    case platform::LockProof::Outcome::kHolder:
       return {true, false, {}};
-    case LockProof::Outcome::kNotHolder:
+    case platform::LockProof::Outcome::kNotHolder:
       return {false, true, proof.why};
-    case LockProof::Outcome::kUnknown:
+    case platform::LockProof::Outcome::kUnknown:
       break;
   }
   return {false, false, proof.why};
@@ -271,6 +271,6 @@ Status InstanceChannel::Send(const std::filesystem::path& dir, std::string_view 
   return Status::Ok();
 }
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt
 
 #include "instance_channel_dbus.moc"

@@ -17,31 +17,46 @@ namespace {
 
 using forms::BoxAnswer;
 
-// The buttons of a box's flags, left to right.
-std::vector<QMessageBox::StandardButton> ButtonsOf(std::uint32_t flags) {
-  switch (flags & forms::kMbButtonsMask) {
-    case forms::kMbYesNoCancel:
+// The buttons of a box, left to right.
+std::vector<QMessageBox::StandardButton> ButtonsOf(forms::BoxButtons buttons) {
+  switch (buttons) {
+    case forms::BoxButtons::kYesNoCancel:
       return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case forms::kMbYesNo:
+    case forms::BoxButtons::kYesNo:
       return {QMessageBox::Yes, QMessageBox::No};
-    default:
-      return {QMessageBox::Ok};
+    case forms::BoxButtons::kOk:
+      break;
   }
+  return {QMessageBox::Ok};
 }
 
-QMessageBox::Icon IconOf(std::uint32_t flags) {
-  switch (flags & forms::kMbIconMask) {
-    case forms::kMbIconError:
+QMessageBox::Icon IconOf(forms::BoxIcon icon) {
+  switch (icon) {
+    case forms::BoxIcon::kError:
       return QMessageBox::Critical;
-    case forms::kMbIconQuestion:
+    case forms::BoxIcon::kQuestion:
       return QMessageBox::Question;
-    case forms::kMbIconWarning:
+    case forms::BoxIcon::kWarning:
       return QMessageBox::Warning;
-    case forms::kMbIconInformation:
+    case forms::BoxIcon::kInformation:
       return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
+    case forms::BoxIcon::kNone:
+      break;
   }
+  return QMessageBox::NoIcon;
+}
+
+// The place of the default button from the left.
+std::size_t DefaultIndexOf(forms::DefaultButton button) {
+  switch (button) {
+    case forms::DefaultButton::kSecond:
+      return 1;
+    case forms::DefaultButton::kThird:
+      return 2;
+    case forms::DefaultButton::kFirst:
+      break;
+  }
+  return 0;
 }
 
 // What Esc (or closing the box) answers: Cancel where there is one; No in a Yes/No box,
@@ -66,7 +81,7 @@ BoxAnswer AnswerOf(QMessageBox::StandardButton button) {
 }
 
 BoxAnswer Run(std::unique_ptr<QMessageBox> box, const forms::BoxRequest& request) {
-  const BoxAnswer escape = AnswerOf(EscapeOf(ButtonsOf(request.flags)));
+  const BoxAnswer escape = AnswerOf(EscapeOf(ButtonsOf(request.buttons)));
   // The box's event loop runs whatever comes meanwhile, the program's end among it: should
   // the window that owns the box be destroyed, the box goes with it and answers as Esc.
   const QPointer<QMessageBox> guard(box.get());
@@ -117,15 +132,15 @@ void GiveUpBorrowedTopmost(QWidget& w) {
 }  // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const forms::BoxRequest& request, QWidget* parent) {
-  const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(request.flags);
+  const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(request.buttons);
   QMessageBox::StandardButtons set;
   for (const QMessageBox::StandardButton b : buttons)
     set |= b;
   auto box =
-      std::make_unique<QMessageBox>(IconOf(request.flags), QString::fromLatin1(forms::kAppTitle),
+      std::make_unique<QMessageBox>(IconOf(request.icon), QString::fromLatin1(forms::kAppTitle),
                                     QString::fromStdString(request.prompt), set, parent);
-  // The first, second or third button as the flags say; the first when there are fewer.
-  const std::size_t index = (request.flags & forms::kMbDefButtonMask) >> 8;
+  // The first, second or third button as the request says; the first when there are fewer.
+  const std::size_t index = DefaultIndexOf(request.defaultButton);
   box->setDefaultButton(buttons[index < buttons.size() ? index : 0]);
   box->setEscapeButton(EscapeOf(buttons));
   KeepAboveTopmostWindows(*box);

@@ -1,6 +1,5 @@
-// The program's message boxes in Qt: a box request (prompt and Windows message-box flags)
-// becomes a QMessageBox with the buttons, icon and default button the flags name, titled
-// with the application's title.
+// The program's message boxes in Qt: a box request (prompt, buttons, icon and default
+// button) becomes a QMessageBox with those, titled with the application's title.
 #pragma once
 
 #include <QMessageBox>

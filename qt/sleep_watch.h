@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 
 class SleepWatch final : public QObject {
   Q_OBJECT
@@ -54,4 +54,4 @@ class SleepWatch final : public QObject {
   int logindGeneration_ = 0;
 };
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

@@ -11,7 +11,7 @@
 
 #include "qt/sleep_watch.h"
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 namespace {
 
 const QString kLogind = QStringLiteral("org.freedesktop.login1");
@@ -123,4 +123,4 @@ void SleepWatch::OnPrepareForSleep(bool start) {
   }
 }
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

@@ -7,7 +7,7 @@
 
 class QSocketNotifier;
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 
 class StopSignals : public QObject {
   Q_OBJECT
@@ -32,4 +32,4 @@ class StopSignals : public QObject {
   QSocketNotifier* notifier_ = nullptr;
 };
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

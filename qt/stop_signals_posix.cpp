@@ -8,7 +8,7 @@
 
 #include "qt/stop_signals.h"
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -60,4 +60,4 @@ bool StopSignals::Drain() {
   return last != 0;
 }
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

@@ -23,22 +23,22 @@ bool PlatformCanShowIcons() {
 
 }  // namespace
 
-std::uint32_t MouseMessageForActivation(QSystemTrayIcon::ActivationReason reason,
-                                        TrayProtocol protocol) {
+std::optional<forms::TrayIconEvent> IconEventForActivation(QSystemTrayIcon::ActivationReason reason,
+                                                           TrayProtocol protocol) {
   switch (reason) {
     case QSystemTrayIcon::DoubleClick:
-      return forms::kWmLButtonDblClk;
+      return forms::TrayIconEvent::kDoubleClicked;
     case QSystemTrayIcon::Context:
-      return forms::kWmRButtonDown;
+      return forms::TrayIconEvent::kMenuAsked;
     case QSystemTrayIcon::Trigger:
-      return protocol == TrayProtocol::kStatusNotifierItem ? forms::kWmLButtonDblClk
-                                                           : forms::kWmLButtonUp;
+      if (protocol == TrayProtocol::kStatusNotifierItem)
+        return forms::TrayIconEvent::kDoubleClicked;
+      break;
     case QSystemTrayIcon::MiddleClick:
-      return forms::kWmMButtonUp;
     case QSystemTrayIcon::Unknown:
       break;
   }
-  return forms::kWmMouseMove;
+  return std::nullopt;
 }
 
 void PopUpMenu(QMenu& menu, const QPoint& pos) {
@@ -67,22 +67,21 @@ void TrayIcon::setHostMenu(QMenu* menu) {
     icon_->setContextMenu(menu);
 }
 
-void TrayIcon::NotifyIcon(forms::NotifyIconMessage message, const forms::NotifyIconRecord& record,
-                          const QIcon& icon) {
-  if (message == forms::NotifyIconMessage::kDelete) {
-    added_ = false;
-    delete icon_;
-    delete hostWatch_;
-    hostWatch_ = nullptr;
-    return;
-  }
+void TrayIcon::Remove() {
+  added_ = false;
+  delete icon_;
+  delete hostWatch_;
+  hostWatch_ = nullptr;
+}
+
+void TrayIcon::Add(const QIcon& icon, const QString& tip) {
   added_ = true;
-  record_ = record;
   picture_ = icon;
+  tip_ = tip;
   if (!PlatformCanShowIcons())
     return;
   if (icon_ != nullptr) {
-    ShowRecord();
+    ShowPicture();
     return;
   }
   if (hostWatch_ != nullptr)
@@ -115,25 +114,22 @@ void TrayIcon::MakeIcon(TrayProtocol protocol) {
   // right button as well as by the program: only StatusNotifierItem hosts get it.
   if (protocol_ == TrayProtocol::kStatusNotifierItem && hostMenu_ != nullptr)
     icon_->setContextMenu(hostMenu_);
-  ShowRecord();
+  ShowPicture();
 }
 
-void TrayIcon::ShowRecord() {
-  if ((record_.uFlags & forms::kNifIcon) != 0)
-    icon_->setIcon(picture_);
-  if ((record_.uFlags & forms::kNifTip) != 0)
-    icon_->setToolTip(QString::fromStdString(record_.Tip()));
+void TrayIcon::ShowPicture() {
+  icon_->setIcon(picture_);
+  icon_->setToolTip(tip_);
   // Shown even when no notification area exists yet: Qt embeds the icon as soon as one
   // appears.
   icon_->show();
 }
 
 void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
-  const std::uint32_t callbackMessage =
-      (record_.uFlags & forms::kNifMessage) != 0 ? record_.uCallbackMessage : 0;
-  if (!added_ || callbackMessage == 0 || !protocol_)
+  if (!added_ || !protocol_)
     return;
-  emit callback(callbackMessage, MouseMessageForActivation(reason, *protocol_));
+  if (const std::optional<forms::TrayIconEvent> event = IconEventForActivation(reason, *protocol_))
+    emit iconEvent(*event);
 }
 
 }  // namespace hakarin::qt

@@ -1,10 +1,6 @@
-// The notification-area icon.
-//
-// The program describes its icon with the shell's icon record (NOTIFYICONDATA: size, owner
-// window, id, flags, callback message, icon, tip) and hands it to NotifyIcon, the
-// counterpart of Shell_NotifyIconW. Underneath, QSystemTrayIcon puts the icon on the
-// desktop; its activations come back as the shell would report them, the callback message
-// of the record carrying a mouse message (WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, ...).
+// The notification-area icon: QSystemTrayIcon puts the program's icon with its tip on the
+// desktop, and its activations come back as what the tray window acts on (a double-click,
+// the request for the menu).
 //
 // Hosts that speak StatusNotifierItem show the icon's menu themselves and report a left
 // click as the only activation: there the menu given to setHostMenu is exported to the
@@ -16,7 +12,6 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <cstdint>
 #include <optional>
 
 #include "forms/forminitform.h"
@@ -29,14 +24,14 @@ namespace hakarin::qt {
 
 class StatusNotifierHostWatch;
 
-// The mouse message the shell would report for a QSystemTrayIcon activation on an icon of
-// `protocol`. Where the area reports the mouse: a double click is WM_LBUTTONDBLCLK, the
-// context request (right button pressed) WM_RBUTTONDOWN, a single click WM_LBUTTONUP, the
-// middle button WM_MBUTTONUP, anything else WM_MOUSEMOVE. A StatusNotifierItem host has
-// no double-click: its activation (a left click) stands for one, and a host that shows no
-// menu of its own asks for the program's with the context request.
-std::uint32_t MouseMessageForActivation(QSystemTrayIcon::ActivationReason reason,
-                                        TrayProtocol protocol);
+// What a QSystemTrayIcon activation on an icon of `protocol` is to the tray window. Where
+// the area reports the mouse: a double click is the double-click, the context request
+// (right button pressed) asks for the menu, a single click, the middle button and anything
+// else are nothing. A StatusNotifierItem host has no double-click: its activation (a left
+// click) stands for one, and a host that shows no menu of its own asks for the program's
+// with the context request.
+std::optional<forms::TrayIconEvent> IconEventForActivation(QSystemTrayIcon::ActivationReason reason,
+                                                           TrayProtocol protocol);
 
 // Pops `menu` up at `pos` (the pointer) and returns when it has closed, the chosen item's
 // action triggered. On Wayland a menu that belongs to no window of the program (as the
@@ -51,18 +46,20 @@ class TrayIcon : public QObject {
   explicit TrayIcon(QObject* parent = nullptr);
   ~TrayIcon() override;
 
-  // kAdd puts the icon described by `record` into the notification area and keeps it
-  // there, also when the area itself appears only later; kDelete takes it out again.
-  // `icon` is the picture of the record's icon handle.
-  void NotifyIcon(forms::NotifyIconMessage message, const forms::NotifyIconRecord& record,
-                  const QIcon& icon);
+  // Puts `icon` with the tip `tip` into the notification area and keeps it there, also
+  // when the area itself appears only later.
+  void Add(const QIcon& icon, const QString& tip);
+  // Takes it out again.
+  void Remove();
 
   // The menu a StatusNotifierItem host shows for the icon. Areas that report the mouse
   // get no menu: the program pops its own on the right button.
   void setHostMenu(QMenu* menu);
 
-  // Whether the icon has been added and not deleted.
+  // Whether the icon has been added and not removed.
   bool isAdded() const { return added_; }
+  // The tip it was added with.
+  const QString& tip() const { return tip_; }
   // Whether the added icon can be seen now: a notification area exists.
   bool isAreaAvailable() const;
   // The protocol the icon speaks, once it has been made (an added icon that waits for a
@@ -70,20 +67,20 @@ class TrayIcon : public QObject {
   std::optional<TrayProtocol> protocol() const { return protocol_; }
 
  signals:
-  // The shell's notification: the record's callback message with a mouse message.
-  void callback(std::uint32_t callbackMessage, std::uint32_t mouseMessage);
+  // The user did something with the added icon that the tray window acts on.
+  void iconEvent(forms::TrayIconEvent event);
 
  private:
   void MakeIcon(TrayProtocol protocol);
-  void ShowRecord();
+  void ShowPicture();
   void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
   QPointer<QSystemTrayIcon> icon_;
   QPointer<QMenu> hostMenu_;
   StatusNotifierHostWatch* hostWatch_ = nullptr;
   std::optional<TrayProtocol> protocol_;
-  forms::NotifyIconRecord record_;
   QIcon picture_;
+  QString tip_;
   bool added_ = false;
 };
 

@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "platform/power_off.h"
-#include "qt/form_geometry.h"
 #include "qt/form_widget.h"
 #include "qt/program_icon.h"
 
@@ -20,7 +19,9 @@ TrayWindow::TrayWindow(MainModule& module, QWidget* parent)
   setWindowIcon(ProgramIcon());
   tray_ = new TrayIcon(this);
   // Queued: the command runs from the event loop, not inside the icon's mouse handling.
-  connect(tray_, &TrayIcon::callback, this, &TrayWindow::OnTrayCallback, Qt::QueuedConnection);
+  connect(
+      tray_, &TrayIcon::iconEvent, this,
+      [this](forms::TrayIconEvent event) { form_.IconEvent(event); }, Qt::QueuedConnection);
 
   const forms::MenuDescription& tree = forms::TrayMenu();
   menu_ = new QMenu(QString::fromStdString(tree.caption), this);
@@ -49,21 +50,14 @@ TrayWindow::~TrayWindow() {
   windows_.CloseAll();
 }
 
-std::uintptr_t TrayWindow::WindowHandle() {
-  return static_cast<std::uintptr_t>(winId());
+void TrayWindow::ShowIcon(std::string_view tip) {
+  tray_->Add(windowIcon(), QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+  // The native window, hidden: it carries the title a second start looks for.
+  static_cast<void>(winId());
 }
 
-std::uintptr_t TrayWindow::IconHandle() {
-  return static_cast<std::uintptr_t>(windowIcon().cacheKey());
-}
-
-double TrayWindow::TwipsPerPixelX() const {
-  return kTwipsPerPixel;
-}
-
-void TrayWindow::NotifyIcon(forms::NotifyIconMessage message,
-                            const forms::NotifyIconRecord& record) {
-  tray_->NotifyIcon(message, record, windowIcon());
+void TrayWindow::RemoveIcon() {
+  tray_->Remove();
 }
 
 void TrayWindow::HideWindow() {
@@ -107,13 +101,6 @@ Status TrayWindow::RequestPowerOff() {
 
 void TrayWindow::EndProgram() {
   emit programEnded();
-}
-
-void TrayWindow::OnTrayCallback(std::uint32_t callbackMessage, std::uint32_t mouseMessage) {
-  // The mouse message goes to the decision table as it is, as the shell's callback does in
-  // the Windows program.
-  if (form_.IsIconCallback(callbackMessage))
-    form_.MouseMessage(mouseMessage);
 }
 
 void TrayWindow::closeEvent(QCloseEvent* event) {

@@ -48,10 +48,8 @@ class TrayWindow : public QWidget, public forms::TrayShell {
   void setWindowFactory(WindowFactory f) { windowFactory_ = std::move(f); }
 
   // forms::TrayShell
-  std::uintptr_t WindowHandle() override;
-  std::uintptr_t IconHandle() override;
-  double TwipsPerPixelX() const override;
-  void NotifyIcon(forms::NotifyIconMessage message, const forms::NotifyIconRecord& record) override;
+  void ShowIcon(std::string_view tip) override;
+  void RemoveIcon() override;
   void HideWindow() override;
   void ProcessPendingEvents() override;
   void PopUpMenu(const forms::MenuDescription& menu) override;
@@ -71,8 +69,6 @@ class TrayWindow : public QWidget, public forms::TrayShell {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void OnTrayCallback(std::uint32_t callbackMessage, std::uint32_t mouseMessage);
-
   MainModule& module_;
   forms::FormInitForm form_;
   TrayIcon* tray_ = nullptr;

@@ -12,7 +12,7 @@
 class QObject;
 class QWindow;
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 
 // The frame `window` (created, not shown yet) will get. On X11 the window manager is
 // asked for it (_NET_REQUEST_FRAME_EXTENTS), when it offers that. Nothing where it cannot
@@ -31,4 +31,4 @@ std::optional<QMargins> FrameNow(QWindow& window);
 // where no frame can be watched (no X11 connection).
 std::unique_ptr<QObject> WatchFrameChanges(std::function<void()> changed);
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

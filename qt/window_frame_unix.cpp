@@ -16,7 +16,7 @@
 
 #include "qt/window_frame.h"
 
-namespace hakarin::platform {
+namespace hakarin::qt {
 namespace {
 
 // A window manager answers at once; one that says it does but never does costs this much.
@@ -181,4 +181,4 @@ std::unique_ptr<QObject> WatchFrameChanges(std::function<void()> changed) {
   return std::make_unique<FrameChangeFilter>(extents, std::move(changed));
 }
 
-}  // namespace hakarin::platform
+}  // namespace hakarin::qt

@@ -50,7 +50,7 @@ QWidget* WindowRegistry::Show(const QString& name, const Factory& factory) {
       // used goes back, after the window's own deferred deletions.
       QTimer::singleShot(0, &signals_, [this] {
         if (!AnyOpen())
-          platform::GiveBackWindowsMemory();
+          GiveBackWindowsMemory();
       });
     });
   }

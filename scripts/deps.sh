@@ -10,7 +10,10 @@ RUN_PACKAGES=(
   unicode-data  # EastAsianWidth.txt, for the widths in hakarin-report's text table
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libx11-dev libxext-dev  # the X server's IDLETIME counter (XSync), for time without input
-  libwayland-dev qt6-base-private-dev  # dialogs marked modal for GNOME's Wayland compositor
+  # Time without input on Wayland: wayland-client and wayland-scanner, and the two idle
+  # protocols (ext-idle-notify-v1; KDE's org_kde_kwin_idle, the one sway offers).
+  libwayland-dev wayland-protocols plasma-wayland-protocols
+  qt6-base-private-dev  # Qt's Wayland connection, for dialogs marked modal for GNOME
   qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-noto-cjk
   fonts-ipafont-gothic

@@ -17,6 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.c
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKARIN_GUI=OFF -DHAKARIN_BENCH=OFF -DHAKARIN_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
+. scripts/wine-session.sh
 export WINEPREFIX="$PWD/$build/wineprefix"
 # This prefix is the run's own: the shut-down test may end everything in it.
 export HAKARIN_PRIVATE_WINE_PREFIX=1
@@ -28,18 +29,11 @@ unset DISPLAY WAYLAND_DISPLAY
 
 # 1. The suites with Wine's null graphics driver.
 rm -rf "$WINEPREFIX"
-stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
-trap stop_wine EXIT
+trap wine_session_stop EXIT
 timeout 180 wineboot -i >/dev/null 2>&1
 timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # The driver is taken when Wine's desktop process starts: end the one wineboot started.
-wineserver -k
-timeout 60 wineserver -w
-# One Wine server for the whole run, instead of one start per test program. Its system
-# programs (services, the desktop) start now, on /dev/null: started by a test program they
-# would inherit its output pipe and keep CTest waiting for its end.
-wineserver -p
-timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+wine_session_server
 scripts/run-ctest.sh "$build" win32_display
 wineserver -k
 
@@ -59,20 +53,7 @@ fi
 } 2>/dev/null
 export WINEPREFIX="$PWD/$build/wineprefix-display"
 rm -rf "$WINEPREFIX" "$build/tests/screenshots"
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-stop_all() {
-  wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
-}
-trap stop_all EXIT
-for _ in $(seq 100); do
-  [[ -s "$display_file" ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$display_file")"
+wine_session_display
 timeout 180 wineboot -i >/dev/null 2>&1
 reg() { timeout 60 wine reg add "$@" /f >/dev/null 2>&1; }
 # The windows' face and the system's Japanese face, by the proportional IPA P Gothic of
@@ -87,10 +68,7 @@ reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
 if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 fi
-wineserver -k
-timeout 60 wineserver -w
-wineserver -p
-timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+wine_session_server
 ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error -L win32_display \
   --repeat until-pass:2
 # The screenshots for docs/, as PNG.

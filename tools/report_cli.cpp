@@ -15,6 +15,7 @@
 #include "cli/cli_support.h"
 #include "core/log_file.h"
 #include "core/program_settings.h"
+#include "core/settings_file.h"
 #include "core/sync_files.h"
 #include "report/csv.h"
 #include "report/several_pcs.h"
@@ -342,16 +343,16 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
   // is written into the directory, which may be another PC's.
   const MainModule::MonthLoad loaded =
       module.LoadMonthForReport(request.month, MainModule::MissingSettings::kUseDefaults);
-  if (loaded.log == ReadOutcome::kNotFound) {
+  if (loaded.outcome == ReadOutcome::kNotFound) {
     err << kNoDataMessage << '\n';
     return kExitNoData;
   }
-  if (loaded.log == ReadOutcome::kUnreadable) {
+  if (loaded.outcome == ReadOutcome::kUnreadable) {
     err << kProgram << ": " << loaded.logError << '\n';
     return kExitUnreadableLog;
   }
-  if (!loaded.settings) {
-    err << kProgram << ": " << loaded.settings.message() << '\n';
+  if (!loaded.settingsStatus) {
+    err << kProgram << ": " << loaded.settingsStatus.message() << '\n';
   }
 
   Holidays holidays;
@@ -365,9 +366,9 @@ int RunReport(MainModule& module, const Request& request, int currentYear, std::
     out << kByteOrderMark;
   const std::unique_ptr<OutputWriter> writer =
       request.days
-          ? MakeDayTotalsWriter(out, request.format, request.month, module.settings, {}, rule)
-          : MakePagesWriter(out, request.format, request.month, module.settings, request.all);
-  WalkPages(module.loadedLog, module.settings, currentYear, request.page, wholeMonth,
+          ? MakeDayTotalsWriter(out, request.format, request.month, loaded.settings, {}, rule)
+          : MakePagesWriter(out, request.format, request.month, loaded.settings, request.all);
+  WalkPages(loaded.log, loaded.settings, currentYear, request.page, wholeMonth,
             [&writer](const NumberedPage& page) { writer->Add(page); });
   writer->Finish();
   return Flushed(out, err);
@@ -391,21 +392,21 @@ int RunSeveralReport(const std::vector<PcDirectory>& pcs, const Clock& clock, Fi
     MainModule module(pcs[i].path, clock, fs);
     if (i == 0) {
       // The settings are the first directory's, whether or not it holds this month.
-      const Status st = module.settingsFile.LoadOrDefaults();
-      if (!st)
-        err << kProgram << ": " << st.message() << '\n';
-      settings = module.settings;
+      const SettingsFile::Loaded first = SettingsFile(fs, pcs[i].path).LoadOrDefaults();
+      if (!first.status)
+        err << kProgram << ": " << first.status.message() << '\n';
+      settings = first.values;
     }
     const MainModule::MonthLoad loaded =
         module.LoadMonthForReport(request.month, MainModule::MissingSettings::kUseDefaults);
-    if (loaded.log == ReadOutcome::kUnreadable) {
+    if (loaded.outcome == ReadOutcome::kUnreadable) {
       err << kProgram << ": " << loaded.logError << '\n';
       return kExitUnreadableLog;
     }
-    if (loaded.log != ReadOutcome::kOk)
+    if (loaded.outcome != ReadOutcome::kOk)
       continue;
     anyLog = true;
-    AppendPcRows(rows, module.loadedLog, settings, currentYear, static_cast<std::int32_t>(i));
+    AppendPcRows(rows, loaded.log, settings, currentYear, static_cast<std::int32_t>(i));
   }
   if (!anyLog) {
     err << kNoDataMessage << '\n';

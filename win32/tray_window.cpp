@@ -13,7 +13,9 @@
 #include "forms/geometry.h"
 #include "platform/power_off.h"
 #include "win32/instance_command.h"
+#include "win32/message_box.h"
 #include "win32/text.h"
+#include "win32/tray_icon.h"
 #include "win32/window_proc.h"
 
 namespace hakarin::win32 {
@@ -25,21 +27,6 @@ constexpr UINT kRunLaterMessage = WM_APP + 1;
 constexpr UINT_PTR kAliveNoteTimer = 1;
 // The program icon in the resources (win32/hakarin.rc).
 constexpr WORD kIconResource = 1;
-
-// The record the shell receives: the W form of NOTIFYICONDATA in its first version.
-static_assert(sizeof(forms::NotifyIconRecord) == NOTIFYICONDATAW_V1_SIZE);
-
-NOTIFYICONDATAW ShellRecord(const forms::NotifyIconRecord& r) {
-  NOTIFYICONDATAW nid{};
-  nid.cbSize = r.cbSize;
-  nid.hWnd = reinterpret_cast<HWND>(r.hWnd);
-  nid.uID = r.uID;
-  nid.uFlags = r.uFlags;
-  nid.uCallbackMessage = r.uCallbackMessage;
-  nid.hIcon = reinterpret_cast<HICON>(r.hIcon);
-  std::copy(r.szTip.begin(), r.szTip.end(), nid.szTip);
-  return nid;
-}
 
 }  // namespace
 
@@ -148,30 +135,18 @@ void TrayWindowW32::Bury() {
   destroyed_.clear();
 }
 
-std::uintptr_t TrayWindowW32::WindowHandle() {
-  return reinterpret_cast<std::uintptr_t>(hwnd_);
+// The result of Shell_NotifyIconW is not looked at: without a notification area the
+// program runs on without an icon, and a shell that starts later asks for it
+// (TaskbarCreated).
+void TrayWindowW32::ShowIcon(std::string_view tip) {
+  added_ = TrayIconData(hwnd_, icon_, tip);
+  ::Shell_NotifyIconW(NIM_ADD, &*added_);
 }
 
-std::uintptr_t TrayWindowW32::IconHandle() {
-  return reinterpret_cast<std::uintptr_t>(icon_);
-}
-
-double TrayWindowW32::TwipsPerPixelX() const {
-  return twipsPerPixel_;
-}
-
-void TrayWindowW32::NotifyIcon(forms::NotifyIconMessage message,
-                               const forms::NotifyIconRecord& record) {
-  NOTIFYICONDATAW nid = ShellRecord(record);
-  // The result is not looked at: without a notification area the program runs on
-  // without an icon, and a shell that starts later asks for it (TaskbarCreated).
-  if (message == forms::NotifyIconMessage::kAdd) {
-    added_ = record;
-    ::Shell_NotifyIconW(NIM_ADD, &nid);
-  } else {
-    added_.reset();
-    ::Shell_NotifyIconW(NIM_DELETE, &nid);
-  }
+void TrayWindowW32::RemoveIcon() {
+  NOTIFYICONDATAW nid = added_.value_or(TrayIconData(hwnd_, icon_, {}));
+  added_.reset();
+  ::Shell_NotifyIconW(NIM_DELETE, &nid);
 }
 
 void TrayWindowW32::HideWindow() {
@@ -300,21 +275,7 @@ forms::BoxAnswer TrayWindowW32::ShowBox(const forms::BoxRequest& request) {
 forms::BoxAnswer TrayWindowW32::ShowBox(HWND owner, const forms::BoxRequest& request) {
   if (messageBox_)
     return messageBox_(owner, request);
-  const int answer = ::MessageBoxW(owner, Wide(request.prompt).c_str(),
-                                   Wide(forms::kAppTitle).c_str(), request.flags);
-  switch (answer) {
-    case 0:
-      // The box went with its owner before it was answered.
-      return forms::UnansweredBoxAnswer(request.flags);
-    case IDYES:
-      return forms::BoxAnswer::kYes;
-    case IDNO:
-      return forms::BoxAnswer::kNo;
-    case IDCANCEL:
-      return forms::BoxAnswer::kCancel;
-    default:
-      return forms::BoxAnswer::kOk;
-  }
+  return ShowMessageBox(owner, request);
 }
 
 void TrayWindowW32::RunLater(std::function<void()> task) {
@@ -414,17 +375,16 @@ std::optional<std::string> TrayWindowW32::AskSaveFileName(HWND owner,
 LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == taskbarCreated_ && taskbarCreated_ != 0) {
     // The shell started again (Explorer restarted): it has forgotten the icon.
-    if (added_) {
-      NOTIFYICONDATAW nid = ShellRecord(*added_);
-      ::Shell_NotifyIconW(NIM_ADD, &nid);
-    }
+    if (added_)
+      ::Shell_NotifyIconW(NIM_ADD, &*added_);
     return 0;
   }
   switch (message) {
-    case WM_MOUSEMOVE:
+    case kIconCallbackMessage:
       // The icon's callback: the mouse message in lParam.
-      if (form_.IsIconCallback(message))
-        form_.MouseMessage(static_cast<std::uint32_t>(LOWORD(lParam)));
+      if (const std::optional<forms::TrayIconEvent> event =
+              TrayIconEventOf(static_cast<UINT>(LOWORD(lParam))))
+        form_.IconEvent(*event);
       return 0;
     case kRunLaterMessage:
       RunPendingTasks();
@@ -432,8 +392,8 @@ LRESULT TrayWindowW32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       const std::optional<std::string> word = data != nullptr ? CommandWordOf(*data) : std::nullopt;
-      const std::optional<InstanceCommand> command =
-          word ? ParseInstanceCommand(*word) : std::nullopt;
+      const std::optional<forms::InstanceCommand> command =
+          word ? forms::ParseInstanceCommand(*word) : std::nullopt;
       if (!command)
         return FALSE;
       // Run from the message loop, not inside the sender's call, which waits for the

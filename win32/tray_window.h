@@ -12,6 +12,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which declares what it uses.
+#include <shellapi.h>
 
 #include <chrono>
 #include <deque>
@@ -59,6 +61,8 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   bool WatchScreenLocks();
   // Hands this window's idle timer and raw input to `watch` (nullptr: to none).
   void setIdleWatch(IdleWatchW32* watch) { idleWatch_ = watch; }
+  // The record of the icon added to the notification area, or nothing.
+  const std::optional<NOTIFYICONDATAW>& addedIcon() const { return added_; }
 
   // Runs the message loop until the program is to end; the exit status.
   int Run();
@@ -73,10 +77,8 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   void setSaveDialog(SaveDialogFunction f) { saveDialog_ = std::move(f); }
 
   // forms::TrayShell
-  std::uintptr_t WindowHandle() override;
-  std::uintptr_t IconHandle() override;
-  double TwipsPerPixelX() const override;
-  void NotifyIcon(forms::NotifyIconMessage message, const forms::NotifyIconRecord& record) override;
+  void ShowIcon(std::string_view tip) override;
+  void RemoveIcon() override;
   void HideWindow() override;
   void ProcessPendingEvents() override;
   void PopUpMenu(const forms::MenuDescription& menu) override;
@@ -124,7 +126,7 @@ class TrayWindowW32 final : public forms::TrayShell, public FormHost {
   bool watchingLocks_ = false;  // WTSRegisterSessionNotification accepted the window
   IdleWatchW32* idleWatch_ = nullptr;
   forms::FormInitForm form_;
-  std::optional<forms::NotifyIconRecord> added_;  // the icon in the notification area
+  std::optional<NOTIFYICONDATAW> added_;  // the icon in the notification area
   std::map<std::string, std::unique_ptr<FormWindowW32>, std::less<>> open_;
   std::vector<std::unique_ptr<FormWindowW32>> destroyed_;
   std::set<std::string, std::less<>> loading_;

@@ -13,7 +13,7 @@ namespace {
 struct ParseCase {
   const char* name;
   std::vector<std::string_view> args;
-  std::optional<InstanceCommand> show;
+  std::optional<forms::InstanceCommand> show;
   bool help;
   const char* errorPart;  // nullptr: understood
   bool sleepRecords = true;
@@ -44,15 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
     ::testing::Values(
         ParseCase{"none", {}, std::nullopt, false, nullptr},
-        ParseCase{"report", {"--show", "report"}, InstanceCommand::kReport, false, nullptr},
-        ParseCase{"options", {"--show", "options"}, InstanceCommand::kOptions, false, nullptr},
-        ParseCase{"about", {"--show", "about"}, InstanceCommand::kAbout, false, nullptr},
-        ParseCase{"quit", {"--show", "quit"}, InstanceCommand::kQuit, false, nullptr},
-        ParseCase{"joined", {"--show=about"}, InstanceCommand::kAbout, false, nullptr},
+        ParseCase{"report", {"--show", "report"}, forms::InstanceCommand::kReport, false, nullptr},
+        ParseCase{
+            "options", {"--show", "options"}, forms::InstanceCommand::kOptions, false, nullptr},
+        ParseCase{"about", {"--show", "about"}, forms::InstanceCommand::kAbout, false, nullptr},
+        ParseCase{"quit", {"--show", "quit"}, forms::InstanceCommand::kQuit, false, nullptr},
+        ParseCase{"joined", {"--show=about"}, forms::InstanceCommand::kAbout, false, nullptr},
         ParseCase{"help", {"--help"}, std::nullopt, true, nullptr},
         ParseCase{"short_help", {"-h"}, std::nullopt, true, nullptr},
-        ParseCase{
-            "help_beside_show", {"--show", "quit", "-h"}, InstanceCommand::kQuit, true, nullptr},
+        ParseCase{"help_beside_show",
+                  {"--show", "quit", "-h"},
+                  forms::InstanceCommand::kQuit,
+                  true,
+                  nullptr},
         ParseCase{"word_missing", {"--show"}, std::nullopt, false, "--show の後に"},
         ParseCase{"empty_joined_word", {"--show="}, std::nullopt, false, "です: "},
         ParseCase{"unknown_word", {"--show", "Report"}, std::nullopt, false, "です: Report"},
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"no_sleep_records", {"--no-sleep-records"}, std::nullopt, false, nullptr, false},
         ParseCase{"no_sleep_records_with_show",
                   {"--show", "report", "--no-sleep-records"},
-                  InstanceCommand::kReport,
+                  forms::InstanceCommand::kReport,
                   false,
                   nullptr,
                   false},
@@ -122,24 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstanceCommand, EveryCommandHasItsWordAndRunsItsOwnHandler) {
   std::vector<std::string> ran;
-  const InstanceCommandHandlers handlers{
+  const forms::InstanceCommandHandlers handlers{
       [&] { ran.push_back("report"); }, [&] { ran.push_back("options"); },
       [&] { ran.push_back("about"); },  [&] { ran.push_back("quit"); },
       [&] { ran.push_back("days"); },
   };
-  for (const auto command :
-       {InstanceCommand::kReport, InstanceCommand::kOptions, InstanceCommand::kAbout,
-        InstanceCommand::kQuit, InstanceCommand::kDays}) {
-    const std::string_view word = InstanceCommandWord(command);
-    EXPECT_EQ(ParseInstanceCommand(word), command) << word;
+  for (const auto command : {forms::InstanceCommand::kReport, forms::InstanceCommand::kOptions,
+                             forms::InstanceCommand::kAbout, forms::InstanceCommand::kQuit,
+                             forms::InstanceCommand::kDays}) {
+    const std::string_view word = forms::InstanceCommandWord(command);
+    EXPECT_EQ(forms::ParseInstanceCommand(word), command) << word;
     ran.clear();
-    RunInstanceCommand(command, handlers);
+    forms::RunInstanceCommand(command, handlers);
     EXPECT_EQ(ran, std::vector<std::string>{std::string(word)});
   }
-  EXPECT_EQ(ParseInstanceCommand(""), std::nullopt);
-  EXPECT_EQ(ParseInstanceCommand("report "), std::nullopt);
+  EXPECT_EQ(forms::ParseInstanceCommand(""), std::nullopt);
+  EXPECT_EQ(forms::ParseInstanceCommand("report "), std::nullopt);
   // A handler left out does nothing.
-  RunInstanceCommand(InstanceCommand::kQuit, InstanceCommandHandlers{});
+  forms::RunInstanceCommand(forms::InstanceCommand::kQuit, forms::InstanceCommandHandlers{});
 }
 
 }  // namespace

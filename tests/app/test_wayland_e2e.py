@@ -10,10 +10,17 @@ Wayland desktop without any notification area.
   HAKARIN_SCREENSHOT_DIR as wayland-bar.png.
 - A bar started after the program: the program says once that it waits for a
   notification area, and its icon appears when waybar comes, and again when it restarts.
+- Time without input on sway, told by its org_kde_kwin_idle on the program's own Wayland
+  connection (sway 1.7 offers no ext-idle-notify-v1): with idle_after_minutes=2 counted in
+  seconds, input from wtype, two seconds without input end the period at the last input and
+  the next input starts one; ten seconds of typing wake the program no more than its alive
+  note does; with Qt on an X server beside sway, the idle time is still sway's.
 - weston: `hakarin --show` opens the windows of the running program and ends it; the
-  windows are read as a screen reader reads them (AT-SPI).
+  windows are read as a screen reader reads them (AT-SPI). weston has neither idle protocol:
+  the program says so once on stderr.
 """
 import json
+import math
 import os
 import shutil
 import sys
@@ -21,12 +28,24 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from deadlines import scaled  # noqa: E402
 from desktop import (Desktop, StatusNotifierItems, record_kinds, run,  # noqa: E402
                      wait_for)
+from test_idle_x11_e2e import records, wake_ups  # noqa: E402
 
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
 WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
+NO_IDLE = ("hakarin: 操作のない時間を知ることができないため、操作がないことによる離席は記録されません:"
+           " Wayland のコンポジターが操作のない時間を知らせません（ext-idle-notify-v1 も"
+           " org_kde_kwin_idle もありません）\n")
+
+
+def cpu_seconds(pid):
+    """The CPU time the process has used so far (all its threads)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def nodes(tree):
@@ -35,7 +54,7 @@ def nodes(tree):
         yield from nodes(child)
 
 
-class WaylandTest(unittest.TestCase):
+class WaylandDesktop(unittest.TestCase):
     def start_desktop(self, unprivileged=True):
         self.desktop = Desktop(unprivileged=unprivileged)
         self.addCleanup(self.desktop.close)
@@ -44,9 +63,12 @@ class WaylandTest(unittest.TestCase):
         self.desktop.start_logind()
         self.items = StatusNotifierItems(self.bus)
 
-    def start_program(self, *args, env=None):
-        self.exe = self.desktop.install_program(HAKARIN)
+    def start_program(self, *args, env=None, ini=None, name="app"):
+        self.exe = self.desktop.install_program(HAKARIN, name)
         self.dir = os.path.dirname(self.exe)
+        if ini:
+            with open(os.path.join(self.dir, "hakarin.ini"), "wb") as f:
+                f.write(ini.encode())
         p = self.desktop.start_program(self.exe, *args, env=env)
         self.assertTrue(wait_for(lambda: record_kinds(self.dir) == [1]), "START was not recorded")
         return p
@@ -72,6 +94,7 @@ class WaylandTest(unittest.TestCase):
             args += ["-k", k]
         run(self.desktop.command(args), self.desktop.env)
 
+class WaylandTest(WaylandDesktop):
     def test_swaybar_menu_activation_and_context_request(self):
         self.start_desktop()
         self.desktop.start_sway()
@@ -144,7 +167,7 @@ class WaylandTest(unittest.TestCase):
         self.desktop.start_weston()
         self.desktop.start_accessibility()
         env = self.desktop.accessible_env()
-        p = self.start_program("--show", "report", env=env)
+        p = self.start_program("--show", "report", env=env, ini="idle_after_minutes=5\r\n")
         self.assertTrue(wait_for(lambda: "時間情報表示" in self.desktop.shown_windows()),
                         "no report")
         for word, title in (("options", "オプション"), ("about", "ＨＫＲについて")):
@@ -156,7 +179,120 @@ class WaylandTest(unittest.TestCase):
         later = self.desktop.start_program(self.exe, "--show", "quit", env=env)
         self.assertEqual(self.desktop.ended(later), 0)
         self.end(p)
-        self.assertEqual(self.desktop.output(p), WAITING)
+        # Each said once: no notification area, and no idle protocol in weston.
+        self.assertEqual(sorted(self.desktop.output(p).splitlines(keepends=True)),
+                         sorted([WAITING, NO_IDLE]))
+
+
+class IdleOnSway(WaylandDesktop):
+    """Time without input, told by sway's org_kde_kwin_idle (a host of its own: label host)."""
+
+    def note_seen(self):
+        """The last moment the alive note holds, in seconds since the epoch."""
+        try:
+            with open(os.path.join(self.dir, ".hakarin-alive")) as f:
+                parts = f.read().split()
+        except FileNotFoundError:
+            return None
+        return time.mktime(time.strptime(parts[-2] + " " + parts[-1], "%Y/%m/%d %H:%M:%S"))
+
+    def test_idle_on_sway_ends_at_the_last_input_and_starts_at_the_next(self):
+        idle, alive = 2, 1  # seconds
+        self.start_desktop()
+        _, sway = self.desktop.start_sway(bar=False)
+        # A keyboard on the seat from the start: the typing's own virtual keyboard then
+        # changes nothing the program's windows would hear of.
+        self.desktop.start(["wtype", "-s", "300000", ""])
+        p = self.start_program("--idle-in-seconds", f"--alive-interval={alive}",
+                               ini=f"idle_after_minutes={idle}\r\n")
+
+        def away_after_input(p, kinds, input=True):
+            if input:
+                self.type_keys("a")
+            last = time.time()
+            # Told after two seconds: the note stops at the last input's second (or the
+            # inhibitor's end).
+            self.assertTrue(
+                wait_for(lambda: self.note_seen() is not None
+                         and abs(self.note_seen() - int(last)) <= 1
+                         and time.time() - last > idle + alive + 0.5,
+                         timeout=scaled(idle + 10)),
+                (self.note_seen(), last, self.desktop.output(p)))
+            self.assertEqual(record_kinds(self.dir), kinds)
+            return last
+
+        def back(p, last, kinds):
+            at = time.time()
+            self.type_keys("b")
+            self.assertTrue(wait_for(lambda: record_kinds(self.dir) == kinds),
+                            (record_kinds(self.dir), self.desktop.output(p)))
+            end, start = records(self.dir)[-2:]
+            self.assertLessEqual(abs(end[1] - int(last)), 1, (end, last))
+            self.assertLessEqual(abs(start[1] - int(at)), 1, (start, at))
+
+        back(p, away_after_input(p, [1]), [1, 2, 1])
+
+        # Ten seconds of typing, a key every 50 ms (one virtual keyboard for all of them):
+        # the compositor keeps the idle time, the program hears nothing of the keys.
+        seconds, keys = 10, 200
+        before, began = wake_ups(p.pid), time.monotonic()
+        run(self.desktop.command(["wtype", "-d", str(seconds * 1000 // keys), "a" * keys]),
+            self.desktop.env, timeout=scaled(seconds + 30))
+        during = wake_ups(p.pid) - before
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1], self.desktop.output(p))
+        ticks = math.ceil((time.monotonic() - began) / alive)
+        self.assertLess(during, keys // 4, f"{during} wake-ups for {keys} keys")
+        self.assertLessEqual(during, 4 * (ticks + 1), f"{during} wake-ups, {ticks} alive ticks")
+        print(f"wake-ups during {ticks} s of input on sway ({keys} keys): {during};"
+              f" alive ticks: {ticks}", file=sys.stderr)
+
+        # Watched again after the return.
+        back(p, away_after_input(p, [1, 2, 1]), [1, 2, 1, 2, 1])
+
+        # An idle inhibitor on a window (sway's inhibit_idle; a video player holds one on
+        # its own): no time without input counts while it holds, and once it lets go, away
+        # begins the minutes after that.
+        later = self.desktop.start_program(self.exe, "--show", "report")
+        self.assertEqual(self.desktop.ended(later), 0, self.desktop.output(later))
+        self.assertTrue(wait_for(lambda: "時間情報表示" in self.sway_windows()), "no report")
+        run(["swaymsg", '[app_id="hakarin"] inhibit_idle open'], self.desktop.env)
+        self.type_keys("c")
+        last = time.time()
+        time.sleep(idle + 2 * alive + 1)
+        self.assertGreaterEqual(self.note_seen(), int(last) + idle + alive,
+                                "away while the inhibitor held")
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1])
+        run(["swaymsg", '[app_id="hakarin"] inhibit_idle none'], self.desktop.env)
+        back(p, away_after_input(p, [1, 2, 1, 2, 1], input=False), [1, 2, 1, 2, 1, 2, 1])
+
+        self.assertEqual(self.desktop.stop(p), 0)
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2, 1, 2, 1, 2])
+        self.assertNotIn("操作のない時間を知ることができない", self.desktop.output(p))
+
+        # Qt on an X server beside the compositor, as on XWayland, whose idle time misses
+        # the Wayland clients' input (Xvfb sees none of wtype's): still the compositor's.
+        self.desktop.start_xvfb()
+        p = self.start_program("--idle-in-seconds", f"--alive-interval={alive}",
+                               ini=f"idle_after_minutes={idle}\r\n", name="on-x",
+                               env=dict(self.desktop.env, QT_QPA_PLATFORM="xcb"))
+        back(p, away_after_input(p, [1]), [1, 2, 1])
+        told = "操作のない時間を知ることができない"
+        self.assertNotIn(told, self.desktop.output(p))
+
+        # The compositor gone (the program lives on X): said once, and the closed connection,
+        # readable for ever, does not keep the program busy.
+        sway.kill()
+        sway.wait()
+        self.assertTrue(wait_for(lambda: told in self.desktop.output(p)),
+                        self.desktop.output(p))
+        before, began = cpu_seconds(p.pid), time.monotonic()
+        time.sleep(2)
+        used, spent = cpu_seconds(p.pid) - before, time.monotonic() - began
+        self.assertLess(used, spent / 4, f"{used:.2f} s of CPU in {spent:.2f} s")
+        self.assertEqual(self.desktop.stop(p), 0)
+        self.assertEqual(record_kinds(self.dir), [1, 2, 1, 2])
+        self.assertEqual(self.desktop.output(p).count(told), 1, self.desktop.output(p))
+        self.assertIn("Wayland のコンポジターとの接続が切れました", self.desktop.output(p))
 
 
 if __name__ == "__main__":

@@ -34,8 +34,7 @@ TEST(ReadOnlyDirectory, RecordAndSettingsFailAndLeaveFilesAlone) {
     const Status st = m.RecordUsageEvent(kEnd);
     if (st || st.message().find("HK199802.dat") == std::string::npos)
       return 1;
-    m.settings = {5, 1, 1, 1};
-    if (m.settingsFile.Save())
+    if (m.SaveSettings({5, 1, 1, 1}))
       return 2;
     // A month without a log cannot be started either.
     FixedClock march({1998, 3, 1, 9, 0, 0});

@@ -72,11 +72,20 @@ TEST_F(DurabilityTest, EachFailingStepLeavesTheOldFiles) {
     const Status logSt = m.RecordUsageEvent(kStart);
     EXPECT_FALSE(logSt);
     EXPECT_NE(logSt.message().find(std::string("injected: ") + c.name), std::string::npos);
-    m.settings = {5, 1, 1, 1};
-    EXPECT_FALSE(m.settingsFile.Save());
-    EXPECT_EQ(m.settings, (Settings{5, 1, 1, 1}));  // the values stay in memory
+    EXPECT_FALSE(m.SaveSettings({5, 1, 1, 1}));
     ExpectUntouched();
   }
+}
+
+TEST_F(DurabilityTest, ValuesOfAFailedSaveFillWhatAFileCutShortLacks) {
+  // As OK in the options when HK.ini cannot be written: the values are the ones in use, and
+  // a file that later gives fewer than four values keeps them for the rest.
+  fs.failRename = true;
+  EXPECT_FALSE(module.SaveSettings({5, 1, 1, 1}));
+  ExpectUntouched();
+  fs.failRename = false;
+  WriteBytes(dir / "HK.ini", "45\r\n");
+  EXPECT_EQ(module.LoadOrCreateSettings().values, (Settings{45, 1, 1, 1}));
 }
 
 TEST_F(DurabilityTest, FailedDirectoryFlushIsReportedAfterTheRename) {

@@ -46,7 +46,7 @@ TEST_F(LinksAndModesTest, NewFilesGetWhatTheUmaskAllows) {
     SCOPED_TRACE(mask);
     const Umask umask(mask);
     ASSERT_TRUE(module.RecordUsageEvent(kStart));
-    ASSERT_TRUE(module.LoadOrCreateSettings());
+    ASSERT_TRUE(module.LoadOrCreateSettings().status);
     EXPECT_EQ(ModeOf(dir / "HK199802.dat"), 0666 & ~mask);
     EXPECT_EQ(ModeOf(dir / "HK.ini"), 0666 & ~mask);
     fs::remove(dir / "HK199802.dat");
@@ -63,8 +63,7 @@ TEST_F(LinksAndModesTest, RewritesKeepTheOldFilesBitsWhateverTheUmask) {
     ASSERT_EQ(::chmod((dir / "HK199802.dat").c_str(), mode), 0);
     ASSERT_EQ(::chmod((dir / "HK.ini").c_str(), mode), 0);
     ASSERT_TRUE(module.RecordUsageEvent(kEnd));
-    module.settings = {5, 1, 1, 1};
-    ASSERT_TRUE(module.settingsFile.Save());
+    ASSERT_TRUE(module.SaveSettings({5, 1, 1, 1}));
     EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), kNewLog);
     EXPECT_EQ(ModeOf(dir / "HK199802.dat"), mode);
     EXPECT_EQ(ModeOf(dir / "HK.ini"), mode);
@@ -123,10 +122,12 @@ TEST_F(LinksAndModesTest, LinkedSettingsAreSavedThroughTheLink) {
   fs::create_directory(dir / "conf");
   WriteBytes(dir / "conf" / "hakarin.ini", "30,2,3,2\r\n");
   fs::create_symlink("conf/hakarin.ini", dir / "HK.ini");
-  ASSERT_TRUE(module.LoadOrCreateSettings());
-  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 2}));
-  module.settings.unitMinutes = 5;
-  ASSERT_TRUE(module.settingsFile.Save());
+  const SettingsFile::Loaded loaded = module.LoadOrCreateSettings();
+  ASSERT_TRUE(loaded.status);
+  EXPECT_EQ(loaded.values, (Settings{30, 2, 3, 2}));
+  Settings changed = loaded.values;
+  changed.unitMinutes = 5;
+  ASSERT_TRUE(module.SaveSettings(changed));
   EXPECT_TRUE(fs::is_symlink(dir / "HK.ini"));
   EXPECT_EQ(ReadBytes(dir / "conf" / "hakarin.ini"), "5,2,3,2\r\n");
   EXPECT_EQ(ListDir(dir / "conf"), "hakarin.ini\n");

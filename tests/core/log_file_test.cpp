@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tests/core/module_fixture.h"
@@ -18,12 +19,14 @@ constexpr const char* kFileName = "HK199802.dat";
 
 class LogFileTest : public test::CoreTest {
  protected:
-  void LoadBytes(const std::string& bytes) {
+  LoadedLog LoadBytes(const std::string& bytes) {
     WriteBytes(dir / kFileName, bytes);
-    ASSERT_TRUE(module.logFile.OpenForInput(kKey));
-    module.logFile.Load();
-    ASSERT_TRUE(module.logFile.Close());
+    LogFile::Reading month = logs.Read(kKey);
+    EXPECT_EQ(month.outcome, ReadOutcome::kOk);
+    return std::move(month.log);
   }
+
+  LogFile logs{fs, dir.path()};
 };
 
 struct LoadCase {
@@ -42,15 +45,8 @@ const std::string kEndLine = "\"1998/02/03\",3,\"18:03:40\",2\r\n";
 class LogLoadTable : public LogFileTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LogLoadTable, LoadsFieldsAndSlots) {
-  // Load another month first: every load must replace what was there.
-  WriteBytes(dir / "HK199801.dat", "3\r\n" + kStartLine + kEndLine + kStartLine);
-  ASSERT_TRUE(module.logFile.OpenForInput("199801"));
-  module.logFile.Load();
-  ASSERT_TRUE(module.logFile.Close());
-
   const LoadCase& c = GetParam();
-  LoadBytes(c.bytes);
-  const LoadedLog& log = module.loadedLog;
+  const LoadedLog log = LoadBytes(c.bytes);
   EXPECT_EQ(log.recordCount, c.recordCount);
   EXPECT_EQ(log.slotCount, c.slotCount);
   ASSERT_EQ(log.FilledSlots(), static_cast<std::int64_t>(c.filled.size()));
@@ -191,11 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {kStartRec, {"1998/02/04", 4, "", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LogFileTest, OpenForInputOfMissingMonthFailsAndCreatesNothing) {
-  EXPECT_FALSE(module.logFile.OpenForInput(kKey));
-  EXPECT_EQ(module.logFile.lastInputOutcome(), ReadOutcome::kNotFound);
+TEST_F(LogFileTest, ReadingAMissingMonthFindsNothingAndCreatesNothing) {
+  for (const char* key : {kKey, "abc", ""}) {
+    const LogFile::Reading month = logs.Read(key);
+    EXPECT_EQ(month.outcome, ReadOutcome::kNotFound) << key;
+    EXPECT_EQ(month.error, "") << key;
+    EXPECT_EQ(month.log.FilledSlots(), 0) << key;
+  }
   EXPECT_EQ(test::ListDir(dir.path()), "");
-  EXPECT_TRUE(module.logFile.Close());  // nothing open: does nothing
 }
 
 TEST_F(LogFileTest, KeysNameFilesByTheirFirstSixDigits) {
@@ -212,16 +211,10 @@ TEST_F(LogFileTest, KeysNameFilesByTheirFirstSixDigits) {
     EXPECT_EQ(LogFile::FileNameForKey(c.key), c.name) << c.key;
 }
 
-TEST_F(LogFileTest, WritersProduceTheExactBytes) {
-  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
-  module.loadedLog.recordCount = 2;
-  module.logFile.WriteCount();
-  EXPECT_EQ(module.loadedLog.recordCount, 3);
-  module.currentRecord = {"1998/02/03", 3, "08:59:12", 0};
-  module.logFile.WriteRecord(1);
-  ASSERT_TRUE(module.logFile.Close());
+TEST_F(LogFileTest, AppendToAMissingMonthWritesTheExactBytes) {
+  ASSERT_TRUE(logs.Append(kKey, kStartRec));
   const std::string expected =
-      "3\r\n"
+      "1\r\n"
       "\x22\x31\x39\x39\x38\x2F\x30\x32\x2F\x30\x33\x22\x2C\x33\x2C\x22\x30\x38\x3A\x35\x39\x3A"
       "\x31\x32\x22\x2C\x31\x0D\x0A";
   EXPECT_EQ(ReadBytes(dir / kFileName), expected);
@@ -229,38 +222,69 @@ TEST_F(LogFileTest, WritersProduceTheExactBytes) {
   EXPECT_EQ(LogFile::FormatRecordLine("", -1, "", -2), "\"\",-1,\"\",-2\r\n");
 }
 
-TEST_F(LogFileTest, WriteBackPadsMissingLinesAndStopsAtCountMinusOne) {
-  LoadBytes("5\r\n" + kStartLine + kEndLine + kStartLine);
-  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
-  module.logFile.WriteCount();
-  module.logFile.WriteBackRecords();
-  ASSERT_TRUE(module.logFile.Close());
-  EXPECT_EQ(ReadBytes(dir / kFileName),
-            "6\r\n" + kStartLine + kEndLine + kStartLine + "\"\",0,\"\",0\r\n\"\",0,\"\",0\r\n");
+struct AppendCase {
+  const char* name;
+  std::string before;
+  std::string after;  // with kEndRec appended
+};
 
-  // Count 2 with three lines: WriteBackRecords alone writes slots 1 to 2.
-  LoadBytes("2\r\n" + kStartLine + kEndLine + kStartLine);
-  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
-  module.logFile.WriteCount();
-  module.logFile.WriteBackRecords();
-  ASSERT_TRUE(module.logFile.Close());
-  EXPECT_EQ(ReadBytes(dir / kFileName), "3\r\n" + kStartLine + kEndLine);
+class LogAppendTable : public LogFileTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(LogAppendTable, WritesBackEveryLineThenTheRecord) {
+  const AppendCase& c = GetParam();
+  WriteBytes(dir / kFileName, c.before);
+  ASSERT_TRUE(logs.Append(kKey, kEndRec));
+  EXPECT_EQ(ReadBytes(dir / kFileName), c.after);
+  EXPECT_EQ(test::ListDir(dir.path()), std::string(kFileName) + "\n");
 }
 
+const std::string kEmptySlot = "\"\",0,\"\",0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogAppendTable,
+    ::testing::Values(
+        AppendCase{"empty_file", "", "1\r\n" + kEndLine},
+        AppendCase{"count_alone", "0\r\n", "1\r\n" + kEndLine},
+        // The fresh slots up to the count are written as empty records.
+        AppendCase{
+            "fewer_lines_than_count", "5\r\n" + kStartLine + kEndLine + kStartLine,
+            "6\r\n" + kStartLine + kEndLine + kStartLine + kEmptySlot + kEmptySlot + kEndLine},
+        // Lines beyond the count are records too.
+        AppendCase{"more_lines_than_count", "2\r\n" + kStartLine + kEndLine + kStartLine,
+                   "4\r\n" + kStartLine + kEndLine + kStartLine + kEndLine},
+        AppendCase{"count_that_does_not_read", "x\r\n" + kStartLine,
+                   "2\r\n" + kStartLine + kEndLine},
+        // LF and lone CR line ends become CR LF; empty lines go.
+        AppendCase{"other_line_ends", "1\n\n" + kStartLine.substr(0, 27) + "\r",
+                   "2\r\n" + kStartLine + kEndLine},
+        // A line that reads as no record is written back as it was.
+        AppendCase{"damaged_line_kept", "1\r\ngarbage,,\"\r\n", "2\r\ngarbage,,\"\r\n" + kEndLine},
+        // Without a line end after the last line.
+        AppendCase{"no_last_line_end", "1\r\n" + kStartLine.substr(0, 27),
+                   "2\r\n" + kStartLine + kEndLine}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LogFileTest, ProgramWrittenLogRoundTripsByteForByte) {
-  std::string bytes = "4\r\n" + kStartLine + kEndLine +
-                      LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 1) +
-                      LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 2);
-  LoadBytes(bytes);
-  ASSERT_TRUE(module.logFile.OpenForOutput(kKey));
-  module.loadedLog.recordCount -= 1;  // WriteCount adds it back
-  module.logFile.WriteCount();
-  // WriteBackRecords writes slots 1..count-1; write the last one by hand.
-  module.logFile.WriteBackRecords();
-  module.currentRecord = module.loadedLog.Slot(4);
-  module.logFile.WriteRecord(module.currentRecord.kind);
-  ASSERT_TRUE(module.logFile.Close());
+  const std::string first =
+      "3\r\n" + kStartLine + kEndLine + LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 1);
+  WriteBytes(dir / kFileName, first);
+  ASSERT_TRUE(logs.Append(kKey, {"1998/02/28", 7, "23:59:59", 2}));
+  const std::string bytes = "4\r\n" + kStartLine + kEndLine +
+                            LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 1) +
+                            LogFile::FormatRecordLine("1998/02/28", 7, "23:59:59", 2);
   EXPECT_EQ(ReadBytes(dir / kFileName), bytes);
+  // Read back, each record as it was written.
+  const LoadedLog log = LoadBytes(bytes);
+  ASSERT_EQ(log.FilledSlots(), 4);
+  EXPECT_EQ(log.Slot(1), kStartRec);
+  EXPECT_EQ(log.Slot(4), (LogRecord{"1998/02/28", 7, "23:59:59", 2}));
+}
+
+TEST_F(LogFileTest, AppendToAKeyThatNamesNoFileFailsAndWritesNothing) {
+  const Status st = logs.Append("1998/2", kStartRec);
+  EXPECT_FALSE(st);
+  EXPECT_NE(st.message().find("1998/2"), std::string::npos);
+  EXPECT_EQ(test::ListDir(dir.path()), "");
 }
 
 TEST_F(LogFileTest, LoadingNeverChangesTheFile) {

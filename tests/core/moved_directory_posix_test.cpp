@@ -56,8 +56,9 @@ TEST_F(MovedDirectory, TheRunKeepsEveryFileInTheDirectoryItLocked) {
 
   clock.Set({1998, 2, 3, 10, 0, 0});
   module.TouchAliveNote();
-  ASSERT_TRUE(module.LoadOrCreateSettings());
-  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 2}));
+  const SettingsFile::Loaded loaded = module.LoadOrCreateSettings();
+  ASSERT_TRUE(loaded.status);
+  EXPECT_EQ(loaded.values, (Settings{30, 2, 3, 2}));
   clock.Set({1998, 2, 3, 12, 0, 0});
   ASSERT_TRUE(module.OnSuspend());
   clock.Set({1998, 2, 3, 13, 0, 0});
@@ -110,8 +111,7 @@ TEST_F(MovedDirectory, PathsOutsideTheLockedDirectoryAreTakenAsSpelt) {
   fs::create_symlink("sub/HK.ini", dir / "HK.ini");
   fs::rename(dir, moved);
   fs::create_directory(dir);
-  module.settings = {5, 1, 1, 1};
-  ASSERT_TRUE(module.settingsFile.Save());
+  ASSERT_TRUE(module.SaveSettings({5, 1, 1, 1}));
   EXPECT_EQ(ReadBytes(moved / "sub" / "HK.ini"), "5,1,1,1\r\n");
   EXPECT_EQ(ListDir(dir), "");
 }

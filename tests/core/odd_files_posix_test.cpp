@@ -71,7 +71,7 @@ TEST_F(OddFilesTest, LogThatIsNoReadableFileIsKeptAndNamedWithTheReason) {
     EXPECT_NE(st.message().find(odd.reason), std::string::npos) << st.message();
 
     const MainModule::MonthLoad load = module.LoadMonthForReport("199802");
-    EXPECT_EQ(load.log, ReadOutcome::kUnreadable);
+    EXPECT_EQ(load.outcome, ReadOutcome::kUnreadable);
     EXPECT_EQ(load.logError.rfind("HK199802.dat を読み込めません (" + log.string() + "): ", 0), 0u)
         << load.logError;
     EXPECT_NE(load.logError.find(odd.reason), std::string::npos) << load.logError;
@@ -92,14 +92,15 @@ TEST_F(OddFilesTest, LogOfMoreLinesThanAnyMonthIsNotLoaded) {
   EXPECT_FALSE(st);
   EXPECT_NE(st.message().find("行が多すぎます"), std::string::npos) << st.message();
   EXPECT_EQ(test::ReadBytes(log), lines);
-  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kUnreadable);
+  EXPECT_EQ(module.LoadMonthForReport("199802").outcome, ReadOutcome::kUnreadable);
 
   // One line fewer, the count line among them, is a log like any other, and so it is with
   // any number of empty lines besides, which cost no slot.
   lines.resize(lines.size() - 2);
   test::WriteBytes(log, lines + std::string(LogFile::kMaxLines, '\n'));
-  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
-  EXPECT_EQ(module.loadedLog.FilledSlots(), LogFile::kMaxLines - 1);
+  const MainModule::MonthLoad longest = module.LoadMonthForReport("199802");
+  ASSERT_EQ(longest.outcome, ReadOutcome::kOk);
+  EXPECT_EQ(longest.log.FilledSlots(), LogFile::kMaxLines - 1);
   // A record more would make it a log of too many lines: refused, and the log still reads.
   const Status refused = module.RecordUsageEvent(kEnd);
   EXPECT_FALSE(refused);
@@ -114,7 +115,7 @@ TEST_F(OddFilesTest, LogOfMoreLinesThanAnyMonthIsNotLoaded) {
   EXPECT_TRUE(module.RecordUsageEvent(kEnd));
   const std::string after = test::ReadBytes(log);
   EXPECT_EQ(after.substr(0, after.find('\r')), std::to_string(LogFile::kMaxLines - 1));
-  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  EXPECT_EQ(module.LoadMonthForReport("199802").outcome, ReadOutcome::kOk);
 }
 
 TEST_F(OddFilesTest, RecordThatWouldTakeTheLogPastTheBytesReadIsRefused) {
@@ -127,35 +128,39 @@ TEST_F(OddFilesTest, RecordThatWouldTakeTheLogPastTheBytesReadIsRefused) {
   bytes += std::string(kMaxReadBytes - bytes.size() - 2, 'x') + "\r\n";
   ASSERT_EQ(bytes.size(), kMaxReadBytes);
   test::WriteBytes(log, bytes);
-  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  ASSERT_EQ(module.LoadMonthForReport("199802").outcome, ReadOutcome::kOk);
   const Status refused = module.RecordUsageEvent(kStart);
   EXPECT_FALSE(refused);
   EXPECT_NE(refused.message().find("64 MiB"), std::string::npos) << refused.message();
   EXPECT_EQ(test::ReadBytes(log), bytes);
-  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
+  EXPECT_EQ(module.LoadMonthForReport("199802").outcome, ReadOutcome::kOk);
 }
 
 TEST_F(OddFilesTest, SettingsFileThatIsNoReadableFileIsKeptAndTheDefaultsUsed) {
   for (const OddFile& odd : kOddFiles) {
     SCOPED_TRACE(odd.name);
     const fs::path ini = dir / "HK.ini";
+    // Other values in use before: the defaults replace them.
+    ASSERT_TRUE(module.SaveSettings({45, 3, 3, 2}));
+    fs::remove(ini);
     odd.make(ini);
     const std::string kind = KindOf(ini);
-    module.settings = {45, 3, 3, 2};
 
-    const Status st = module.LoadOrCreateSettings();
+    const SettingsFile::Loaded loaded = module.LoadOrCreateSettings();
+    const Status& st = loaded.status;
     EXPECT_FALSE(st);
+    EXPECT_EQ(loaded.outcome, ReadOutcome::kUnreadable);
     EXPECT_EQ(st.message().rfind("HK.ini を読み込めません (" + ini.string() + "): ", 0), 0u)
         << st.message();
     EXPECT_NE(st.message().find(odd.reason), std::string::npos) << st.message();
     EXPECT_NE(st.message().find("既定の設定"), std::string::npos) << st.message();
-    EXPECT_EQ(module.settings, kDefaultSettings);
+    EXPECT_EQ(loaded.values, kDefaultSettings);
     EXPECT_EQ(KindOf(ini), kind);
     EXPECT_EQ(ListDir(dir.path()), "HK.ini\n");
     fs::remove_all(ini);
   }
   // A missing file is still made with the defaults.
-  EXPECT_TRUE(module.LoadOrCreateSettings());
+  EXPECT_TRUE(module.LoadOrCreateSettings().status);
   EXPECT_EQ(test::ReadBytes(dir / "HK.ini"), "15,1,1,1\r\n");
 }
 
@@ -170,13 +175,13 @@ TEST_F(OddFilesTest, FilesWithoutReadAccessAreKeptAndNamed) {
     if (st || st.message().find("読み取りの権限がありません") == std::string::npos)
       return 1;
     const MainModule::MonthLoad load = m.LoadMonthForReport("199802");
-    if (load.log != ReadOutcome::kUnreadable ||
+    if (load.outcome != ReadOutcome::kUnreadable ||
         load.logError.find("HK199802.dat を読み込めません") == std::string::npos) {
       return 2;
     }
-    const Status settings = m.LoadOrCreateSettings();
-    if (settings || settings.message().find("HK.ini") == std::string::npos ||
-        !(m.settings == kDefaultSettings)) {
+    const SettingsFile::Loaded settings = m.LoadOrCreateSettings();
+    if (settings.status || settings.status.message().find("HK.ini") == std::string::npos ||
+        !(settings.values == kDefaultSettings)) {
       return 3;
     }
     return 0;

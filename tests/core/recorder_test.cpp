@@ -108,10 +108,11 @@ TEST_P(DamagedLogTable, EveryOldLineStaysAndTheNewRecordComesLast) {
   const std::size_t countEnd = after.find("\r\n");
   const std::int64_t lines = std::count(after.begin(), after.end(), '\n') - 1;
   EXPECT_EQ(after.substr(0, countEnd), std::to_string(lines));
-  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
-  EXPECT_EQ(module.loadedLog.recordCount, lines);
+  const MainModule::MonthLoad month = module.LoadMonthForReport("199802");
+  ASSERT_EQ(month.outcome, ReadOutcome::kOk);
+  EXPECT_EQ(month.log.recordCount, lines);
   for (const auto& [slot, record] : c.good)
-    EXPECT_EQ(module.loadedLog.Slot(slot), record) << "slot " << slot;
+    EXPECT_EQ(month.log.Slot(slot), record) << "slot " << slot;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,8 +191,9 @@ TEST_F(RecorderTest, DamagedLinesLeaveTheRecordsAroundThemToTheReport) {
   WriteBytes(dir / "HK199802.dat",
              "5\r\n" + kA + "\"1998/02/01\",1,\"03:00:00\"\r\nword\r\n" + kB + kC);
   ASSERT_TRUE(module.RecordUsageEvent(kEnd));
-  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
-  const ReportPage page = BuildPage(module.loadedLog, module.settings, 1, 1998);
+  const MainModule::MonthLoad month = module.LoadMonthForReport("199802");
+  ASSERT_EQ(month.outcome, ReadOutcome::kOk);
+  const ReportPage page = BuildPage(month.log, month.settings, 1, 1998);
   std::vector<std::string> rows;
   for (const ReportRow& row : page.cells) {
     if (row[0] != " ")
@@ -271,26 +273,26 @@ TEST_F(RecorderTest, UnreadableLogIsNotStartedAfresh) {
 
 TEST_F(RecorderTest, ReportLoadTellsMissingFromUnreadableAndLoadsSettingsOnlyWithALog) {
   // No log: nothing is read and no settings file is made.
-  EXPECT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kNotFound);
+  EXPECT_EQ(module.LoadMonthForReport("199802").outcome, ReadOutcome::kNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir / "HK.ini"));
   // Keys that are not six digits name no log, even when a file of that name exists.
   WriteBytes(dir / "HK1998.dat", "1\r\n" + kA);
   for (const char* key : {"1998", "1998021", "19980a", "１９９８０２"})
-    EXPECT_EQ(module.LoadMonthForReport(key).log, ReadOutcome::kNotFound) << key;
+    EXPECT_EQ(module.LoadMonthForReport(key).outcome, ReadOutcome::kNotFound) << key;
 
   std::filesystem::create_directory(dir / "HK199801.dat");
   const MainModule::MonthLoad unreadable = module.LoadMonthForReport("199801");
-  EXPECT_EQ(unreadable.log, ReadOutcome::kUnreadable);
+  EXPECT_EQ(unreadable.outcome, ReadOutcome::kUnreadable);
   EXPECT_NE(unreadable.logError.find("HK199801.dat"), std::string::npos);
 
   WriteBytes(dir / "HK199802.dat", "1\r\n" + kA);
   WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
   const MainModule::MonthLoad loaded = module.LoadMonthForReport("199802");
-  EXPECT_EQ(loaded.log, ReadOutcome::kOk);
-  EXPECT_TRUE(loaded.settings);
-  EXPECT_EQ(module.loadedLog.recordCount, 1);
-  EXPECT_EQ(module.loadedLog.Slot(1).time, "09:00:00");
-  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 2}));
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kOk);
+  EXPECT_TRUE(loaded.settingsStatus);
+  EXPECT_EQ(loaded.log.recordCount, 1);
+  EXPECT_EQ(loaded.log.Slot(1).time, "09:00:00");
+  EXPECT_EQ(loaded.settings, (Settings{30, 2, 3, 2}));
 }
 
 TEST(MonthKey, IsTheYearAndMonthOfTheInstantInSixDigits) {

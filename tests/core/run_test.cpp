@@ -70,10 +70,7 @@ class RunTest : public test::CoreTest {
                : "(none)";
   }
   // How many records the log of the fixture's month holds.
-  std::int64_t Records() {
-    module.LoadMonthForReport("199802");
-    return module.loadedLog.FilledSlots();
-  }
+  std::int64_t Records() { return module.LoadMonthForReport("199802").log.FilledSlots(); }
   std::vector<std::string> notices;
 };
 
@@ -610,9 +607,9 @@ TEST_P(SleepTable, EndBeforeSleepAndStartAfterIt) {
     }
   }
   std::vector<int> kinds;
-  module.LoadMonthForReport("199802");
-  for (std::int64_t i = 1; i <= module.loadedLog.FilledSlots(); ++i)
-    kinds.push_back(module.loadedLog.Slot(i).kind);
+  const MainModule::MonthLoad month = module.LoadMonthForReport("199802");
+  for (std::int64_t i = 1; i <= month.log.FilledSlots(); ++i)
+    kinds.push_back(month.log.Slot(i).kind);
   EXPECT_EQ(kinds, c.kinds);
   EXPECT_EQ(Note() != "(none)", c.noteAfter);
 }

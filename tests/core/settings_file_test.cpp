@@ -28,10 +28,16 @@ class SettingsReadTable : public SettingsFileTest,
 
 TEST_P(SettingsReadTable, LoadOrCreateReadsAndLeavesTheFileAlone) {
   const ReadCase& c = GetParam();
+  // The values before: none at the first load, else those an earlier load read.
+  if (!(c.before == Settings{})) {
+    WriteBytes(ini(), SettingsFile::FormatLine(c.before));
+    ASSERT_EQ(module.LoadOrCreateSettings().values, c.before);
+  }
   WriteBytes(ini(), c.bytes);
-  module.settings = c.before;
-  EXPECT_TRUE(module.LoadOrCreateSettings());
-  EXPECT_EQ(module.settings, c.after);
+  const SettingsFile::Loaded loaded = module.LoadOrCreateSettings();
+  EXPECT_TRUE(loaded.status);
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kOk);
+  EXPECT_EQ(loaded.values, c.after);
   EXPECT_EQ(ReadBytes(ini()), c.bytes);
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");
 }
@@ -61,9 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, FirstRunWritesTheTenByteDefaults) {
-  EXPECT_EQ(module.settings, Settings{});  // all 0 before the first load
-  EXPECT_TRUE(module.LoadOrCreateSettings());
-  EXPECT_EQ(module.settings, (Settings{15, 1, 1, 1}));
+  const SettingsFile::Loaded loaded = module.LoadOrCreateSettings();
+  EXPECT_TRUE(loaded.status);
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kNotFound);
+  EXPECT_EQ(loaded.values, (Settings{15, 1, 1, 1}));
   EXPECT_EQ(ReadBytes(ini()), "\x31\x35\x2C\x31\x2C\x31\x2C\x31\x0D\x0A");
 }
 
@@ -74,21 +81,22 @@ TEST_F(SettingsFileTest, SavedLinesAreExact) {
   };
   for (const Case& c : {Case{{5, 2, 3, 1}, "5,2,3,1\r\n"}, Case{{-5, 1, 1, 1}, "-5,1,1,1\r\n"},
                         Case{{32767, -32768, 0, 9}, "32767,-32768,0,9\r\n"}}) {
-    module.settings = c.s;
-    ASSERT_TRUE(module.settingsFile.Save());
+    ASSERT_TRUE(module.SaveSettings(c.s));
     EXPECT_EQ(ReadBytes(ini()), c.line);
-    module.settings = {};
-    ASSERT_TRUE(module.LoadOrCreateSettings());
-    EXPECT_EQ(module.settings, c.s);
+    MainModule fresh(dir.path(), clock, fs);
+    const SettingsFile::Loaded loaded = fresh.LoadOrCreateSettings();
+    ASSERT_TRUE(loaded.status);
+    EXPECT_TRUE(loaded.complete);
+    EXPECT_EQ(loaded.values, c.s);
   }
 }
 
 TEST_F(SettingsFileTest, DefaultsStayInMemoryWhenTheyCannotBeWritten) {
   MainModule nowhere(dir / "missing", clock, fs);
-  const Status st = nowhere.LoadOrCreateSettings();
-  EXPECT_FALSE(st);
-  EXPECT_FALSE(st.message().empty());
-  EXPECT_EQ(nowhere.settings, kDefaultSettings);
+  const SettingsFile::Loaded loaded = nowhere.LoadOrCreateSettings();
+  EXPECT_FALSE(loaded.status);
+  EXPECT_FALSE(loaded.status.message().empty());
+  EXPECT_EQ(loaded.values, kDefaultSettings);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 

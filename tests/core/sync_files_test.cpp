@@ -111,8 +111,9 @@ TEST_F(SyncedDirectoryTest, RecorderLeavesTheEnginesFilesByteIdentical) {
   EXPECT_EQ(ReadBytes(dir / "HK199802.dat"), "4\r\n" + kStart1 + kEnd1 +
                                                  "\"1998/02/03\",3,\"18:03:40\",1\r\n" +
                                                  "\"1998/02/03\",3,\"18:03:40\",2\r\n");
-  ASSERT_EQ(module.LoadMonthForReport("199802").log, ReadOutcome::kOk);
-  EXPECT_EQ(module.loadedLog.recordCount, 4);
+  const MainModule::MonthLoad month = module.LoadMonthForReport("199802");
+  ASSERT_EQ(month.outcome, ReadOutcome::kOk);
+  EXPECT_EQ(month.log.recordCount, 4);
   // The copy is found as the month's, and only as that month's.
   const std::vector<std::filesystem::path> copies = ConflictCopiesOf(dir.path(), "HK199802.dat");
   ASSERT_EQ(copies.size(), 1u);
@@ -124,26 +125,26 @@ TEST_F(SyncedDirectoryTest, RecorderLeavesTheEnginesFilesByteIdentical) {
 TEST_F(SyncedDirectoryTest, ReportOfAnotherDirectoryWritesNothingThere) {
   using Missing = MainModule::MissingSettings;
   WriteBytes(dir / "HK199802.dat", "2\r\n" + kStart1 + kEnd1);
-  module.settings = Settings{30, 2, 3, 2};
   const MainModule::MonthLoad loaded = module.LoadMonthForReport("199802", Missing::kUseDefaults);
-  EXPECT_EQ(loaded.log, ReadOutcome::kOk);
-  EXPECT_TRUE(loaded.settings);
-  EXPECT_EQ(module.settings, kDefaultSettings);
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kOk);
+  EXPECT_TRUE(loaded.settingsStatus);
+  EXPECT_EQ(loaded.settings, kDefaultSettings);
   EXPECT_EQ(test::ListDir(dir.path()), "HK199802.dat\n");
 
   // Settings that are there are read as always.
   WriteBytes(dir / "HK.ini", "30,2,3,2\r\n");
-  EXPECT_TRUE(module.LoadMonthForReport("199802", Missing::kUseDefaults).settings);
-  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 2}));
+  const MainModule::MonthLoad read = module.LoadMonthForReport("199802", Missing::kUseDefaults);
+  EXPECT_TRUE(read.settingsStatus);
+  EXPECT_EQ(read.settings, (Settings{30, 2, 3, 2}));
 
   // One that cannot be read: the defaults, said why, and the file stays.
   std::filesystem::remove(dir / "HK.ini");
   std::filesystem::create_directory(dir / "HK.ini");
   const MainModule::MonthLoad unreadable =
       module.LoadMonthForReport("199802", Missing::kUseDefaults);
-  EXPECT_FALSE(unreadable.settings);
-  EXPECT_NE(unreadable.settings.message().find("既定の設定を使います"), std::string::npos);
-  EXPECT_EQ(module.settings, kDefaultSettings);
+  EXPECT_FALSE(unreadable.settingsStatus);
+  EXPECT_NE(unreadable.settingsStatus.message().find("既定の設定を使います"), std::string::npos);
+  EXPECT_EQ(unreadable.settings, kDefaultSettings);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "HK.ini"));
 }
 

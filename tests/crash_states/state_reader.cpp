@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "core/log_file.h"
 #include "core/main_module.h"
+#include "core/settings_file.h"
 #include "platform/os.h"
 #include "tests/support/fixed_clock.h"
 
@@ -52,12 +54,11 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return fields;
 }
 
-std::string ReadLog(hakarin::MainModule& m, const std::string& key) {
-  if (!m.logFile.OpenForInput(key))
-    return OutcomeName(m.logFile.lastInputOutcome());
-  m.logFile.Load();
-  static_cast<void>(m.logFile.Close());  // a log open for reading closes without fail
-  const hakarin::LoadedLog& log = m.loadedLog;
+std::string ReadLog(const hakarin::LogFile& logs, const std::string& key) {
+  const hakarin::LogFile::Reading month = logs.Read(key);
+  if (month.outcome != hakarin::ReadOutcome::kOk)
+    return OutcomeName(month.outcome);
+  const hakarin::LoadedLog& log = month.log;
   // The recorder writes back every record line, and the empty slots up to the count.
   const std::int64_t fresh = std::max<std::int64_t>(0, log.recordCount - log.FilledSlots());
   std::string out = "found\t" + std::to_string(fresh);
@@ -69,17 +70,13 @@ std::string ReadLog(hakarin::MainModule& m, const std::string& key) {
   return out;
 }
 
-std::string ReadSettings(hakarin::MainModule& m) {
-  if (!m.settingsFile.OpenForInput()) {
-    // The reason is not kept by the settings file; an existing file that did not open
-    // could not be read.
-    std::error_code ec;
-    return std::filesystem::exists(m.settingsFile.path(), ec) ? "unreadable" : "notfound";
-  }
-  const bool read = m.settingsFile.Read();
-  static_cast<void>(m.settingsFile.Close());  // open for reading: closes without fail
-  const hakarin::Settings& s = m.settings;
-  return std::string("found\t") + (read ? "read" : "partial") + '\t' +
+std::string ReadSettings(hakarin::SettingsFile& file) {
+  // As a fresh start reads it: values the file does not give stay 0.
+  const hakarin::SettingsFile::Loaded loaded = file.LoadOrDefaults();
+  if (loaded.outcome != hakarin::ReadOutcome::kOk)
+    return OutcomeName(loaded.outcome);
+  const hakarin::Settings& s = loaded.values;
+  return std::string("found\t") + (loaded.complete ? "read" : "partial") + '\t' +
          std::to_string(s.unitMinutes) + ',' + std::to_string(s.startRounding) + ',' +
          std::to_string(s.endRounding) + ',' + std::to_string(s.displayMode);
 }
@@ -98,13 +95,13 @@ std::string NextRunPeriods(const std::string& dir) {
   }
   std::sort(logs.begin(), logs.end());
   std::string kinds;
+  const hakarin::LogFile files(fs, dir);
   for (const std::string& key : logs) {
-    if (!m.logFile.OpenForInput(key))
+    const hakarin::LogFile::Reading month = files.Read(key);
+    if (month.outcome != hakarin::ReadOutcome::kOk)
       return "unreadable " + key;
-    m.logFile.Load();
-    static_cast<void>(m.logFile.Close());  // a log open for reading closes without fail
-    for (std::int64_t i = 1; i <= m.loadedLog.FilledSlots(); ++i)
-      kinds += m.loadedLog.Slot(i).kind == hakarin::kStart ? 'S' : 'E';
+    for (std::int64_t i = 1; i <= month.log.FilledSlots(); ++i)
+      kinds += month.log.Slot(i).kind == hakarin::kStart ? 'S' : 'E';
   }
   // S E S E ...: each START and its one END.
   bool paired = kinds.size() % 2 == 0;
@@ -116,20 +113,18 @@ std::string NextRunPeriods(const std::string& dir) {
 }  // namespace
 
 int main() {
-  hakarin::FixedClock clock({1998, 2, 3, 0, 0, 0});
   hakarin::platform::OsFileSystem fs;
   std::string line;
   while (std::getline(std::cin, line)) {
     const std::vector<std::string> f = SplitTabs(line);
     std::string answer;
     if (f.size() == 3 && f[0] == "log") {
-      hakarin::MainModule m(f[1], clock, fs);
-      answer = ReadLog(m, f[2]);
+      answer = ReadLog(hakarin::LogFile(fs, f[1]), f[2]);
     } else if (f.size() == 2 && f[0] == "periods") {
       answer = NextRunPeriods(f[1]);
     } else if (f.size() == 2 && f[0] == "settings") {
-      hakarin::MainModule m(f[1], clock, fs);
-      answer = ReadSettings(m);
+      hakarin::SettingsFile file(fs, f[1]);
+      answer = ReadSettings(file);
     } else {
       std::fprintf(stderr, "state_reader: bad request: %s\n", line.c_str());
       return 2;

@@ -4,7 +4,8 @@ the program's own reader, as the file before the event or as the file after it.
 
 The real programs run under strace: hakarin without a display for one START and one END
 (the events of a period of use), and the real options dialog (options_save) for one OK.
-crash_model replays their calls and enumerates the crash states; state_reader reads each.
+trace_reader reads their traces, fs_model replays the calls, crash_checker enumerates the
+crash states; state_reader reads each.
 
   Logs          an empty directory, a month of 300 records, a month with damaged lines,
                 a log that is a symbolic link to a file in another directory; for the
@@ -28,7 +29,9 @@ import textwrap
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import crash_model  # noqa: E402
+import crash_checker  # noqa: E402
+import fs_model  # noqa: E402
+import trace_reader  # noqa: E402
 import traced_program  # noqa: E402
 
 HAKARIN = os.environ.get("HAKARIN_EXE")
@@ -129,7 +132,7 @@ class CrashCheck(unittest.TestCase):
         self.addCleanup(self.ws.remove)
 
     def model(self):
-        return crash_model.Model(self.ws.root, os.path.join(self.ws.base, "snapshot"),
+        return fs_model.Model(self.ws.root, os.path.join(self.ws.base, "snapshot"),
                                  current_umask())
 
     def run_hakarin(self, preload=(), extra_env=None):
@@ -137,7 +140,7 @@ class CrashCheck(unittest.TestCase):
         shutil.copy2(HAKARIN, exe)
         model = self.model()
         # A second model of the same run, for the next run on every state (periods_case).
-        self.periods_model = crash_model.Model(
+        self.periods_model = fs_model.Model(
             self.ws.root, os.path.join(self.ws.base, "snapshot-periods"), current_umask())
         status, err = traced_program.run_hakarin(exe, self.ws.trace, EVENT, preload, extra_env)
         self.assertEqual(status, 0, err)
@@ -157,11 +160,11 @@ class CrashCheck(unittest.TestCase):
 
     def check(self, model, request):
         model.replay(self.ws.trace, "/")
-        same, diff = crash_model.same_as_disk(model)
+        same, diff = crash_checker.same_as_disk(model)
         self.assertTrue(same, "the replayed run differs from the disk: %s" % diff)
-        reader = crash_model.Reader(STATE_READER, request)
+        reader = crash_checker.Reader(STATE_READER, request)
         try:
-            result = crash_model.check(model, reader, self.ws.states)
+            result = crash_checker.check(model, reader, self.ws.states)
         finally:
             reader.close()
         print("\n%s: %s" % (self.id(), result.summary()), file=sys.stderr)
@@ -209,7 +212,7 @@ class Logs(CrashCheck):
         return result, before
 
     def before_reading(self):
-        reader = crash_model.Reader(STATE_READER, lambda d: "log\t%s\t%s" % (d, KEY))
+        reader = crash_checker.Reader(STATE_READER, lambda d: "log\t%s\t%s" % (d, KEY))
         try:
             return reading_records(reader.read(self.ws.prog))
         finally:
@@ -506,7 +509,7 @@ class ModelItself(CrashCheck):
     def test_a_write_cut_short_in_the_trace_stops_the_check(self):
         # The same megabytes into the watched tree: the model does not know what they were,
         # so it says so rather than guess.
-        options = crash_model.TRACE_OPTIONS
+        options = trace_reader.TRACE_OPTIONS
         self.assertLess(int(options[options.index("-s") + 1]), 5 << 20)
         for call in ("write_all(fd, big)", "os.writev(fd, [big])", "os.pwrite(fd, big, 0)"):
             with self.subTest(call):
@@ -525,7 +528,7 @@ class ModelItself(CrashCheck):
                 status, err = traced_program.run_to_end(
                     [sys.executable, script, self.ws.root, b"".hex()], self.ws.trace)
                 self.assertEqual(status, 0, err)
-                with self.assertRaisesRegex(crash_model.ModelError, "a string was cut short"):
+                with self.assertRaisesRegex(trace_reader.ModelError, "a string was cut short"):
                     model.replay(self.ws.trace, "/")
 
 

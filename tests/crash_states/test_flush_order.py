@@ -22,7 +22,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import crash_model  # noqa: E402
+import fs_model  # noqa: E402
 
 LOG = "HK199802.dat"
 
@@ -38,7 +38,7 @@ class Linux(unittest.TestCase):
         shutil.copy2(os.environ["HAKARIN_EXE"], exe)
         mask = os.umask(0o022)
         os.umask(mask)
-        model = crash_model.Model(base, os.path.join(base + ".snapshot"), mask)
+        model = fs_model.Model(base, os.path.join(base + ".snapshot"), mask)
         self.addCleanup(shutil.rmtree, base + ".snapshot", True)
         trace = base + ".trace"
         self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
@@ -49,13 +49,13 @@ class Linux(unittest.TestCase):
         model.replay(trace, "/")
 
         events = model.events
-        renames = [i for i, ev in enumerate(events) if isinstance(ev, crash_model.Op) and
+        renames = [i for i, ev in enumerate(events) if isinstance(ev, fs_model.Op) and
                    ev.kind == "rename" and ev.args[3] == LOG.encode()]
         self.assertEqual(len(renames), 2, "one rename onto the log for START and for END")
         for at in renames:
             rename = events[at]
             new_file, log_dir = rename.args[4], rename.args[2]
-            written = [i for i, ev in enumerate(events[:at]) if isinstance(ev, crash_model.Op)
+            written = [i for i, ev in enumerate(events[:at]) if isinstance(ev, fs_model.Op)
                        and ev.inode == new_file and ev.kind in ("write", "grow")]
             self.assertTrue(written, "the new file was never written: %s" % rename.desc)
             flushed = [i for i in range(written[-1] + 1, at)

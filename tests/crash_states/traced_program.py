@@ -8,7 +8,7 @@ import sys
 import tempfile
 import time
 
-import crash_model
+import trace_reader
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from deadlines import scaled  # noqa: E402
@@ -34,7 +34,7 @@ class Traced:
         self.runtime = tempfile.mkdtemp(prefix="hakarin-xdg-")
         os.chmod(self.runtime, 0o700)
         self.stderr_path = trace + ".stderr"
-        args = ["strace"] + crash_model.TRACE_OPTIONS + ["-o", trace]
+        args = ["strace"] + trace_reader.TRACE_OPTIONS + ["-o", trace]
         tracee_env = dict(tracee_env or {})
         # LeakSanitizer stops the threads with ptrace at the end, which a traced program
         # cannot have: leaks are checked by the untraced runs of the sanitizer build.

@@ -1,19 +1,25 @@
 // The windows' descriptions hold together: every control has a name of its own and sits
 // inside its window or frame, no two controls overlap unless the form lays them out to
 // share an edge, the option buttons stand in frames, the tab order names the controls
-// that take the focus; and each window and control carries its own text and font.
+// that take the focus; and every window and control is as kept in descriptions.txt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "forms/formdays.h"
+#include "forms/forminitform.h"
 #include "forms/formjoho.h"
 #include "forms/formoption.h"
 #include "forms/forms.h"
 #include "forms/formversion.h"
+#include "tests/support/temp_dir.h"
 
 namespace hakarin::forms {
 namespace {
@@ -241,136 +247,197 @@ TEST(TabStops, OneOptionOfEachFrameTheSelectedOneOrTheFirst) {
   EXPECT_EQ(about.TabStops([](std::string_view) { return false; }), about.FocusOrder());
 }
 
-struct WindowCase {
-  const char* name;
-  const char* caption;
-  WindowStyle style;
-  Font font;
-};
-
-TEST(Windows, CaptionStyleAndFont) {
-  const WindowCase cases[] = {
-      // Topmost, a close box, no task-bar button.
-      {"formjoho", "時間情報表示", {true, false, true}, {12, true}},
-      // A close box and its own task-bar button.
-      {"formoption", "オプション", {true, true, false}, {9, false}},
-      // A title bar alone, no task-bar button.
-      {"formversion", "ＨＫＲについて", {false, false, false}, {9, false}},
-  };
-  for (const WindowCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const FormDescription& f = *Describe(c.name);
-    EXPECT_EQ(f.caption, c.caption);
-    EXPECT_EQ(f.style.closeBox, c.style.closeBox);
-    EXPECT_EQ(f.style.taskBar, c.style.taskBar);
-    EXPECT_EQ(f.style.topmost, c.style.topmost);
-    EXPECT_EQ(f.font, c.font);
+// The kept dump of every description: each window's caption, size, style, placing, font,
+// tab order and shared edges, and each control's kind, name, frame, rectangle, caption,
+// font, alignment, colours and border, one line each; then the tray window's menu. The version the
+// about window shows is the build's, written as @PROJECT_VERSION@. After a deliberate change of a
+// description, run the suite once with HAKARIN_WRITE_EXPECTED=1 and read the diff of
+// tests/forms/descriptions.txt line by line before committing it.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
   }
-  EXPECT_EQ(FormVersionDescription().background, Colour::ButtonFace());
+  return out + "\"";
 }
 
-struct TextCase {
-  const char* form;
-  const char* control;
-  const char* caption;
-  std::optional<Font> font;  // none: the window's
-};
-
-TEST(Controls, TextsAndFonts) {
-  const Font bold14{14.25, true};
-  const Font nine{9, false};
-  const TextCase cases[] = {
-      {"formjoho", "combnen", "", {}},
-      {"formjoho", "LablNen", "年", bold14},
-      {"formjoho", "combtuki", "", {}},
-      {"formjoho", "labltuki", "月分", bold14},
-      {"formjoho", "Label1_0", "＜開始情報＞", Font{12, false}},
-      {"formjoho", "Label1_1", "＜終了情報＞", Font{12, false}},
-      {"formjoho", "labltdate_0", "日付", nine},
-      {"formjoho", "labltyobi_0", "曜日", nine},
-      {"formjoho", "labltstime_0", "時間", nine},
-      {"formjoho", "labltdate_1", "日付", nine},
-      {"formjoho", "labltyobi_1", "曜日", nine},
-      {"formjoho", "labltstime_1", "時間", nine},
-      {"formjoho", "labltktime", "経過時間", nine},
-      {"formjoho", "comdHyoji", "再表示", nine},
-      {"formjoho", "comdtop", "先頭ページ", nine},
-      {"formjoho", "comdnext", "次ページ", nine},
-      {"formjoho", "comdtojiru", "閉じる", nine},
-      {"formoption", "labltanni", "単位時間", Font{9.75, false}},
-      {"formoption", "combTani", "15", {}},
-      {"formoption", "Lablfun", "分", Font{9.75, false}},
-      {"formoption", "lablstamarume", "開始時間の丸め", {}},
-      {"formoption", "framstamaru", "", {}},
-      {"formoption", "optnStaSute", "切り捨て", {}},
-      {"formoption", "optnStaAge", "切り上げ", {}},
-      {"formoption", "optnStaTikai", "近い方へ", {}},
-      {"formoption", "lablendmaru", "終了時間の丸め", {}},
-      {"formoption", "framendmaru", "", {}},
-      {"formoption", "optnEndSute", "切り捨て", {}},
-      {"formoption", "optnEndAge", "切り上げ", {}},
-      {"formoption", "optnEndTikai", "近い方へ", {}},
-      {"formoption", "lablhoho", "表示方法", {}},
-      {"formoption", "flamhoho", "", {}},
-      {"formoption", "optnSubete", "すべてを表示する", {}},
-      {"formoption", "optnItibu", "同日付は最初と最後のみ表示する", {}},
-      {"formoption", "comdok", "OK", {}},
-      {"formoption", "comdcancel", "キャンセル", {}},
-      {"formoption", "cmndtojiru", "閉じる", {}},
-      {"formoption", "chekSleep", "スリープの前に END を、復帰の後に START を記録する", {}},
-      {"formoption", "chekAway", "画面のロックが続いたら離席として記録する", {}},
-      {"formoption", "lablAway", "離席とするロックの長さ", {}},
-      {"formoption", "combAway", "30", {}},
-      {"formoption", "lablAwayFun", "分", {}},
-      {"formoption", "chekIdle", "操作がない時間が続いたら離席として記録する", {}},
-      {"formoption", "lablIdle", "離席とする操作のない時間", {}},
-      {"formoption", "combIdle", "10", {}},
-      {"formoption", "lablIdleFun", "分", {}},
-      {"formoption", "chekTarget", "1日の目標", {}},
-      {"formoption", "combTarget", "8:00", {}},
-      {"formoption", "lablTarget", "時間:分、または分", {}},
-      {"formoption", "lablKinmubi", "勤務日", {}},
-      {"formoption", "chekKinmu1", "月", {}},
-      {"formoption", "chekKinmu2", "火", {}},
-      {"formoption", "chekKinmu3", "水", {}},
-      {"formoption", "chekKinmu4", "木", {}},
-      {"formoption", "chekKinmu5", "金", {}},
-      {"formoption", "chekKinmu6", "土", {}},
-      {"formoption", "chekKinmu7", "日", {}},
-      {"formversion", "lablTitle1", "Hakarin", Font{26.25, true}},
-      {"formversion", "lablTytle2", "Ver" HAKARIN_VERSION, Font{21.75, true}},
-      {"formversion", "Image1", "", {}},
-      {"formversion", "lablversion", "", Font{12, false}},
-      {"formversion", "cmndOk", "ＯＫ", Font{12, false}},
-  };
-  std::map<std::string, std::size_t> seen;
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(std::string(c.form) + " " + c.control);
-    ++seen[c.form];
-    const Control* control = Describe(c.form)->Find(c.control);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->caption, c.caption);
-    EXPECT_EQ(control->font, c.font);
-  }
-  // The report's grid is the rest of its controls.
-  EXPECT_EQ(FormJohoDescription().controls.size(), seen["formjoho"] + kPageRows * kPageColumns);
-  EXPECT_EQ(FormOptionDescription().controls.size(), seen["formoption"]);
-  EXPECT_EQ(FormVersionDescription().controls.size(), seen["formversion"]);
+std::string WithoutBuildVersion(std::string text) {
+  const std::string version = HAKARIN_VERSION;
+  for (std::size_t at = text.find(version); !version.empty() && at != std::string::npos;
+       at = text.find(version, at))
+    text.replace(at, version.size(), "@PROJECT_VERSION@");
+  return text;
 }
 
-TEST(Controls, TheAboutWindowsColours) {
-  const FormDescription& f = FormVersionDescription();
-  EXPECT_EQ(f.Find("lablTitle1")->text, Colour::Rgb(0, 0, 255));
-  EXPECT_FALSE(f.Find("lablTitle1")->fill);  // transparent
-  EXPECT_EQ(f.Find("lablTytle2")->text, Colour::Rgb(255, 0, 255));
-  EXPECT_EQ(f.Find("lablTytle2")->fill, Colour::ButtonFace());  // opaque, as the window
-  EXPECT_EQ(f.Find("lablversion")->text, Colour::WindowText());
-  EXPECT_FALSE(f.Find("lablversion")->fill);
-  EXPECT_TRUE(f.Find("lablversion")->multiLine);
-  EXPECT_EQ(f.Find("lablversion")->align, Align::kTopCentre);
-  EXPECT_EQ(f.Find("lablTitle1")->align, Align::kTopLeft);
-  EXPECT_EQ(f.Find("lablTytle2")->align, Align::kTopLeft);
-  EXPECT_EQ(f.Find("Image1")->kind, ControlKind::kImage);
+std::string FontText(const Font& f) {
+  std::ostringstream out;
+  out << f.points << (f.bold ? " bold" : "");
+  return out.str();
+}
+
+std::string ColourText(const std::optional<Colour>& c) {
+  if (!c)
+    return "none";
+  switch (c->kind) {
+    case Colour::Kind::kWindowText:
+      return "window-text";
+    case Colour::Kind::kButtonFace:
+      return "button-face";
+    case Colour::Kind::kRgb:
+      break;
+  }
+  char rgb[16];
+  std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", c->red, c->green, c->blue);
+  return rgb;
+}
+
+const char* KindText(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      return "label";
+    case ControlKind::kButton:
+      return "button";
+    case ControlKind::kTextCombo:
+      return "combo";
+    case ControlKind::kFrame:
+      return "frame";
+    case ControlKind::kOption:
+      return "option";
+    case ControlKind::kImage:
+      return "image";
+    case ControlKind::kPicture:
+      return "picture";
+    case ControlKind::kCheck:
+      return "check";
+  }
+  return "?";
+}
+
+const char* AlignText(Align align) {
+  switch (align) {
+    case Align::kTopLeft:
+      return "top-left";
+    case Align::kTopCentre:
+      return "top-centre";
+    case Align::kMiddleCentre:
+      return "middle-centre";
+  }
+  return "?";
+}
+
+std::string Names(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names)
+    out += " " + n;
+  return out;
+}
+
+std::string Dump(std::string_view shownAs, const FormDescription& f) {
+  std::ostringstream out;
+  out << "window " << shownAs << " (" << f.name << ") " << Quoted(f.caption) << "\n";
+  out << "  client " << f.clientWidth << " x " << f.clientHeight << ", font " << FontText(f.font)
+      << ", background " << ColourText(f.background) << "\n";
+  out << "  style" << (f.style.closeBox ? " close-box" : " title-bar-only")
+      << (f.style.taskBar ? " task-bar" : "") << (f.style.topmost ? " topmost" : "") << ", placed "
+      << (f.placement == Placement::kCentredOnScreen ? "centred-on-screen" : "centred-in-work-area")
+      << "\n";
+  out << "  tab order" << (f.tabOrder.empty() ? " as made" : Names(f.tabOrder)) << "\n";
+  out << "  esc " << (f.cancelButton.empty() ? "nothing" : f.cancelButton) << "\n";
+  for (const FormDescription::EnterPresses& e : f.enterPresses)
+    out << "  enter in" << Names(e.controls) << " clicks " << e.button << "\n";
+  for (const SharedEdges& e : f.sharedEdges)
+    out << "  shared edges of " << e.twips << " twips:" << Names(e.controls) << "\n";
+  for (const Overhang& o : f.overhangs)
+    out << "  overhang " << o.control << " by " << o.twips << " twips\n";
+  for (const Control& c : f.controls) {
+    out << "  " << KindText(c.kind) << " " << c.name;
+    if (!c.frame.empty())
+      out << " in " << c.frame;
+    out << " at " << c.rect.left << "," << c.rect.top << " size " << c.rect.width << "x"
+        << c.rect.height << " " << Quoted(WithoutBuildVersion(c.caption)) << " font "
+        << (c.font ? FontText(*c.font) : "of-window") << " " << AlignText(c.align) << " text "
+        << ColourText(c.text) << " fill " << ColourText(c.fill) << (c.border ? " border" : "")
+        << (c.multiLine ? " multi-line" : "") << "\n";
+  }
+  return out.str();
+}
+
+// The tray window's menu: its top-level item, then each item or separator in order.
+std::string Dump(const MenuDescription& menu) {
+  std::ostringstream out;
+  out << "menu " << menu.name << " " << Quoted(menu.caption) << "\n";
+  for (const MenuItem& item : menu.items) {
+    if (item.separator())
+      out << "  separator " << item.name << "\n";
+    else
+      out << "  item " << item.name << " " << Quoted(item.caption) << "\n";
+  }
+  return out.str();
+}
+
+std::filesystem::path KeptDump() {
+  const char* source = std::getenv("HAKARIN_SOURCE_DIR");
+  return std::filesystem::path(source ? source : ".") / "tests" / "forms" / "descriptions.txt";
+}
+
+TEST(Descriptions, AreTheOnesKept) {
+  std::string dump;
+  for (const char* name : kForms) {
+    const std::string_view shown = name;
+    dump += Dump(shown, shown == "formdays+target" ? FormDaysTargetDescription() : *Describe(name));
+  }
+  dump += Dump(TrayMenu());
+  const std::filesystem::path kept = KeptDump();
+  const std::string expected =
+      std::filesystem::exists(kept) ? test::ReadBytes(kept) : std::string();
+  if (std::getenv("HAKARIN_WRITE_EXPECTED") != nullptr) {
+    if (dump != expected)
+      test::WriteBytes(kept, dump);
+    return;
+  }
+  ASSERT_FALSE(expected.empty()) << kept.string() << " missing";
+  // The lines that differ, each with its number, rather than the whole dump twice.
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      out.push_back(line);
+    return out;
+  };
+  const std::vector<std::string> now = lines(dump);
+  const std::vector<std::string> was = lines(expected);
+  int shown = 0;
+  for (std::size_t i = 0; i < std::max(now.size(), was.size()) && shown < 20; ++i) {
+    const std::string a = i < was.size() ? was[i] : "(none)";
+    const std::string b = i < now.size() ? now[i] : "(none)";
+    if (a != b) {
+      ADD_FAILURE() << "line " << i + 1 << "\n  kept: " << a << "\n  now:  " << b;
+      ++shown;
+    }
+  }
+  EXPECT_TRUE(dump == expected) << "a description changed: if deliberately, write " << kept.string()
+                                << " again (HAKARIN_WRITE_EXPECTED=1) and read its diff";
+}
+
+// The about window shows the version the program is built with, not a copy of it.
+TEST(Descriptions, TheAboutWindowShowsTheBuildsVersion) {
+  EXPECT_EQ(FormVersionDescription().Find("lablTytle2")->caption,
+            std::string("Ver") + HAKARIN_VERSION);
 }
 
 TEST(Controls, TheReportsGridIsSeventyBorderedCentredCellsBlackOnWhite) {

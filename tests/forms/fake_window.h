@@ -189,13 +189,13 @@ class FakeShell : public forms::TrayShell {
   FakeShell(MainModule& module, ScriptedBoxes& boxes) : module_(module), boxes_(boxes) {}
 
   // --- forms::TrayShell ---
-  std::uintptr_t WindowHandle() override { return kWindowHandle; }
-  std::uintptr_t IconHandle() override { return kIconHandle; }
-  double TwipsPerPixelX() const override { return 15; }
-  void NotifyIcon(forms::NotifyIconMessage message,
-                  const forms::NotifyIconRecord& record) override {
-    icon.push_back({message, record});
-    iconShown = message == forms::NotifyIconMessage::kAdd;
+  void ShowIcon(std::string_view tip) override {
+    icon.push_back("show " + std::string(tip));
+    iconShown = true;
+  }
+  void RemoveIcon() override {
+    icon.push_back("remove");
+    iconShown = false;
   }
   void HideWindow() override { hidden = true; }
   void ProcessPendingEvents() override { ++eventsProcessed; }
@@ -243,10 +243,7 @@ class FakeShell : public forms::TrayShell {
       t();
   }
 
-  static constexpr std::uintptr_t kWindowHandle = 0x1234;
-  static constexpr std::uintptr_t kIconHandle = 0x5678;
-
-  std::vector<std::pair<forms::NotifyIconMessage, forms::NotifyIconRecord>> icon;
+  std::vector<std::string> icon;  // what was asked of the icon: "show <tip>", "remove"
   bool iconShown = false;
   bool hidden = false;
   int eventsProcessed = 0;

@@ -50,7 +50,7 @@ class DaysTargetTest : public test::FormTest {
 };
 
 TEST_F(DaysTargetTest, SavedDatesFollowTheToolsColumns) {
-  module.decodeShiftJis = platform::ShiftJisToUtf8;
+  module.setShiftJisDecoder(platform::ShiftJisToUtf8);
   // Today is 2026/01/20: use on the holiday of the 12th, a day over, a day under.
   WriteLog("202601", {{"2026/01/12", 2, "09:00:00", kStart},
                       {"2026/01/12", 2, "10:00:00", kEnd},
@@ -90,7 +90,7 @@ std::filesystem::path FixturesDir() {
 // month kept for the tool, with the days off of a holiday file in code page 932; holidays'
 // dates in the picture in a Sunday's colour.
 TEST_F(DaysTargetTest, EveryKeptMonthShowsTheDifferencesTheToolGives) {
-  module.decodeShiftJis = platform::ShiftJisToUtf8;
+  module.setShiftJisDecoder(platform::ShiftJisToUtf8);
   WriteBytes(dir / "hakarin.ini", "target_minutes=450\r\nwork_days=12345\r\n");
   const std::optional<std::string> holidays = platform::Utf8ToShiftJis(
       "国民の祝日・休日月日,国民の祝日・休日名称\r\n2026/1/1,元日\r\n"

@@ -226,7 +226,7 @@ TEST_F(DaysTest, AMonthWithoutALogOrWithAnUnreadableOneShowsNothingAndSavesNothi
     w.Click("comdHyoji");
     ASSERT_EQ(boxes.asked.size(), 1u);
     if (c.unreadable) {
-      EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+      EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
     } else {
       EXPECT_EQ(boxes.asked[0], forms::NoDataMessage());
     }
@@ -271,7 +271,7 @@ TEST_F(DaysTest, SaveIntoAFolderThatIsNotThereIsToldAndLeavesNoFile) {
   w.saveAnswers = {(out / "missing" / "month.csv").string()};
   w.Click(FormDays::kSaveButton);
   ASSERT_EQ(boxes.asked.size(), 1u);
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_TRUE(boxes.asked[0].prompt.starts_with("CSVファイルを保存できませんでした。\n"))
       << boxes.asked[0].prompt;
   EXPECT_GT(boxes.asked[0].prompt.size(),

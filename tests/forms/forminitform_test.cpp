@@ -1,11 +1,13 @@
-// The tray window's handlers: the icon record, the menu tree, the decision table of the
-// icon's mouse messages, the commands and the later starts' commands, the shut-down
+// The tray window's handlers: the icon and its tip, the menu tree, what the icon's
+// double-click and menu request do, the commands and the later starts' commands, the shut-down
 // question and its answers, and the failure to save a record, on a shell that records
 // what they ask of it.
 #include "forms/forminitform.h"
 
 #include <gtest/gtest.h>
 
+#include "forms/formjoho.h"
+#include "forms/formoption.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/faulty_file_system.h"
 
@@ -13,7 +15,7 @@ namespace hakarin {
 namespace {
 
 using forms::BoxAnswer;
-using forms::NotifyIconMessage;
+using forms::TrayIconEvent;
 using test::FakeShell;
 
 template <typename Files = platform::OsFileSystem>
@@ -33,39 +35,12 @@ class TrayTestOn : public ::testing::Test {
 };
 using TrayTest = TrayTestOn<>;
 
-TEST_F(TrayTest, LoadFillsTheIconRecordAddsTheIconAndKeepsTheWindowHidden) {
+TEST_F(TrayTest, LoadAddsTheIconWithItsTipAndKeepsTheWindowHidden) {
   form.FormLoad();
-  const forms::NotifyIconRecord& r = form.iconRecord();
-  // The W form of the record in its first version: 64 UTF-16 units of tip.
-  EXPECT_EQ(r.cbSize, sizeof(void*) == 8 ? 168u : 152u);
-  EXPECT_EQ(r.hWnd, FakeShell::kWindowHandle);
-  EXPECT_EQ(r.uID, 1u);
-  EXPECT_EQ(r.uFlags, 7u);
-  EXPECT_EQ(r.uCallbackMessage, 0x200u);
-  EXPECT_EQ(r.hIcon, FakeShell::kIconHandle);
-  EXPECT_EQ(r.Tip(), "Hakarin");
-  EXPECT_EQ(r.szTip[7], u'\0');
-  ASSERT_EQ(shell.icon.size(), 1u);
-  EXPECT_EQ(shell.icon[0].first, NotifyIconMessage::kAdd);
-  EXPECT_EQ(shell.icon[0].second.Tip(), "Hakarin");
+  EXPECT_EQ(shell.icon, std::vector<std::string>{"show Hakarin"});
+  EXPECT_TRUE(shell.iconShown);
   EXPECT_TRUE(shell.hidden);
   EXPECT_TRUE(Kinds().empty());  // loading records nothing
-}
-
-TEST(NotifyIconRecord, TipIsNulTerminatedAndCutToTheField) {
-  forms::NotifyIconRecord r;
-  r.SetTip("Hakarin");
-  EXPECT_EQ(r.Tip(), "Hakarin");
-  r.SetTip(std::string(100, 'x'));
-  EXPECT_EQ(r.Tip(), std::string(63, 'x'));
-  EXPECT_EQ(r.szTip[63], u'\0');
-  // Text outside ASCII takes UTF-16 units, one for each of these.
-  r.SetTip("時間");
-  EXPECT_EQ(r.szTip[0], u'時');
-  EXPECT_EQ(r.szTip[2], u'\0');
-  EXPECT_EQ(r.Tip(), "時間");
-  r.SetTip("");
-  EXPECT_EQ(r.Tip(), "");
 }
 
 TEST(TrayMenu, TenItemsInOrderUnderTheTopLevelItem) {
@@ -94,20 +69,20 @@ TEST(TrayMenu, TenItemsInOrderUnderTheTopLevelItem) {
   }
 }
 
-enum class Outcome { kNothing, kReport, kPopUp };
+enum class Outcome { kReport, kPopUp };
 
-struct MouseCase {
+struct IconCase {
   const char* name;
-  double xTwips;
+  TrayIconEvent event;
   Outcome outcome;
 };
 
-class DecisionTable : public TrayTest, public ::testing::WithParamInterface<MouseCase> {};
+class IconEvents : public TrayTest, public ::testing::WithParamInterface<IconCase> {};
 
-TEST_P(DecisionTable, MouseMessageDecidesTheAction) {
-  const MouseCase& c = GetParam();
+TEST_P(IconEvents, DecideTheAction) {
+  const IconCase& c = GetParam();
   form.FormLoad();
-  form.FormMouseMove(c.xTwips);
+  form.IconEvent(c.event);
   EXPECT_EQ(shell.Window("formjoho") != nullptr, c.outcome == Outcome::kReport);
   EXPECT_EQ(shell.popUps, c.outcome == Outcome::kPopUp ? 1 : 0);
   EXPECT_EQ(shell.poppedUp, c.outcome == Outcome::kPopUp ? &forms::TrayMenu() : nullptr);
@@ -116,38 +91,10 @@ TEST_P(DecisionTable, MouseMessageDecidesTheAction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, DecisionTable,
-    ::testing::Values(
-        MouseCase{"left_double_click", 7725, Outcome::kReport},    // 0x203 at 15 twips a pixel
-        MouseCase{"right_press", 7740, Outcome::kPopUp},           // 0x204
-        MouseCase{"mouse_move", 7680, Outcome::kNothing},          // 0x200
-        MouseCase{"left_press", 7695, Outcome::kNothing},          // 0x201
-        MouseCase{"left_release", 7710, Outcome::kNothing},        // 0x202
-        MouseCase{"right_release", 7755, Outcome::kNothing},       // 0x205
-        MouseCase{"right_double_click", 7770, Outcome::kNothing},  // 0x206
-        MouseCase{"middle_release", 7800, Outcome::kNothing},      // 0x208
-        MouseCase{"zero", 0, Outcome::kNothing},
-        MouseCase{"negative_double_click", -7725, Outcome::kNothing},
-        // X is rounded to whole twips first, then divided with truncation: 7739.4 gives
-        // 7739 / 15 = 515 (double click), 7739.6 gives 7740 / 15 = 516 (right press).
-        MouseCase{"rounds_down_then_truncates", 7739.4, Outcome::kReport},
-        MouseCase{"rounds_up_into_the_next", 7739.6, Outcome::kPopUp},
-        MouseCase{"last_twip_of_double_click", 7739, Outcome::kReport}),
+    Events, IconEvents,
+    ::testing::Values(IconCase{"double_click", TrayIconEvent::kDoubleClicked, Outcome::kReport},
+                      IconCase{"menu_asked", TrayIconEvent::kMenuAsked, Outcome::kPopUp}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(TrayTest, TheShellsCallbackDecidesByTheMouseMessageInIt) {
-  form.FormLoad();
-  EXPECT_TRUE(form.IsIconCallback(0x200));
-  EXPECT_FALSE(form.IsIconCallback(0x201));
-  form.MouseMessage(forms::kWmRButtonDown);
-  EXPECT_EQ(shell.popUps, 1);
-  form.MouseMessage(forms::kWmLButtonUp);
-  form.MouseMessage(forms::kWmMouseMove);
-  EXPECT_EQ(shell.popUps, 1);
-  EXPECT_EQ(shell.Window("formjoho"), nullptr);
-  form.MouseMessage(forms::kWmLButtonDblClk);
-  EXPECT_NE(shell.Window("formjoho"), nullptr);
-}
 
 TEST_F(TrayTest, PopUpHandlesPendingEventsFirstAndItsChosenCommandRunsInside) {
   form.FormLoad();
@@ -155,7 +102,7 @@ TEST_F(TrayTest, PopUpHandlesPendingEventsFirstAndItsChosenCommandRunsInside) {
     EXPECT_EQ(shell.eventsProcessed, 1);  // before the menu comes up
     form.MenuClick("menuversion");
   };
-  form.FormMouseMove(7740);
+  form.IconEvent(TrayIconEvent::kMenuAsked);
   EXPECT_EQ(shell.popUps, 1);
   EXPECT_NE(shell.Window("formversion"), nullptr);
 }
@@ -183,10 +130,10 @@ TEST_F(TrayTest, MenuItemsRunTheirCommands) {
 
 TEST_F(TrayTest, LaterStartsCommandsRunTheMenusCommands) {
   form.FormLoad();
-  const std::pair<InstanceCommand, const char*> shows[] = {
-      {InstanceCommand::kReport, "formjoho"},
-      {InstanceCommand::kOptions, "formoption"},
-      {InstanceCommand::kAbout, "formversion"},
+  const std::pair<forms::InstanceCommand, const char*> shows[] = {
+      {forms::InstanceCommand::kReport, "formjoho"},
+      {forms::InstanceCommand::kOptions, "formoption"},
+      {forms::InstanceCommand::kAbout, "formversion"},
   };
   for (const auto& [command, window] : shows) {
     SCOPED_TRACE(window);
@@ -194,7 +141,7 @@ TEST_F(TrayTest, LaterStartsCommandsRunTheMenusCommands) {
     EXPECT_NE(shell.Window(window), nullptr);
   }
   EXPECT_EQ(shell.ended, 0);
-  form.RunCommand(InstanceCommand::kQuit);
+  form.RunCommand(forms::InstanceCommand::kQuit);
   EXPECT_EQ(shell.ended, 1);
   EXPECT_EQ(Kinds(), std::vector<int>{2});
 }
@@ -207,9 +154,7 @@ TEST_F(TrayTest, EndRemovesTheIconRecordsEndOnceAndTakesTheWindowsAlong) {
   ASSERT_NE(shell.Window("formversion"), nullptr);
 
   form.MenuendClick();
-  ASSERT_EQ(shell.icon.size(), 2u);
-  EXPECT_EQ(shell.icon[1].first, NotifyIconMessage::kDelete);
-  EXPECT_EQ(shell.icon[1].second.uID, 1u);  // the record as it was filled at load
+  EXPECT_EQ(shell.icon, (std::vector<std::string>{"show Hakarin", "remove"}));
   EXPECT_FALSE(shell.iconShown);
   EXPECT_EQ(Kinds(), std::vector<int>{2});
   EXPECT_EQ(shell.ended, 1);
@@ -275,7 +220,9 @@ TEST_P(ShutDown, AnswerDecides) {
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt, "Ｗｉｎｄｏｗｓを終了してよろしいですか？");
   // Yes, No and Cancel, the question icon, the third button (Cancel) the default.
-  EXPECT_EQ(boxes.asked[0].flags, 0x223u);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]),
+            (test::BoxKind{forms::BoxButtons::kYesNoCancel, forms::BoxIcon::kQuestion,
+                           forms::DefaultButton::kThird}));
 
   EXPECT_EQ(shell.powerOffCalls, c.asksPowerOff ? 1 : 0);
   if (c.asksPowerOff) {
@@ -302,18 +249,19 @@ INSTANTIATE_TEST_SUITE_P(
 // nothing.
 TEST(UnansweredBox, AnswersWhatChangesNothing) {
   const struct {
-    std::uint32_t flags;
+    forms::BoxRequest request;
     BoxAnswer answer;
   } cases[] = {
-      {forms::kMbYesNo | forms::kMbIconQuestion, BoxAnswer::kNo},
-      {forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2, BoxAnswer::kNo},
-      {forms::kMbYesNoCancel | forms::kMbIconQuestion | forms::kMbDefButton3, BoxAnswer::kCancel},
-      {forms::kMbOk | forms::kMbIconWarning, BoxAnswer::kOk},
-      {forms::TellingBox("x", forms::kMbIconError).flags, BoxAnswer::kOk},
+      // Yes/No: No, never Yes (which would replace the unreadable settings).
+      {forms::ReplaceUnreadableQuestion(), BoxAnswer::kNo},
+      {{"x", forms::BoxButtons::kYesNo}, BoxAnswer::kNo},
+      {forms::ShutDownQuestion(), BoxAnswer::kCancel},
+      {forms::NoDataMessage(), BoxAnswer::kOk},
+      {forms::TellingBox("x", forms::BoxIcon::kError), BoxAnswer::kOk},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.flags);
-    EXPECT_EQ(forms::UnansweredBoxAnswer(c.flags), c.answer);
+    SCOPED_TRACE(c.request.prompt);
+    EXPECT_EQ(forms::UnansweredBoxAnswer(c.request.buttons), c.answer);
   }
 }
 
@@ -358,7 +306,7 @@ TEST_F(FaultyTrayTest, RecordFailureIsShownInABoxThatSaysWhy) {
   fs.failRename = true;
   form.FormUnload();
   ASSERT_EQ(boxes.asked.size(), 1u);
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_NE(boxes.asked[0].prompt.find("使用記録を保存できませんでした"), std::string::npos);
   EXPECT_NE(boxes.asked[0].prompt.find("injected: rename"), std::string::npos);
 

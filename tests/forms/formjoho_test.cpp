@@ -165,7 +165,9 @@ TEST_F(ReportTest, MonthWithoutALogAsksTheNoDataBoxAndChangesNothingElse) {
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt, "該当データがありません。");
   // OK alone, the question icon, the third button the default.
-  EXPECT_EQ(boxes.asked[0].flags, 0x220u);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]),
+            (test::BoxKind{forms::BoxButtons::kOk, forms::BoxIcon::kQuestion,
+                           forms::DefaultButton::kThird}));
   EXPECT_EQ(Rows(w), Page({}));
   // As created: both buttons enabled, SaveWorkIdx 1. No settings were loaded or created.
   EXPECT_EQ(Enabled(), "1,1");
@@ -190,7 +192,7 @@ TEST_F(ReportTest, LogThatCannotBeReadAsksItsOwnBoxNamingTheFile) {
   const std::string& prompt = boxes.asked[0].prompt;
   EXPECT_EQ(prompt.rfind("HK202602.dat を読み込めません", 0), 0u) << prompt;
   EXPECT_NE(prompt.find(LogPath("202602").string()), std::string::npos) << prompt;
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   // As for a month without a log: the rows are blank, the buttons stay as they were and
   // SaveWorkIdx as the redisplay set it.
   EXPECT_EQ(Rows(w), Page({}));
@@ -316,7 +318,6 @@ TEST_F(ReportTest, EveryPageReadsTheSettingsFileAfresh) {
   WriteSettings("15,3,3,1");
   w.Click("comdnext");
   EXPECT_EQ(w.Text("lablktime_0"), "10:00");
-  EXPECT_EQ(module.settings, (Settings{15, 3, 3, 1}));
 
   WriteSettings("15,2,1,2");  // 08:07 -> 08:15, 17:53 -> 17:45
   w.Click("comdtop");
@@ -329,7 +330,6 @@ TEST_F(ReportTest, EveryPageReadsTheLogAfresh) {
   WriteLog("202601", JanuaryPairs(2));
   w.Click("comdHyoji");
   EXPECT_EQ(Rows(w)[1], JanuaryRow(6, "08:00", "17:00", "09:00"));
-  EXPECT_EQ(module.loadedLog.recordCount, 4);
 }
 
 TEST_F(ReportTest, CloseButtonUnloadsTheWindow) {

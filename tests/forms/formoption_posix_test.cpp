@@ -41,7 +41,9 @@ TEST_P(UnreadableSettingsTest, TheDialogSaysSoAndOkAsksBeforeItReplacesTheFile) 
   ASSERT_EQ(boxes.asked.size(), 2u);
   EXPECT_EQ(boxes.asked[1], forms::ReplaceUnreadableQuestion());
   // Yes and No, the question icon, No the default.
-  EXPECT_EQ(boxes.asked[1].flags, 0x124u);
+  EXPECT_EQ(test::KindOf(boxes.asked[1]),
+            (test::BoxKind{forms::BoxButtons::kYesNo, forms::BoxIcon::kQuestion,
+                           forms::DefaultButton::kSecond}));
   EXPECT_EQ(std::filesystem::symlink_status(SettingsPath()).type(), type);
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");
   ASSERT_FALSE(f.unloaded);

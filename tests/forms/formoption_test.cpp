@@ -109,7 +109,8 @@ TEST_P(OkRoundTripTest, OkStoresTheControlsAndWritesThem) {
   EXPECT_TRUE(boxes.asked.empty());
   EXPECT_TRUE(f.unloaded);
   EXPECT_EQ(ReadBytes(SettingsPath()), std::string(c.written) + "\r\n");
-  EXPECT_EQ(module.settings, c.settings);
+  // What the next window reads.
+  EXPECT_EQ(module.LoadOrCreateSettings().values, c.settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,14 +165,13 @@ TEST_F(OptionTest, CancelAndCloseAfterChangesLeaveFileAndSettingsAsTheyWere) {
     SCOPED_TRACE(button);
     WriteSettings("5,2,3,2");
     FakeWindow& f = OpenOptions();
-    const Settings before = module.settings;
     f.Type("combTani", "30");
     f.Click("optnStaSute");
     f.Click("optnSubete");
     f.Click(button);
     EXPECT_TRUE(f.unloaded);
     EXPECT_EQ(ReadBytes(SettingsPath()), "5,2,3,2\r\n");
-    EXPECT_EQ(module.settings, before);
+    EXPECT_EQ(module.LoadOrCreateSettings().values, (Settings{5, 2, 3, 2}));
   }
 }
 
@@ -180,7 +180,6 @@ class RefusedUnitTest : public OptionTest, public ::testing::WithParamInterface<
 TEST_P(RefusedUnitTest, RefusedBeforeTheFileIsTouchedAndTheDialogStaysWithTheUsersValues) {
   WriteSettings("5,2,3,2");
   FakeWindow& f = OpenOptions();
-  const Settings before = module.settings;
   f.Click("optnEndSute");  // a change the user made besides the unit
   f.Type("combTani", GetParam());
   f.focus.clear();
@@ -189,10 +188,10 @@ TEST_P(RefusedUnitTest, RefusedBeforeTheFileIsTouchedAndTheDialogStaysWithTheUse
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0], forms::UnitRefusedMessage());
   EXPECT_NE(boxes.asked[0].prompt.find("1 から 60"), std::string::npos);
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_EQ(ReadBytes(SettingsPath()), "5,2,3,2\r\n");
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");  // no new file begun beside it
-  EXPECT_EQ(module.settings, before);
+  EXPECT_EQ(module.LoadOrCreateSettings().values, (Settings{5, 2, 3, 2}));
   EXPECT_FALSE(f.unloaded);
   EXPECT_EQ(f.focus, "combTani");  // back in the unit box
   EXPECT_EQ(f.Text("combTani"), GetParam());
@@ -232,7 +231,7 @@ TEST(ParseUnitText, WholeNumbersFromOneToSixty) {
 
 using FaultyOptionTest = OptionTestOn<test::FaultyFileSystem>;
 
-TEST_F(FaultyOptionTest, SettingsThatCannotBeWrittenAreReportedAndStayInTheSharedSettings) {
+TEST_F(FaultyOptionTest, SettingsThatCannotBeWrittenAreReportedAndStayInTheDialog) {
   WriteSettings("5,2,3,2");
   FakeWindow& f = OpenOptions();
   fs.failRename = true;
@@ -242,12 +241,13 @@ TEST_F(FaultyOptionTest, SettingsThatCannotBeWrittenAreReportedAndStayInTheShare
 
   ASSERT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(boxes.asked[0].prompt.rfind("設定を保存できませんでした。", 0), 0u);
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   EXPECT_EQ(ReadBytes(SettingsPath()), "5,2,3,2\r\n");
   EXPECT_EQ(test::ListDir(dir.path()), "HK.ini\n");
-  EXPECT_EQ(module.settings, (Settings{30, 2, 3, 1}));
-  // Still open, so OK can be tried again once the file can be written.
+  // Still open with the user's values, so OK can be tried again once the file can be
+  // written.
   ASSERT_FALSE(f.unloaded);
+  EXPECT_EQ(f.Text("combTani"), "30");
   fs.failRename = false;
   f.Click("comdok");
   EXPECT_TRUE(f.unloaded);
@@ -268,7 +268,7 @@ TEST_F(OptionTest, HkIniSavedButHakarinIniNotSaysWhichWasSaved) {
   EXPECT_EQ(said.rfind("HK.ini は保存しましたが、hakarin.ini は保存できませんでした。\n", 0), 0u)
       << said;
   EXPECT_EQ(said.find("設定を保存できませんでした"), std::string::npos) << said;
-  EXPECT_EQ(boxes.asked[0].flags, forms::kMbOk | forms::kMbIconWarning);
+  EXPECT_EQ(test::KindOf(boxes.asked[0]), test::kWarningBox);
   // What the box says is what the disk holds.
   EXPECT_EQ(ReadBytes(SettingsPath()), "30,2,3,2\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "hakarin.ini"));

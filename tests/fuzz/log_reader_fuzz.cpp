@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/main_module.h"
@@ -40,10 +41,9 @@ bool SameLog(const LoadedLog& a, const LoadedLog& b) {
 }
 
 LoadedLog Load(MainModule& m) {
-  FUZZ_CHECK(m.logFile.OpenForInput("202603"));
-  m.logFile.Load();
-  FUZZ_CHECK(m.logFile.Close().ok());
-  return m.loadedLog;
+  hakarin::LogFile::Reading month = hakarin::LogFile(m.fileSystem(), m.programDir()).Read("202603");
+  FUZZ_CHECK(month.outcome == hakarin::ReadOutcome::kOk);
+  return std::move(month.log);
 }
 
 // The non-empty lines of a text: CR LF, LF and a lone CR each end a line.

@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As the report loads a month: the month's log, then the settings.
   const hakarin::MainModule::MonthLoad loaded = module.LoadMonthForReport("202603");
-  FUZZ_CHECK(loaded.log == hakarin::ReadOutcome::kOk && loaded.settings.ok());
+  FUZZ_CHECK(loaded.outcome == hakarin::ReadOutcome::kOk && loaded.settingsStatus.ok());
   FUZZ_CHECK(fs.changes == 0);
 
-  const hakarin::LoadedLog& log = module.loadedLog;
-  const hakarin::Settings& settings = module.settings;
+  const hakarin::LoadedLog& log = loaded.log;
+  const hakarin::Settings& settings = loaded.settings;
 
   // Page by page, as the next-page button walks them.
   std::int32_t index = 1;

@@ -25,25 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hakarin::fuzz::MemoryFileSystem fs;
   fs.files[kIni] = bytes;
   hakarin::MainModule module(kDir, clock, fs);
-  FUZZ_CHECK(module.LoadOrCreateSettings().ok());
+  const hakarin::SettingsFile::Loaded loaded = module.LoadOrCreateSettings();
+  FUZZ_CHECK(loaded.status.ok() && loaded.outcome == hakarin::ReadOutcome::kOk);
   FUZZ_CHECK(fs.changes == 0);
   FUZZ_CHECK(fs.files.size() == 1 && fs.files[kIni] == bytes);
 
-  // The read itself, to learn whether all four values were read: the same values.
-  hakarin::MainModule direct(kDir, clock, fs);
-  FUZZ_CHECK(direct.settingsFile.OpenForInput());
-  const bool complete = direct.settingsFile.Read();
-  FUZZ_CHECK(direct.settingsFile.Close().ok());
-  FUZZ_CHECK(direct.settings == module.settings);
-  FUZZ_CHECK(fs.changes == 0);
+  // The text itself, read over the values of a fresh start: the same values.
+  hakarin::Settings direct;
+  FUZZ_CHECK(hakarin::SettingsFile::Parse(bytes, direct) == loaded.complete);
+  FUZZ_CHECK(direct == loaded.values);
 
-  if (complete) {
-    FUZZ_CHECK(module.settingsFile.Save().ok());
+  if (loaded.complete) {
+    FUZZ_CHECK(module.SaveSettings(loaded.values).ok());
     FUZZ_CHECK(fs.files.size() == 1);
-    FUZZ_CHECK(fs.files[kIni] == hakarin::SettingsFile::FormatLine(module.settings));
+    FUZZ_CHECK(fs.files[kIni] == hakarin::SettingsFile::FormatLine(loaded.values));
     hakarin::MainModule again(kDir, clock, fs);
-    FUZZ_CHECK(again.LoadOrCreateSettings().ok());
-    FUZZ_CHECK(again.settings == module.settings);
+    const hakarin::SettingsFile::Loaded reread = again.LoadOrCreateSettings();
+    FUZZ_CHECK(reread.status.ok());
+    FUZZ_CHECK(reread.values == loaded.values);
   }
   return 0;
 }

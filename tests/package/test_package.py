@@ -212,8 +212,8 @@ class PackageTest(unittest.TestCase):
         depends = {d.split()[0] for d in field("Depends").split(", ")}
         # From the libraries the programs link, and the ones no link shows.
         for package in ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                        "libqt6dbus6", "libx11-6", "libxext6", "qt6-translations-l10n",
-                        "qt6-wayland", "qt6-qpa-plugins"):
+                        "libqt6dbus6", "libx11-6", "libxext6", "libwayland-client0",
+                        "qt6-translations-l10n", "qt6-wayland", "qt6-qpa-plugins"):
             self.assertIn(package, depends)
         with tempfile.TemporaryDirectory() as control:
             self.assertEqual(run(["dpkg-deb", "-e", self.deb, control]).returncode, 0)

@@ -384,12 +384,13 @@ class ClockSet(unittest.TestCase):
         p = prog.start("--alive-interval", "1")
         self.assertTrue(wait_for(lambda: prog.note() is not None), prog.stderr(p))
         prog.set_clock("2026-01-20 08:00:00")
-        # The timer splits the period while it runs: its note is the new period's.
+        # The timer splits the period while it runs: its note is the new period's (written
+        # before the new START, which follows it on disk).
         want = note_of("2026-01-20 08:00:00", "2026-01-20 08:00:00")
-        self.assertTrue(wait_for(lambda: prog.note() == want), (prog.note(), prog.stderr(p)))
-        self.assertEqual(prog.log("202601"), [line("2026-01-20 09:00:00", 1),
-                                              line("2026-01-20 09:00:00", 2),
-                                              line("2026-01-20 08:00:00", 1)])
+        split = [line("2026-01-20 09:00:00", 1), line("2026-01-20 09:00:00", 2),
+                 line("2026-01-20 08:00:00", 1)]
+        self.assertTrue(wait_for(lambda: prog.note() == want and prog.log("202601") == split),
+                        (prog.note(), prog.log("202601"), prog.stderr(p)))
         # Both clocks on by 50 seconds, each less than a step away from the other meanwhile.
         prog.set_running_clock("2026-01-20 09:00:50")
         prog.set_clock("2026-01-20 08:00:50")

@@ -683,7 +683,7 @@ TEST(ProgramIcon, DrawnAtEverySizeHostsAskForThePictureAtThirtyTwo) {
   }
 }
 
-TEST(QtBoxes, FlagsBecomeButtonsIconAndDefault) {
+TEST(QtBoxes, RequestsBecomeButtonsIconAndDefault) {
   test::TestApp();
   struct Case {
     forms::BoxRequest request;

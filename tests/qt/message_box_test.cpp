@@ -30,7 +30,7 @@ TEST(MessageBoxButtons, ReadAsQtsJapaneseTranslationGivesThem) {
     EXPECT_EQ(question->button(c.button)->text(), QString::fromUtf8(c.text));
   }
   const auto ok =
-      BuildMessageBox(forms::TellingBox("該当データがありません。", forms::kMbIconQuestion));
+      BuildMessageBox(forms::TellingBox("該当データがありません。", forms::BoxIcon::kQuestion));
   ASSERT_NE(ok->button(QMessageBox::Ok), nullptr);
   EXPECT_EQ(ok->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
 }

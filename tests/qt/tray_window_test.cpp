@@ -1,5 +1,5 @@
 // The tray window in Qt: its hidden native window and icon, the menu made from the menu
-// tree, the icon's notifications reaching the decision table, the windows it opens and
+// tree, the icon's activations reaching the tray window's handlers, the windows it opens and
 // brings to the front, the End command and the window closed from outside, the shut-down
 // box's keys and the pop-up menu that returns after its command.
 #include "qt/tray_window.h"
@@ -29,10 +29,9 @@ TEST_F(TrayFixture, LoadMakesAHiddenNativeWindowAndAddsTheIcon) {
   EXPECT_NE(window.internalWinId(), WId(0));  // exists as a native window...
   EXPECT_FALSE(window.isVisible());           // ...that is never shown
   EXPECT_FALSE(window.testAttribute(Qt::WA_Mapped));
-  EXPECT_EQ(form.iconRecord().hWnd, static_cast<std::uintptr_t>(window.winId()));
-  EXPECT_EQ(form.iconRecord().hIcon, static_cast<std::uintptr_t>(window.windowIcon().cacheKey()));
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_TRUE(window.trayIcon().isAdded());
+  EXPECT_EQ(window.trayIcon().tip(), "Hakarin");
   EXPECT_TRUE(Kinds().empty());
 }
 
@@ -83,44 +82,46 @@ TEST_F(TrayFixture, AWindowOpenedAboveTheReportGivesUpStayingOnTopWhenTheReportC
   EXPECT_FALSE(days->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST_F(TrayFixture, IconNotificationsReachTheDecisionTable) {
+TEST_F(TrayFixture, IconEventsReachTheTrayWindowFromTheEventLoop) {
   form.FormLoad();
   qt::TrayIcon& tray = window.trayIcon();
-  emit tray.callback(0x200, forms::kWmRButtonDown);
+  emit tray.iconEvent(forms::TrayIconEvent::kMenuAsked);
+  EXPECT_EQ(popUps, 0);  // not inside the icon's own handling
   Settle();
   EXPECT_EQ(popUps, 1);
   EXPECT_EQ(poppedUp, window.menu());
-  emit tray.callback(0x200, forms::kWmLButtonDblClk);
+  emit tray.iconEvent(forms::TrayIconEvent::kDoubleClicked);
   Settle();
   EXPECT_NE(window.windows().Find("formjoho"), nullptr);
-  // Another callback message than the record's is not the icon's.
-  emit tray.callback(0x201, forms::kWmRButtonDown);
-  Settle();
   EXPECT_EQ(popUps, 1);
 }
 
-TEST(MouseMessageForActivation, ShellMessagesForQtActivations) {
+TEST(IconEventForActivation, QtActivationsAsTheTrayWindowHearsThem) {
+  using forms::TrayIconEvent;
   using qt::TrayProtocol;
   struct Case {
     QSystemTrayIcon::ActivationReason reason;
     TrayProtocol protocol;
-    std::uint32_t message;
+    std::optional<TrayIconEvent> event;
   };
   for (const Case c : {
            // Areas that report the mouse: only a double-click opens the report.
-           Case{QSystemTrayIcon::DoubleClick, TrayProtocol::kMouseEvents, 0x203},
-           Case{QSystemTrayIcon::Context, TrayProtocol::kMouseEvents, 0x204},
-           Case{QSystemTrayIcon::Trigger, TrayProtocol::kMouseEvents, 0x202},
-           Case{QSystemTrayIcon::MiddleClick, TrayProtocol::kMouseEvents, 0x208},
-           Case{QSystemTrayIcon::Unknown, TrayProtocol::kMouseEvents, 0x200},
+           Case{QSystemTrayIcon::DoubleClick, TrayProtocol::kMouseEvents,
+                TrayIconEvent::kDoubleClicked},
+           Case{QSystemTrayIcon::Context, TrayProtocol::kMouseEvents, TrayIconEvent::kMenuAsked},
+           Case{QSystemTrayIcon::Trigger, TrayProtocol::kMouseEvents, std::nullopt},
+           Case{QSystemTrayIcon::MiddleClick, TrayProtocol::kMouseEvents, std::nullopt},
+           Case{QSystemTrayIcon::Unknown, TrayProtocol::kMouseEvents, std::nullopt},
            // A StatusNotifierItem host's activation (its left click) stands for the
            // double-click it cannot report; its context request still pops the menu.
-           Case{QSystemTrayIcon::Trigger, TrayProtocol::kStatusNotifierItem, 0x203},
-           Case{QSystemTrayIcon::Context, TrayProtocol::kStatusNotifierItem, 0x204},
-           Case{QSystemTrayIcon::MiddleClick, TrayProtocol::kStatusNotifierItem, 0x208},
-           Case{QSystemTrayIcon::Unknown, TrayProtocol::kStatusNotifierItem, 0x200},
+           Case{QSystemTrayIcon::Trigger, TrayProtocol::kStatusNotifierItem,
+                TrayIconEvent::kDoubleClicked},
+           Case{QSystemTrayIcon::Context, TrayProtocol::kStatusNotifierItem,
+                TrayIconEvent::kMenuAsked},
+           Case{QSystemTrayIcon::MiddleClick, TrayProtocol::kStatusNotifierItem, std::nullopt},
+           Case{QSystemTrayIcon::Unknown, TrayProtocol::kStatusNotifierItem, std::nullopt},
        }) {
-    EXPECT_EQ(qt::MouseMessageForActivation(c.reason, c.protocol), c.message)
+    EXPECT_EQ(qt::IconEventForActivation(c.reason, c.protocol), c.event)
         << c.reason << " " << static_cast<int>(c.protocol);
   }
 }
@@ -150,7 +151,7 @@ TEST_F(TrayFixture, WindowsOpenModelessOnceAndComeToTheFrontWhereTheyAre) {
   // the user put it, its page not built again.
   QWidget* report = window.windows().Find("formjoho");
   report->move(10, 20);
-  form.MouseMessage(forms::kWmLButtonDblClk);
+  form.IconEvent(forms::TrayIconEvent::kDoubleClicked);
   EXPECT_EQ(window.windows().Find("formjoho"), report);
   EXPECT_EQ(report->pos(), QPoint(10, 20));
   EXPECT_EQ(made["formjoho"], 1);
@@ -263,7 +264,7 @@ TEST_F(TrayFixture, PopUpReturnsAfterTheChosenCommandHasRun) {
     if (QWidget* popup = QApplication::activePopupWidget())
       popup->close();
   });
-  form.MouseMessage(forms::kWmRButtonDown);
+  form.IconEvent(forms::TrayIconEvent::kMenuAsked);
   EXPECT_TRUE(chosen);
   EXPECT_NE(window.windows().Find("formversion"), nullptr);  // About ran before the return
 }

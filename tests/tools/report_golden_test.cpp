@@ -24,23 +24,20 @@
 #include "platform/os.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/report_process.h"
 #include "tools/report_cli.h"
 
 namespace hakarin {
 namespace {
 
 using test::ReadBytes;
+using test::ReportExe;
 using test::TempDir;
 using test::WriteBytes;
 
 std::filesystem::path FixturesDir() {
   const char* source = std::getenv("HAKARIN_SOURCE_DIR");
   return std::filesystem::path(source ? source : ".") / "tests" / "tools" / "report_fixtures";
-}
-
-std::filesystem::path ReportExe() {
-  const char* exe = std::getenv("HAKARIN_REPORT_EXE");
-  return exe ? std::filesystem::path(exe) : std::filesystem::path();
 }
 
 // The outputs kept for every fixture: the file they are kept in and the arguments that

@@ -18,22 +18,18 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/report_process.h"
 #include "tools/report_cli.h"
 
 namespace hakarin {
 namespace {
 
 using nlohmann::json;
+using test::ParseJson;
+using test::RecordLine;
 using test::TempDir;
 using test::WriteBytes;
 using Args = std::vector<std::string>;
-
-std::string Line(int day, const char* time, int kind) {
-  char date[16];
-  std::snprintf(date, sizeof date, "2026/01/%02d", day);
-  return "\"" + std::string(date) + "\"," + std::to_string(WeekdayOf(2026, 1, day)) + ",\"" + time +
-         ":00\"," + std::to_string(kind) + "\r\n";
-}
 
 std::string LogOf(const std::vector<std::string>& lines) {
   std::string log = std::to_string(lines.size()) + "\r\n";
@@ -45,11 +41,11 @@ std::string LogOf(const std::vector<std::string>& lines) {
 // January 2026, the 1st a Thursday: use on New Year's Day (a holiday), a day on target, one
 // over, one under, and today (the 14th) under so far; nothing on the holiday of the 12th.
 const std::string kMonth = LogOf({
-    Line(1, "10:00", 1), Line(1, "11:00", 2),    //
-    Line(5, "09:00", 1), Line(5, "17:00", 2),    //
-    Line(6, "09:00", 1), Line(6, "18:30", 2),    //
-    Line(13, "09:00", 1), Line(13, "16:00", 2),  //
-    Line(14, "09:00", 1), Line(14, "12:00", 2),  //
+    RecordLine(1, "10:00", 1), RecordLine(1, "11:00", 2),    //
+    RecordLine(5, "09:00", 1), RecordLine(5, "17:00", 2),    //
+    RecordLine(6, "09:00", 1), RecordLine(6, "18:30", 2),    //
+    RecordLine(13, "09:00", 1), RecordLine(13, "16:00", 2),  //
+    RecordLine(14, "09:00", 1), RecordLine(14, "12:00", 2),  //
 });
 const std::string kHolidaysUtf8 =
     "国民の祝日・休日月日,国民の祝日・休日名称\r\n2026/1/1,元日\r\n2026/1/12,成人の日\r\n";
@@ -78,12 +74,6 @@ Output Days(const std::filesystem::path& dir, Args args, LocalDateTime now = kTo
   return {status, out.str(), err.str()};
 }
 
-json Parse(const std::string& text) {
-  const json doc = json::parse(text, nullptr, false);
-  EXPECT_FALSE(doc.is_discarded()) << text;
-  return doc;
-}
-
 // The line of `text` that begins with `start`.
 std::string LineOf(const std::string& text, const std::string& start) {
   std::istringstream in(text);
@@ -110,7 +100,7 @@ TEST_F(ReportTargetsTest, JsonGivesEachDateAndTheMonth) {
   const Output run = Days(dir_.path(), {"--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const json doc = Parse(run.out);
+  const json doc = ParseJson(run.out);
   const json& days = doc["days"];
   ASSERT_EQ(days.size(), 31u);
   struct Want {
@@ -177,7 +167,7 @@ TEST_F(ReportTargetsTest, TextAndCsvGainTheirColumnsAndLines) {
 // A month long past: every working day owes its target, none is so far.
 TEST_F(ReportTargetsTest, AMonthBeforeTodayOwesEveryWorkingDay) {
   WriteBytes(dir_ / "hakarin.ini", "target_minutes=60\r\nwork_days=6\r\n");
-  const json doc = Parse(Days(dir_.path(), {"--format", "json"}, {2027, 1, 4, 9, 0, 0}).out);
+  const json doc = ParseJson(Days(dir_.path(), {"--format", "json"}, {2027, 1, 4, 9, 0, 0}).out);
   // The five Saturdays of January 2026 (3, 10, 17, 24, 31).
   EXPECT_EQ(doc["targetMinutes"], 5 * 60);
   EXPECT_EQ(doc["underMinutes"], 5 * 60);
@@ -215,14 +205,14 @@ TEST_F(ReportTargetsTest, WhatDoesNotReadIsToldAndTheRestCounts) {
   Output run = Days(dir_.path(), {"--format", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("target_minutes"), std::string::npos) << run.err;
-  EXPECT_FALSE(Parse(run.out).contains("targetMinutes"));
+  EXPECT_FALSE(ParseJson(run.out).contains("targetMinutes"));
 
   WriteBytes(dir_ / "hakarin.ini", "target_minutes=480\r\n");
   WriteBytes(dir_ / "holidays.csv", "2026/1/1,元日\r\n2026/1/32,x\r\n2026/1/12\r\n");
   run = Days(dir_.path(), {"--format", "json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("holidays.csv の 2 行目"), std::string::npos) << run.err;
-  const json doc = Parse(run.out);
+  const json doc = ParseJson(run.out);
   EXPECT_EQ(doc["days"][0]["holiday"], "元日");
   EXPECT_EQ(doc["days"][11]["holiday"], "");
   EXPECT_EQ(doc["days"][11]["targetMinutes"], 0);
@@ -231,27 +221,27 @@ TEST_F(ReportTargetsTest, WhatDoesNotReadIsToldAndTheRestCounts) {
 // Over several PCs the union totals go against the first directory's rule: 09:00-12:00 on
 // one PC and 11:00-13:00 on the other, on a holiday, are four hours over.
 TEST(ReportTargetsSeveralPcs, TheFirstDirectorysRuleOverTheUnionTotals) {
-  const char* exe = std::getenv("HAKARIN_REPORT_EXE");
-  ASSERT_NE(exe, nullptr);
+  ASSERT_FALSE(test::ReportExe().empty()) << "HAKARIN_REPORT_EXE not set";
   TempDir root;
   const std::filesystem::path desk = root / "desk";
   const std::filesystem::path laptop = root / "laptop";
   std::filesystem::create_directories(desk);
   std::filesystem::create_directories(laptop);
-  WriteBytes(desk / "HK202601.dat", LogOf({Line(12, "09:00", 1), Line(12, "12:00", 2),
-                                           Line(13, "09:00", 1), Line(13, "15:00", 2)}));
-  WriteBytes(laptop / "HK202601.dat", LogOf({Line(12, "11:00", 1), Line(12, "13:00", 2),
-                                             Line(13, "14:00", 1), Line(13, "18:00", 2)}));
+  WriteBytes(desk / "HK202601.dat",
+             LogOf({RecordLine(12, "09:00", 1), RecordLine(12, "12:00", 2),
+                    RecordLine(13, "09:00", 1), RecordLine(13, "15:00", 2)}));
+  WriteBytes(laptop / "HK202601.dat",
+             LogOf({RecordLine(12, "11:00", 1), RecordLine(12, "13:00", 2),
+                    RecordLine(13, "14:00", 1), RecordLine(13, "18:00", 2)}));
   WriteBytes(desk / "hakarin.ini", "target_minutes=480\r\n");
   WriteBytes(desk / "holidays.csv", "\xEF\xBB\xBF" + kHolidaysUtf8);
   // The second PC's own settings and days off count for nothing here.
   WriteBytes(laptop / "hakarin.ini", "target_minutes=60\r\nwork_days=1234567\r\n");
   WriteBytes(laptop / "holidays.csv", "2026/1/13,laptop's day off\r\n");
-  const test::ProgramRun run = test::RunProgram(
-      exe,
+  const test::ProgramRun run = test::RunReport(
       {"--dir", desk.string(), "--dir", laptop.string(), "--days", "--format", "json", "202601"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const json doc = Parse(run.out);
+  const json doc = ParseJson(run.out);
   EXPECT_EQ(doc["days"][11]["holiday"], "成人の日");
   EXPECT_EQ(doc["days"][11]["differenceMinutes"], 240);
   EXPECT_EQ(doc["days"][12]["holiday"], nullptr);

@@ -16,33 +16,25 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/report_process.h"
 
 namespace hakarin {
 namespace {
 
 using nlohmann::json;
 using test::ListDir;
+using test::ParseJson;
 using test::ProgramRun;
 using test::ReadBytes;
+using test::ReportExe;
 using test::TempDir;
 using test::WriteBytes;
 using Args = std::vector<std::string>;
 
-std::filesystem::path ReportExe() {
-  const char* exe = std::getenv("HAKARIN_REPORT_EXE");
-  return exe ? std::filesystem::path(exe) : std::filesystem::path();
-}
-
 // hakarin-report --dir DIR args...
 ProgramRun Report(const TempDir& dir, Args args) {
   args.insert(args.begin(), {"--dir", dir.path().string()});
-  return test::RunProgram(ReportExe(), args);
-}
-
-json ParseJson(const std::string& text) {
-  const json doc = json::parse(text, nullptr, false);
-  EXPECT_FALSE(doc.is_discarded()) << text;
-  return doc;
+  return test::RunReport(args);
 }
 
 const json kBlankJsonRow = json::array({" ", " ", " ", " ", " ", " ", " "});
@@ -249,13 +241,13 @@ std::vector<ReportPage> ExpectedPages(const std::filesystem::path& dir, Settings
   platform::OsFileSystem fs;
   MainModule module(dir, clock, fs);
   const MainModule::MonthLoad loaded = module.LoadMonthForReport("202601");
-  EXPECT_EQ(loaded.log, ReadOutcome::kOk);
-  EXPECT_TRUE(loaded.settings);
-  settings = module.settings;
+  EXPECT_EQ(loaded.outcome, ReadOutcome::kOk);
+  EXPECT_TRUE(loaded.settingsStatus);
+  settings = loaded.settings;
   std::vector<ReportPage> pages;
   std::int32_t index = 1;
   do {
-    pages.push_back(BuildPage(module.loadedLog, settings, index, clock.Now().year));
+    pages.push_back(BuildPage(loaded.log, settings, index, clock.Now().year));
     index = pages.back().nextIndex;
   } while (pages.back().nextPageUsable);
   return pages;

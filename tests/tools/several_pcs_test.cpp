@@ -15,40 +15,21 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/report_process.h"
 #include "tools/report_cli.h"
 
 namespace hakarin {
 namespace {
 
 using nlohmann::json;
+using test::ParseJson;
 using test::ProgramRun;
+using test::RecordLine;
+using test::ReportExe;
+using test::RunReport;
 using test::TempDir;
 using test::WriteBytes;
 using Args = std::vector<std::string>;
-
-std::filesystem::path ReportExe() {
-  const char* exe = std::getenv("HAKARIN_REPORT_EXE");
-  return exe ? std::filesystem::path(exe) : std::filesystem::path();
-}
-
-ProgramRun Report(Args args) {
-  return test::RunProgram(ReportExe(), args);
-}
-
-json ParseJson(const std::string& text) {
-  const json doc = json::parse(text, nullptr, false);
-  EXPECT_FALSE(doc.is_discarded()) << text;
-  return doc;
-}
-
-// A record line of January 2026: "dd hh:mm kind".
-std::string Rec(int day, const char* time, int kind) {
-  char line[64];
-  const int weekday = (day + 3) % 7 + 1;  // 2026/01/01 is a Thursday
-  std::snprintf(line, sizeof line, "\"2026/01/%02d\",%d,\"%s:00\",%d\r\n", day, weekday, time,
-                kind);
-  return line;
-}
 
 // A row of the CSV from the cells the window shows: its dates in full, of January 2026.
 std::string CsvRow(const std::string& cells) {
@@ -82,42 +63,47 @@ struct MonthCase {
 
 const MonthCase kCases[] = {
     {"two PCs used at the same time count the overlap once",
-     {{"desk", {Rec(5, "08:07", 1), Rec(5, "12:00", 2)}},
-      {"laptop", {Rec(5, "11:00", 1), Rec(5, "13:10", 2)}}},
+     {{"desk", {RecordLine(5, "08:07", 1), RecordLine(5, "12:00", 2)}},
+      {"laptop", {RecordLine(5, "11:00", 1), RecordLine(5, "13:10", 2)}}},
      {"01/05,月,08:07,01/05,月,12:00,04:00,0,desk", "01/05,月,11:00,01/05,月,13:10,02:00,0,laptop"},
      300,  // 08:00-13:00 after rounding to 15 minutes; the rows add up to 360
      {{"01/05", 300}}},
     {"disjoint periods and one across midnight",
-     {{"desk", {Rec(6, "22:00", 1), Rec(7, "01:30", 2), Rec(8, "09:00", 1), Rec(8, "10:00", 2)}},
-      {"laptop", {Rec(7, "09:00", 1), Rec(7, "10:00", 2)}}},
+     {{"desk",
+       {RecordLine(6, "22:00", 1), RecordLine(7, "01:30", 2), RecordLine(8, "09:00", 1),
+        RecordLine(8, "10:00", 2)}},
+      {"laptop", {RecordLine(7, "09:00", 1), RecordLine(7, "10:00", 2)}}},
      {"01/06,火,22:00,01/07,水,01:30,03:30,0,desk", "01/07,水,09:00,01/07,水,10:00,01:00,0,laptop",
       "01/08,木,09:00,01/08,木,10:00,01:00,0,desk"},
      330,
      {{"01/06", 210}, {"01/07", 60}, {"01/08", 60}}},
     {"a stretch across midnight made of two PCs counts on the date it starts",
-     {{"desk", {Rec(6, "22:00", 1), Rec(7, "02:00", 2)}},
-      {"laptop", {Rec(7, "01:00", 1), Rec(7, "03:00", 2)}}},
+     {{"desk", {RecordLine(6, "22:00", 1), RecordLine(7, "02:00", 2)}},
+      {"laptop", {RecordLine(7, "01:00", 1), RecordLine(7, "03:00", 2)}}},
      {"01/06,火,22:00,01/07,水,02:00,04:00,0,desk", "01/07,水,01:00,01/07,水,03:00,02:00,0,laptop"},
      300,
      {{"01/06", 300}}},
     {"a START without END on one PC and a recovered END on the other",
-     {{"desk", {Rec(9, "08:00", 1), Rec(9, "11:05", 3)}}, {"laptop", {Rec(9, "10:00", 1)}}},
+     {{"desk", {RecordLine(9, "08:00", 1), RecordLine(9, "11:05", 3)}},
+      {"laptop", {RecordLine(9, "10:00", 1)}}},
      {"01/09,金,08:00,01/09,金,11:05,03:00,1,desk", "01/09,金,10:00,,,,,0,laptop"},
      180,
      {{"01/09", 180}}},
     {"the settings are the first directory's",
-     {{"desk", {Rec(12, "08:10", 1), Rec(12, "09:50", 2)}, "30,2,3,1\r\n"},
-      {"laptop", {Rec(12, "09:20", 1), Rec(12, "10:40", 2)}, "1,1,1,1\r\n"}},
+     {{"desk", {RecordLine(12, "08:10", 1), RecordLine(12, "09:50", 2)}, "30,2,3,1\r\n"},
+      {"laptop", {RecordLine(12, "09:20", 1), RecordLine(12, "10:40", 2)}, "1,1,1,1\r\n"}},
      // Unit 30, the start rounded up, the end to the nearer: 08:30-10:00 and 09:30-10:30.
      {"01/12,月,08:10,01/12,月,09:50,01:30,0,desk", "01/12,月,09:20,01/12,月,10:40,01:00,0,laptop"},
      120,
      {{"01/12", 120}}},
     {"three PCs: one inside another, one overlapping, equal starts in the order given",
-     {{"desk", {Rec(13, "09:00", 1), Rec(13, "12:00", 2)}},
+     {{"desk", {RecordLine(13, "09:00", 1), RecordLine(13, "12:00", 2)}},
       {"laptop",
-       {Rec(13, "10:00", 1), Rec(13, "11:00", 2), Rec(14, "09:00", 1), Rec(14, "09:30", 2)}},
+       {RecordLine(13, "10:00", 1), RecordLine(13, "11:00", 2), RecordLine(14, "09:00", 1),
+        RecordLine(14, "09:30", 2)}},
       {"tablet",
-       {Rec(13, "11:30", 1), Rec(13, "14:00", 2), Rec(14, "09:00", 1), Rec(14, "10:00", 2)}}},
+       {RecordLine(13, "11:30", 1), RecordLine(13, "14:00", 2), RecordLine(14, "09:00", 1),
+        RecordLine(14, "10:00", 2)}}},
      {"01/13,火,09:00,01/13,火,12:00,03:00,0,desk", "01/13,火,10:00,01/13,火,11:00,01:00,0,laptop",
       "01/13,火,11:30,01/13,火,14:00,02:30,0,tablet",
       "01/14,水,09:00,01/14,水,09:30,00:30,0,laptop",
@@ -125,9 +111,9 @@ const MonthCase kCases[] = {
      360,
      {{"01/13", 300}, {"01/14", 60}}},
     {"a PC without the month's log adds no row",
-     {{"desk", {Rec(15, "08:00", 1), Rec(15, "09:00", 2)}},
+     {{"desk", {RecordLine(15, "08:00", 1), RecordLine(15, "09:00", 2)}},
       {"laptop", {}},
-      {"tablet", {Rec(15, "08:30", 1), Rec(15, "08:45", 2)}}},
+      {"tablet", {RecordLine(15, "08:30", 1), RecordLine(15, "08:45", 2)}}},
      {"01/15,木,08:00,01/15,木,09:00,01:00,0,desk", "01/15,木,08:30,01/15,木,08:45,00:15,0,tablet"},
      60,
      {{"01/15", 60}}},
@@ -166,7 +152,7 @@ class SeveralPcsTest : public ::testing::Test {
   ProgramRun Run(const Args& dirs, Args args) {
     args.insert(args.begin(), dirs.begin(), dirs.end());
     args.push_back("202601");
-    return Report(args);
+    return RunReport(args);
   }
 
   std::filesystem::path root_;
@@ -311,10 +297,10 @@ TEST_F(SeveralPcsTest, PagesHoldTenRowsOfAllPcs) {
   // Seven days on each of two PCs: fourteen rows, two pages.
   MonthCase c{"", {{"desk", {}}, {"laptop", {}}}, {}, 0, {}};
   for (int day = 1; day <= 7; ++day) {
-    c.pcs[0].records.push_back(Rec(day, "08:00", 1));
-    c.pcs[0].records.push_back(Rec(day, "12:00", 2));
-    c.pcs[1].records.push_back(Rec(day, "13:00", 1));
-    c.pcs[1].records.push_back(Rec(day, "14:00", 2));
+    c.pcs[0].records.push_back(RecordLine(day, "08:00", 1));
+    c.pcs[0].records.push_back(RecordLine(day, "12:00", 2));
+    c.pcs[1].records.push_back(RecordLine(day, "13:00", 1));
+    c.pcs[1].records.push_back(RecordLine(day, "14:00", 2));
   }
   const Args dirs = Lay(c);
   const json all = ParseJson(Run(dirs, {"--all", "--format", "json"}).out);
@@ -338,15 +324,15 @@ TEST_F(SeveralPcsTest, PagesHoldTenRowsOfAllPcs) {
 
 TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
   TempDir root;
-  const std::string log = "2\r\n" + Rec(5, "08:00", 1) + Rec(5, "09:00", 2);
+  const std::string log = "2\r\n" + RecordLine(5, "08:00", 1) + RecordLine(5, "09:00", 2);
   // Two installs of the package, both named hakarin; a third one named by the user.
   for (const char* dir : {"a/hakarin", "b/hakarin", "c/hakarin"}) {
     std::filesystem::create_directories(root / dir);
     WriteBytes(root / dir / "HK202601.dat", log);
   }
   const ProgramRun named =
-      Report({"--dir", (root / "a/hakarin").string(), "--dir", (root / "b/hakarin/").string(),
-              "--dir", "ノート=" + (root / "c/hakarin").string(), "--format", "json", "202601"});
+      RunReport({"--dir", (root / "a/hakarin").string(), "--dir", (root / "b/hakarin/").string(),
+                 "--dir", "ノート=" + (root / "c/hakarin").string(), "--format", "json", "202601"});
   ASSERT_EQ(named.exitCode, 0) << named.err;
   EXPECT_EQ(ParseJson(named.out)["pcs"], json::array({"a/hakarin", "b/hakarin", "ノート"}));
   EXPECT_EQ(ParseJson(named.out)["totalMinutes"], 60);
@@ -358,40 +344,40 @@ TEST_F(SeveralPcsTest, NamesDirsAndMessages) {
   for (const char* dir : {"laptop", "desk", ".stversions", ".stfolder"})
     WriteBytes(parent / dir / "HK202601.dat", log);
   WriteBytes(parent / "empty" / "notes.txt", "x");
-  const ProgramRun dirs = Report({"--dir", "mine=" + (root / "a/hakarin").string(), "--dirs",
-                                  parent.string(), "--format", "json", "202601"});
+  const ProgramRun dirs = RunReport({"--dir", "mine=" + (root / "a/hakarin").string(), "--dirs",
+                                     parent.string(), "--format", "json", "202601"});
   ASSERT_EQ(dirs.exitCode, 0) << dirs.err;
   EXPECT_EQ(ParseJson(dirs.out)["pcs"], json::array({"mine", "desk", "laptop"}));
 
   // With one directory, by any of the three ways, the output is today's: no PC anywhere.
-  const ProgramRun one = Report({"--dir", (parent / "desk").string(), "--all", "202601"});
+  const ProgramRun one = RunReport({"--dir", (parent / "desk").string(), "--all", "202601"});
   ASSERT_EQ(one.exitCode, 0);
   EXPECT_EQ(one.out.find("PC"), std::string::npos);
-  EXPECT_EQ(Report({"--dir", "desk=" + (parent / "desk").string(), "--all", "202601"}).out,
+  EXPECT_EQ(RunReport({"--dir", "desk=" + (parent / "desk").string(), "--all", "202601"}).out,
             one.out);
   const std::filesystem::path single = root / "single";
   std::filesystem::create_directories(single / "desk");
   WriteBytes(single / "desk" / "HK202601.dat", log);
-  EXPECT_EQ(Report({"--dirs", single.string(), "--all", "202601"}).out, one.out);
+  EXPECT_EQ(RunReport({"--dirs", single.string(), "--all", "202601"}).out, one.out);
 
   // What cannot be: a name twice, --dirs with nothing in it, no PC with the month.
-  const ProgramRun twice = Report({"--dir", "x=" + (parent / "desk").string(), "--dir",
-                                   "x=" + (parent / "laptop").string(), "202601"});
+  const ProgramRun twice = RunReport({"--dir", "x=" + (parent / "desk").string(), "--dir",
+                                      "x=" + (parent / "laptop").string(), "202601"});
   EXPECT_EQ(twice.exitCode, 2);
   EXPECT_NE(twice.err.find("PC の名前が重なっています: x"), std::string::npos) << twice.err;
-  const ProgramRun nothing = Report({"--dirs", (parent / "empty").string(), "202601"});
+  const ProgramRun nothing = RunReport({"--dirs", (parent / "empty").string(), "202601"});
   EXPECT_EQ(nothing.exitCode, 1);
   EXPECT_NE(nothing.err.find("ログ (HKyyyymm.dat) のあるディレクトリがありません"),
             std::string::npos)
       << nothing.err;
-  const ProgramRun noMonth = Report(
+  const ProgramRun noMonth = RunReport(
       {"--dir", (parent / "desk").string(), "--dir", (parent / "laptop").string(), "202602"});
   EXPECT_EQ(noMonth.exitCode, 1);
   EXPECT_EQ(noMonth.err, "該当データがありません。\n");
   // An unreadable log of one PC is not left out in silence.
   std::filesystem::create_directory(parent / "laptop" / "HK202603.dat");
   WriteBytes(parent / "desk" / "HK202603.dat", log);
-  const ProgramRun unreadable = Report(
+  const ProgramRun unreadable = RunReport(
       {"--dir", (parent / "desk").string(), "--dir", (parent / "laptop").string(), "202603"});
   EXPECT_EQ(unreadable.exitCode, 3);
   EXPECT_NE(unreadable.err.find("HK202603.dat を読み込めません"), std::string::npos)
@@ -444,12 +430,13 @@ TEST(PcDirectoryNames, FromTheArgumentsOfDir) {
 // link to it, is read once under its first name: each row once, and stderr says so.
 TEST_F(SeveralPcsTest, TheSameDirectoryTwiceIsReadOnce) {
   TempDir root;
-  const std::string log = "2\r\n" + Rec(5, "08:00", 1) + Rec(5, "09:00", 2);
+  const std::string log = "2\r\n" + RecordLine(5, "08:00", 1) + RecordLine(5, "09:00", 2);
   const std::filesystem::path sync = root / "Sync";
   for (const char* dir : {"desk", "laptop"}) {
     std::filesystem::create_directories(sync / dir);
-    WriteBytes(sync / dir / "HK202601.dat", "2\r\n" + Rec(dir[0] == 'd' ? 5 : 6, "08:00", 1) +
-                                                Rec(dir[0] == 'd' ? 5 : 6, "09:00", 2));
+    WriteBytes(sync / dir / "HK202601.dat", "2\r\n" +
+                                                RecordLine(dir[0] == 'd' ? 5 : 6, "08:00", 1) +
+                                                RecordLine(dir[0] == 'd' ? 5 : 6, "09:00", 2));
   }
   std::error_code ec;
   std::filesystem::create_directory_symlink("desk", sync / "desk-link", ec);
@@ -481,7 +468,7 @@ TEST_F(SeveralPcsTest, TheSameDirectoryTwiceIsReadOnce) {
     SCOPED_TRACE(c.title);
     Args args = c.dirs;
     args.insert(args.end(), {"--all", "--format", "json", "202601"});
-    const ProgramRun run = Report(args);
+    const ProgramRun run = RunReport(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(c.told + " と同じディレクトリです。一度だけ、PC "), std::string::npos)
         << run.err;

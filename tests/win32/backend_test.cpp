@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "forms/controls.h"
 #include "forms/formdays.h"
@@ -21,7 +23,9 @@
 #include "platform/os.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/forms/sized_texts.h"
+#include "win32/message_box.h"
 #include "win32/text.h"
+#include "win32/tray_icon.h"
 #include "win32/tray_window.h"
 
 namespace hakarin {
@@ -642,19 +646,62 @@ void CALLBACK DestroyBoxOwner(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(Win32FormTest, ABoxWhoseWindowGoesUnansweredAnswersWhatChangesNothing) {
   tray.setMessageBox({});  // the system's own boxes
   struct Case {
-    std::uint32_t flags;
+    forms::BoxRequest request;
     forms::BoxAnswer answer;
   };
-  for (const Case c : {Case{forms::kMbYesNo | forms::kMbIconQuestion, forms::BoxAnswer::kNo},
-                       Case{forms::kMbYesNoCancel, forms::BoxAnswer::kCancel},
-                       Case{forms::kMbOk, forms::BoxAnswer::kOk}}) {
-    SCOPED_TRACE(c.flags);
+  // A Yes/No box answers No: the unreadable settings are not replaced.
+  for (const Case& c : {Case{forms::ReplaceUnreadableQuestion(), forms::BoxAnswer::kNo},
+                        Case{forms::ShutDownQuestion(), forms::BoxAnswer::kCancel},
+                        Case{forms::UnitRefusedMessage(), forms::BoxAnswer::kOk}}) {
+    SCOPED_TRACE(c.request.prompt);
     boxOwner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                  200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(boxOwner, nullptr);
     ::SetTimer(nullptr, 0, 300, &DestroyBoxOwner);
-    EXPECT_EQ(tray.ShowBox(boxOwner, {"終了しますか？", c.flags}), c.answer);
+    EXPECT_EQ(tray.ShowBox(boxOwner, c.request), c.answer);
     EXPECT_FALSE(::IsWindow(boxOwner));
+  }
+}
+
+// The program's boxes as MessageBoxW gets them: buttons, icon and default button.
+TEST(Win32Boxes, RequestsBecomeTheFlagsOfTheSystemsBox) {
+  struct Case {
+    forms::BoxRequest request;
+    UINT flags;
+  };
+  const Case cases[] = {
+      {forms::ShutDownQuestion(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3},
+      {forms::ReplaceUnreadableQuestion(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2},
+      {forms::NoDataMessage(), MB_OK | MB_ICONQUESTION | MB_DEFBUTTON3},
+      {forms::UnitRefusedMessage(), MB_OK | MB_ICONWARNING},
+      {forms::CannotStartMessage(forms::NoLockReason("why")), MB_OK | MB_ICONERROR},
+      {{"x", forms::BoxButtons::kOk, forms::BoxIcon::kInformation}, MB_OK | MB_ICONINFORMATION},
+      {{"x", forms::BoxButtons::kYesNo}, MB_YESNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request.prompt);
+    EXPECT_EQ(win32::MessageBoxFlags(c.request), c.flags);
+  }
+}
+
+TEST(Win32Boxes, TheButtonPressedIsTheAnswer) {
+  using forms::BoxAnswer;
+  using forms::BoxButtons;
+  struct Case {
+    int id;
+    BoxButtons buttons;
+    BoxAnswer answer;
+  };
+  for (const Case c : {Case{IDYES, BoxButtons::kYesNoCancel, BoxAnswer::kYes},
+                       Case{IDNO, BoxButtons::kYesNo, BoxAnswer::kNo},
+                       Case{IDCANCEL, BoxButtons::kYesNoCancel, BoxAnswer::kCancel},
+                       Case{IDOK, BoxButtons::kOk, BoxAnswer::kOk},
+                       // 0: gone unanswered, what changes nothing.
+                       Case{0, BoxButtons::kYesNo, BoxAnswer::kNo},
+                       Case{0, BoxButtons::kYesNoCancel, BoxAnswer::kCancel},
+                       Case{0, BoxButtons::kOk, BoxAnswer::kOk}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(win32::MessageBoxAnswer(c.id, c.buttons), c.answer);
   }
 }
 
@@ -684,12 +731,20 @@ TEST_F(Win32FormTest, TheTrayWindowIsHiddenAndTitledAsTheSingleInstanceKey) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(::FindWindowW(nullptr, L"forminitform"), h);
   EXPECT_FALSE(::IsWindowVisible(h));
+  EXPECT_FALSE(tray.addedIcon());
   tray.form().FormLoad();
   EXPECT_FALSE(::IsWindowVisible(h));
-  const forms::NotifyIconRecord& r = tray.form().iconRecord();
-  EXPECT_EQ(r.cbSize, static_cast<std::uint32_t>(NOTIFYICONDATAW_V1_SIZE));
-  EXPECT_EQ(r.hWnd, reinterpret_cast<std::uintptr_t>(h));
-  EXPECT_EQ(r.hIcon, reinterpret_cast<std::uintptr_t>(tray.ProgramIcon()));
+  // The icon the shell was given: this window's, id 1, the program's icon with its tip,
+  // reporting the mouse with WM_MOUSEMOVE.
+  ASSERT_TRUE(tray.addedIcon());
+  const NOTIFYICONDATAW& r = *tray.addedIcon();
+  EXPECT_EQ(r.cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V1_SIZE));
+  EXPECT_EQ(r.hWnd, h);
+  EXPECT_EQ(r.uID, 1u);
+  EXPECT_EQ(r.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  EXPECT_EQ(r.uCallbackMessage, static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(r.hIcon, tray.ProgramIcon());
+  EXPECT_EQ(win32::Utf8(r.szTip), "Hakarin");
   EXPECT_NE(tray.ProgramIcon(), nullptr);
   ICONINFO info{};
   ASSERT_TRUE(::GetIconInfo(tray.ProgramIcon(), &info));
@@ -698,6 +753,61 @@ TEST_F(Win32FormTest, TheTrayWindowIsHiddenAndTitledAsTheSingleInstanceKey) {
   EXPECT_EQ(mask.bmWidth, 32);  // the 32 x 32 picture
   ::DeleteObject(info.hbmColor);
   ::DeleteObject(info.hbmMask);
+}
+
+// The tip as the first version of the record holds it: 63 UTF-16 units and a NUL.
+TEST(TrayIconData, TheTipIsCutToTheFieldAndEndsInANul) {
+  struct Case {
+    std::string tip;
+    std::wstring held;
+  };
+  const Case cases[] = {
+      {"Hakarin", L"Hakarin"},
+      {std::string(100, 'x'), std::wstring(63, L'x')},
+      {std::string(63, 'y'), std::wstring(63, L'y')},
+      {"時間", L"時間"},  // a unit each
+      {"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    const NOTIFYICONDATAW nid = win32::TrayIconData(nullptr, nullptr, c.tip);
+    EXPECT_EQ(std::wstring(nid.szTip), c.held);
+    EXPECT_EQ(nid.szTip[63], L'\0');
+  }
+}
+
+// The shell's callback carries the mouse message in lParam: a left double-click opens the
+// report, every other message but the right button's press (the menu, which the program's
+// own tests pop up) does nothing.
+TEST(TrayIconEventOf, TheMouseMessagesTheTrayWindowActsOn) {
+  struct Case {
+    UINT message;
+    std::optional<forms::TrayIconEvent> event;
+  };
+  for (const Case c :
+       {Case{WM_LBUTTONDBLCLK, forms::TrayIconEvent::kDoubleClicked},
+        Case{WM_RBUTTONDOWN, forms::TrayIconEvent::kMenuAsked}, Case{WM_MOUSEMOVE, std::nullopt},
+        Case{WM_LBUTTONDOWN, std::nullopt}, Case{WM_LBUTTONUP, std::nullopt},
+        Case{WM_RBUTTONUP, std::nullopt}, Case{WM_RBUTTONDBLCLK, std::nullopt},
+        Case{WM_MBUTTONUP, std::nullopt}, Case{0, std::nullopt}}) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(win32::TrayIconEventOf(c.message), c.event);
+  }
+}
+
+TEST_F(Win32FormTest, TheIconsDoubleClickOpensTheReportAndOtherMouseMessagesNothing) {
+  tray.form().FormLoad();
+  for (const UINT other : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_RBUTTONUP}) {
+    SCOPED_TRACE(other);
+    ::SendMessageW(tray.hwnd(), win32::kIconCallbackMessage, 0, static_cast<LPARAM>(other));
+    EXPECT_EQ(tray.Find(forms::FormJoho::kName), nullptr);
+  }
+  ::SendMessageW(tray.hwnd(), win32::kIconCallbackMessage, 0,
+                 static_cast<LPARAM>(WM_LBUTTONDBLCLK));
+  win32::FormWindowW32* report = tray.Find(forms::FormJoho::kName);
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(report->hwnd()));
+  EXPECT_TRUE(boxes.asked.empty());
 }
 
 }  // namespace

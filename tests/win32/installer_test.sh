@@ -121,32 +121,16 @@ check "the .msi ($msi_size bytes) is within 1.5 times the zip ($zip_size bytes)"
   test $((msi_size * 2)) -le $((zip_size * 3))
 
 # --- Under Wine: one prefix of its own, on a display of its own. ---
+. scripts/wine-session.sh
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko (their installers would ask), and no menu entries made on this machine
 # for the prefix's shortcuts.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME="${HOME:-$work}"
 unset WAYLAND_DISPLAY
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-stop_all() {
-  wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
-}
-trap stop_all EXIT
-for _ in $(seq 100); do
-  [[ -s "$display_file" ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$display_file")"
+wine_session_display
 timeout 180 wineboot -i >/dev/null 2>&1
-# One Wine server for the whole run; its system programs start now, on /dev/null.
-wineserver -k
-timeout 60 wineserver -w
-wineserver -p
-timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+wine_session_server
 
 win() { timeout 120 wine "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 local_app_data=$(win cmd /c echo %LOCALAPPDATA%)

@@ -1,17 +1,16 @@
-"""Crash states: what a power loss may leave on the disk during a traced run.
+"""A model of the file system during a traced run, and the replay of the run's calls on it.
 
-The run is recorded with strace (TRACE_OPTIONS: every file, descriptor and process call of
-every thread, every string in full and in hexadecimal, every descriptor with its path).
-The calls that touch a watched directory tree are replayed on a model of the file system,
-which turns them into operations:
+The calls of the trace (trace_reader) that touch a watched directory tree are replayed on
+the model, which turns them into operations:
 
   create, link, unlink, rename   directory entries; a rename is one operation, atomic
   write                          data of a file, torn at 4 KiB page borders (PIECES_PER_WRITE)
   grow, truncate                 the length of a file (a write past its end, a truncate)
   mode, owner                    fchmod/chmod, fchown/chown
 
-and keeps the persistence rules of POSIX file systems, as far as a program may rely on
-them after a power loss:
+beside the flushes, the syncs and the acknowledgements, in the order of the run
+(Model.events), and keeps the persistence rules of POSIX file systems, as far as a program
+may rely on them after a power loss (mark_persisted):
 
   - the data, size, mode and owner of a file are on the disk once the file was flushed
     (fsync; fdatasync leaves mode and owner out), not before;
@@ -22,33 +21,21 @@ them after a power loss:
   - nothing else orders the operations: any of those not yet on the disk may be lost,
     each on its own, whatever came before or after it.
 
-A crash point is any place between two of the run's operations or flushes. At each, every
-subset of the operations not yet on the disk is taken as lost, the disk that results is
-built as a real directory tree and read with the program's own reader (state_reader), and
-what it reads must be something the file read as in the run without a crash: at or after
-the last moment the program was known to be done (an acknowledgement: the main thread
-waiting in its event loop, or the process's end), at or before the crash point. A state
-that reads otherwise is unsafe.
-
 Calls the model cannot replay on a watched file (a shared writable mapping, io_uring,
-splice, ...) stop the check with ModelError instead of being passed over. After
-the replay, the model without any crash must equal the real directory byte for byte.
+splice, ...) stop the replay with ModelError instead of being passed over.
 """
 import hashlib
 import os
 import re
 import shutil
-import subprocess
 
-TRACE_OPTIONS = ["-f", "-yy", "-xx", "-s", str(1 << 22),
-                 "-e", "trace=%file,%desc,%process,sync,syncfs,umask"]
+from trace_reader import (WAIT_CALLS, ModelError, flags_arg, fd_arg, int_arg, iov_data,
+                          mode_arg, offset_arg, read_trace, str_arg)
+
 # A write reaches the disk in pages; a power loss may keep some of them and lose others.
 PAGE = 4096
 # A write of more pages is torn into at most this many runs of whole pages.
 PIECES_PER_WRITE = 4
-# More operations than this not yet on the disk at one crash point stop the check (2^16
-# lost-subsets there); no run of the program comes near it.
-MAX_UNFLUSHED = 16
 
 # Calls that only look: they may name a watched file and change nothing on the disk.
 LOOKING_CALLS = {
@@ -64,212 +51,7 @@ LOOKING_CALLS = {
     # Starts writing back, but promises nothing about what is on the disk.
     "sync_file_range",
 }
-WAIT_CALLS = {"poll", "ppoll", "select", "pselect6", "epoll_wait", "epoll_pwait",
-              "epoll_pwait2"}
 
-
-class ModelError(Exception):
-    """The trace holds something the model cannot replay faithfully."""
-
-
-# --- The trace's text -----------------------------------------------------------------
-
-class Call:
-    __slots__ = ("line", "tid", "name", "args", "ret", "ret_note", "started", "text")
-
-    def __repr__(self):
-        return "line %d: %s" % (self.line, self.text[:200])
-
-
-def _unhex(text):
-    return bytes.fromhex(text.replace("\\x", ""))
-
-
-def _scan_note(s, i):
-    """The note strace -yy puts after a descriptor, s[i] being '<'; (end, bytes)."""
-    j = i + 1
-    if s.startswith("\\x", j):
-        while s.startswith("\\x", j):
-            j += 4
-        end = j
-        if j < len(s) and s[j] == "<":  # a device's numbers: <char 1:3>
-            j = s.find(">", j) + 1
-        if j <= 0 or j >= len(s) or s[j] != ">":
-            raise ModelError("unterminated path note: %s" % s[i:i + 80])
-        return j + 1, _unhex(s[i + 1:end])
-    depth = 0
-    while j < len(s):
-        c = s[j]
-        if c == "[":
-            depth += 1
-        elif c == "]":
-            depth -= 1
-        elif c == ">" and depth <= 0:
-            return j + 1, s[i + 1:j].encode()
-        j += 1
-    raise ModelError("unterminated note: %s" % s[i:i + 80])
-
-
-# A quoted string of the trace, escapes and all (a write's buffer may be megabytes long).
-_STRING = re.compile(r'"[^"\\]*(?:\\.[^"\\]*)*"?', re.S)
-
-
-def _split_args(s, start):
-    """Top-level arguments of the call whose '(' is at start - 1; (args, index after ')')."""
-    args, depth, i, begin = [], 0, start, start
-    while i < len(s):
-        c = s[i]
-        if c == '"':
-            i = _STRING.match(s, i).end()
-            continue
-        if c == "<" and i > 0 and (s[i - 1].isalnum() or s[i - 1] == "_"):
-            i, _ = _scan_note(s, i)
-            continue
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            if depth == 0:
-                if s[begin:i].strip():
-                    args.append(s[begin:i].strip())
-                return args, i + 1
-            depth -= 1
-        elif c == "," and depth == 0:
-            args.append(s[begin:i].strip())
-            begin = i + 1
-        i += 1
-    raise ModelError("unterminated call: %s" % s[:120])
-
-
-_RET = re.compile(r"\s*=\s*(-?\d+|0x[0-9a-f]+|\?)")
-_LINE = re.compile(r"^(\d+)\s+(.*)$")
-
-
-def _parse_call(text, line, tid, started):
-    paren = text.find("(")
-    if paren <= 0:
-        raise ModelError("line %d: not a call: %s" % (line, text[:120]))
-    call = Call()
-    call.line, call.tid, call.name, call.text, call.started = line, tid, text[:paren], text, started
-    call.args, end = _split_args(text, paren + 1)
-    m = _RET.match(text, end)
-    if not m:
-        raise ModelError("line %d: no result: %s" % (line, text[:120]))
-    value = m.group(1)
-    call.ret = None if value == "?" else int(value, 0)
-    call.ret_note = None
-    rest = m.end()
-    if rest < len(text) and text[rest] == "<":
-        _, call.ret_note = _scan_note(text, rest)
-    return call
-
-
-def parse_trace(path):
-    """The calls and process events of a strace -f output file, in the order they ended;
-    a call split by another thread's is joined again. Yields Call objects, and tuples
-    ("exit", tid, line, text) for the end of a thread or process."""
-    pending = {}
-    with open(path, "r", encoding="latin-1") as f:
-        for number, raw in enumerate(f, 1):
-            raw = raw.rstrip("\n")
-            m = _LINE.match(raw)
-            if not m:
-                continue
-            tid, body = int(m.group(1)), m.group(2)
-            if body.startswith("+++"):
-                yield ("exit", tid, number, body)
-                continue
-            if body.startswith("---"):
-                continue
-            if body.endswith("<unfinished ...>"):
-                pending[tid] = (body[:-len("<unfinished ...>")].rstrip(), number)
-                yield ("start", tid, number, body)
-                continue
-            started = number
-            if body.startswith("<..."):
-                head, number_started = pending.pop(tid, (None, None))
-                close = body.find(" resumed>")
-                if head is None or close < 0:
-                    raise ModelError("line %d: resumed call without its start" % number)
-                body = head + body[close + len(" resumed>"):]
-                started = number_started
-            yield _parse_call(body, number, tid, started)
-
-
-def fd_arg(arg):
-    """(descriptor number, path note or None) of an argument such as 3</tmp/x> or
-    AT_FDCWD</tmp>; (None, None) when the argument is not a descriptor."""
-    m = re.match(r"(-?\d+|AT_FDCWD)", arg)
-    if not m:
-        return None, None
-    number = -100 if m.group(1) == "AT_FDCWD" else int(m.group(1))
-    note = None
-    if m.end() < len(arg) and arg[m.end()] == "<":
-        _, note = _scan_note(arg, m.end())
-    return number, note
-
-
-def str_arg(arg):
-    if arg == "NULL":
-        return None
-    if not arg.startswith('"'):
-        raise ModelError("not a string argument: %s" % arg[:80])
-    end = arg.rfind('"')
-    if arg[end + 1:].startswith("..."):
-        raise ModelError("a string was cut short; trace with a larger -s")
-    return _unhex(arg[1:end])
-
-
-def int_arg(arg):
-    m = re.match(r"(-?\d+|0x[0-9a-f]+)", arg)
-    if not m:
-        raise ModelError("not a number: %s" % arg[:80])
-    return int(m.group(1), 0)
-
-
-def mode_arg(arg):
-    m = re.match(r"0[0-7]*", arg)
-    if not m:
-        raise ModelError("not a mode: %s" % arg[:80])
-    return int(m.group(0), 8)
-
-
-def flags_arg(arg):
-    return set(re.findall(r"[A-Z_][A-Z0-9_]*", arg.split("/*")[0]))
-
-
-def offset_arg(arg):
-    """An offset passed by pointer, as it was before the call ("[6]", "[1] => [5]"); None
-    for NULL, where the descriptor's own offset is used."""
-    if arg == "NULL":
-        return None
-    m = re.match(r"\[(\d+)\]", arg)
-    if not m:
-        raise ModelError("not an offset: %s" % arg[:80])
-    return int(m.group(1))
-
-
-def iov_data(arg):
-    """The bytes of an iovec array argument, in order."""
-    if re.search(r'iov_base="(?:\\x[0-9a-f]{2})*"\.\.\.', arg):
-        raise ModelError("a string was cut short; trace with a larger -s")
-    return b"".join(_unhex(m) for m in re.findall(r'iov_base="((?:\\x[0-9a-f]{2})*)"', arg))
-
-
-def wait_blocks(call):
-    """Whether a poll-family call waits (its timeout is not zero)."""
-    index = {"poll": 2, "ppoll": 2, "select": 4, "pselect6": 4, "epoll_wait": 3,
-             "epoll_pwait": 3, "epoll_pwait2": 3}[call.name]
-    if index >= len(call.args):
-        return True
-    arg = call.args[index]
-    if arg == "NULL":
-        return True
-    if arg.startswith("{"):
-        return any(int(v) != 0 for v in re.findall(r"=(\d+)", arg))
-    return int_arg(arg) != 0
-
-
-# --- The model ------------------------------------------------------------------------
 
 class FileState:
     """The contents and attributes of one file in one state; never changed in place."""
@@ -386,7 +168,7 @@ class Model:
 
     def replay(self, trace_path, cwd):
         """Replays the traced run's calls on the watched tree."""
-        Replayer(self, cwd).run(parse_trace(trace_path))
+        Replayer(self, cwd).run(read_trace(trace_path))
 
     def _take_snapshot(self, snapshot_dir):
         shutil.copytree(self.root.decode(), snapshot_dir, symlinks=True)
@@ -559,6 +341,30 @@ class Model:
                  desc="length %d of %s (cut)" % (size, self.name_of(ino)))
 
 
+def mark_persisted(model):
+    """Sets each operation's persisted_at: the index of the event that put it on the disk."""
+    executed = []
+    for index, ev in enumerate(model.events):
+        if isinstance(ev, Op):
+            executed.append(ev)
+            continue
+        if ev[0] == "sync":
+            for op in executed:
+                if op.persisted_at is None:
+                    op.persisted_at = index
+        elif ev[0] == "flush":
+            _, ino, data_only, _ = ev
+            for op in executed:
+                if op.persisted_at is not None:
+                    continue
+                if op.inode == ino and not (data_only and op.meta):
+                    op.persisted_at = index
+                elif ino in op.waiting:
+                    op.waiting.discard(ino)
+                    if not op.waiting:
+                        op.persisted_at = index
+
+
 # --- Replaying the trace --------------------------------------------------------------
 
 class Replayer:
@@ -597,39 +403,22 @@ class Replayer:
         return base + b"/" + path
 
     def run(self, events):
+        """Replays the events of read_trace(): the calls on the model, the
+        acknowledgements into its events."""
         for ev in events:
-            if isinstance(ev, tuple):
-                kind, tid, line, text = ev
-                if self.main is None:
-                    self.main = tid
-                if kind == "exit" and tid == self.main and "exited with" in text:
-                    self.m.ack("the program ended (line %d)" % line)
-                if kind == "start":
-                    self._maybe_wait(tid, text, line)
-                continue
+            tid = ev[1] if isinstance(ev, tuple) else ev.tid
             if self.main is None:
-                self.main = ev.tid
+                self.main = tid
+            if isinstance(ev, tuple):
+                self.m.ack(ev[2])
+                continue
             self.call(ev)
-
-    def _maybe_wait(self, tid, text, line):
-        name = text.split("(", 1)[0]
-        if tid != self.main or name not in WAIT_CALLS:
-            return
-        try:
-            call = _parse_call(text.replace("<unfinished ...>", "").rstrip() + ") = 0", line,
-                               tid, line)
-        except ModelError:
-            call = None
-        if call is None or wait_blocks(call):
-            self.m.ack("the program waited for input (line %d)" % line)
 
     def call(self, c):
         proc = self.proc(c.tid)
         name = c.name
         if name in WAIT_CALLS:
-            if c.tid == self.main and c.started == c.line and wait_blocks(c):
-                self.m.ack("the program waited for input (line %d)" % c.line)
-            return
+            return  # its acknowledgement, if any, came before it
         if c.ret is None:
             if name in ("exit", "exit_group"):
                 return
@@ -1106,259 +895,3 @@ class Replayer:
 
     def on_fchdir(self, proc, c):
         proc.cwd = self.base_dir(proc, c.args[0])
-
-
-# --- States on the disk ---------------------------------------------------------------
-
-def fingerprint(model, state):
-    """What a state holds under the watched root: names, kinds, modes and contents."""
-    out = []
-
-    def walk(d, prefix):
-        for (parent, name), ino in sorted((k, v) for k, v in state.entries.items()
-                                          if k[0] == d):
-            node = model.inodes[ino]
-            path = prefix + b"/" + name
-            if node.kind == "dir":
-                out.append((path, "d"))
-                walk(ino, path)
-            elif node.kind == "symlink":
-                out.append((path, "l", node.target))
-            else:
-                f = state.files[ino]
-                out.append((path, "f", f.mode, f.digest(), ino))
-    walk(model.root_ino, b"")
-    return tuple(out)
-
-
-def build(model, state, where):
-    """Makes the state as a real directory tree at `where`."""
-    os.makedirs(where)
-    made = {}
-
-    def walk(d, real):
-        for (parent, name), ino in sorted((k, v) for k, v in state.entries.items()
-                                          if k[0] == d):
-            node = model.inodes[ino]
-            path = os.path.join(real, name.decode("latin-1"))
-            if node.kind == "dir":
-                os.mkdir(path)
-                walk(ino, path)
-            elif node.kind == "symlink":
-                target = node.target
-                if model.inside(target):
-                    target = where.encode() + target[len(model.root):]
-                os.symlink(target, path)
-            elif ino in made:
-                os.link(made[ino], path)
-            else:
-                f = state.files[ino]
-                pristine = model.initial.files.get(ino)
-                if f is pristine and node.source is not None:
-                    os.link(node.source, path)
-                else:
-                    with open(path, "wb") as out:
-                        out.write(f.content())
-                    os.chmod(path, f.mode)
-                    if os.geteuid() == 0:
-                        os.chown(path, *f.owner)
-                made[ino] = path
-    walk(model.root_ino, where)
-
-
-def real_tree(root):
-    """The same description as fingerprint() gives, of a real directory."""
-    out = []
-
-    def walk(real, prefix):
-        for name in sorted(os.listdir(real)):
-            path = os.path.join(real, name)
-            key = prefix + b"/" + name.encode()
-            if os.path.islink(path):
-                out.append((key, "l", os.readlink(path).encode()))
-            elif os.path.isdir(path):
-                out.append((key, "d"))
-                walk(path, key)
-            else:
-                with open(path, "rb") as f:
-                    digest = hashlib.sha1(f.read()).hexdigest()
-                out.append((key, "f", os.lstat(path).st_mode & 0o7777, digest))
-    walk(root, b"")
-    return tuple(out)
-
-
-class Reader:
-    """The program's own reader of a state, one process for every state of a check."""
-
-    def __init__(self, exe, request):
-        self.request = request
-        self.proc = subprocess.Popen([exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True, encoding="latin-1")
-
-    def read(self, program_dir):
-        self.proc.stdin.write(self.request(program_dir) + "\n")
-        self.proc.stdin.flush()
-        answer = self.proc.stdout.readline()
-        if not answer:
-            raise ModelError("state_reader ended")
-        return answer.rstrip("\n")
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.stdout.close()
-        self.proc.wait()
-
-
-def describe(reading):
-    """A short text for what a state read as."""
-    fields = reading.split("\t")
-    if fields[0] != "found":
-        # The periods of the next run ("paired", "unpaired" and the kinds) say themselves.
-        return {"notfound": "no file", "unreadable": "a file that cannot be read"}.get(
-            fields[0], reading)
-    if fields[1] in ("read", "partial"):
-        return "settings %s%s" % (fields[2], "" if fields[1] == "read" else " (cut short)")
-    records = fields[2:]
-    text = "%d records" % len(records)
-    if fields[1] != "0":
-        text += " and %s empty slots" % fields[1]
-    if records:
-        date, weekday, time, kind = records[-1].split(",")
-        text += ", the last %s %s kind %s" % (_unhex_text(date), _unhex_text(time), kind)
-    return text
-
-
-def _unhex_text(h):
-    return bytes.fromhex(h).decode("latin-1")
-
-
-class Unsafe:
-    __slots__ = ("point", "after", "lost", "reading", "allowed", "acknowledged")
-
-    def __str__(self):
-        return ("after %s, with %s lost: the file reads as %s; it may read only as %s" % (
-            self.after, "; ".join(self.lost) or "nothing", describe(self.reading),
-            " or ".join(describe(a) for a in self.allowed)))
-
-
-class Result:
-    def __init__(self):
-        self.points = 0
-        self.subsets = 0
-        self.states = 0
-        self.acks = []
-        self.versions = []
-        self.unsafe = []
-        self.ops = []
-
-    def summary(self):
-        return ("%d operations, %d crash points, %d lost-subsets, %d distinct states, "
-                "%d acknowledgements, %d unsafe" % (len(self.ops), self.points, self.subsets,
-                                                     self.states, len(self.acks),
-                                                     len(self.unsafe)))
-
-
-def _persistence(model):
-    """Sets each operation's persisted_at: the index of the event that put it on the disk."""
-    executed = []
-    for index, ev in enumerate(model.events):
-        if isinstance(ev, Op):
-            executed.append(ev)
-            continue
-        if ev[0] == "sync":
-            for op in executed:
-                if op.persisted_at is None:
-                    op.persisted_at = index
-        elif ev[0] == "flush":
-            _, ino, data_only, _ = ev
-            for op in executed:
-                if op.persisted_at is not None:
-                    continue
-                if op.inode == ino and not (data_only and op.meta):
-                    op.persisted_at = index
-                elif ino in op.waiting:
-                    op.waiting.discard(ino)
-                    if not op.waiting:
-                        op.persisted_at = index
-
-
-def _event_text(ev):
-    if isinstance(ev, Op):
-        return "%s (line %d)" % (ev.desc, ev.call.line)
-    if ev[0] == "ack":
-        return ev[1]
-    return "%s (line %d)" % (ev[-1].name, ev[-1].line)
-
-
-def check(model, reader, work_dir):
-    """Enumerates the crash states of the replayed run and reads each; a Result."""
-    _persistence(model)
-    result = Result()
-    result.ops = [op.desc for op in model.ops]
-    readings = {}
-    builds = [0]
-
-    def reading_of(state):
-        fp = fingerprint(model, state)
-        if fp not in readings:
-            where = os.path.join(work_dir, "state-%d" % builds[0])
-            builds[0] += 1
-            build(model, state, where)
-            readings[fp] = reader.read(where)
-            shutil.rmtree(where)
-        return readings[fp]
-
-    nocrash = model.base_state()
-    allowed = [reading_of(nocrash)]
-    result.versions.append(allowed[0])
-    executed = []
-    for point in range(len(model.events) + 1):
-        if point > 0:
-            ev = model.events[point - 1]
-            if isinstance(ev, Op):
-                ev.apply(nocrash)
-                executed.append(ev)
-                now = reading_of(nocrash)
-                if now != result.versions[-1]:
-                    result.versions.append(now)
-                if now not in allowed:
-                    allowed.append(now)
-            elif ev[0] == "ack":
-                # From here on the run's file must be what it was at this moment.
-                result.acks.append(ev[1])
-                allowed = [reading_of(nocrash)]
-        unflushed = [op for op in executed if op.persisted_at is None or op.persisted_at >= point]
-        if len(unflushed) > MAX_UNFLUSHED:
-            raise ModelError("%d operations not on the disk at one point (at most %d are "
-                             "enumerated)" % (len(unflushed), MAX_UNFLUSHED))
-        result.points += 1
-        lost_index = {op.index: i for i, op in enumerate(unflushed)}
-        for mask in range(1 << len(unflushed)):
-            result.subsets += 1
-            state = model.base_state()
-            for op in executed:
-                i = lost_index.get(op.index)
-                if i is None or not (mask >> i) & 1:
-                    op.apply(state)
-            got = reading_of(state)
-            if got in allowed:
-                continue
-            u = Unsafe()
-            u.point = point
-            u.after = _event_text(model.events[point - 1]) if point else "the start"
-            u.lost = [op.desc for i, op in enumerate(unflushed) if (mask >> i) & 1]
-            u.reading, u.allowed = got, list(allowed)
-            u.acknowledged = bool(result.acks)
-            result.unsafe.append(u)
-    result.states = len(readings)
-    return result
-
-
-def same_as_disk(model):
-    """Whether the run without a crash, as replayed, left what the real directory holds;
-    the differences otherwise."""
-    modelled = [entry[:4] for entry in fingerprint(model, model.state)]
-    real = list(real_tree(model.root.decode()))
-    if modelled == real:
-        return True, []
-    return False, sorted(set(modelled) ^ set(real))

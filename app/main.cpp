@@ -1,5 +1,0 @@
-#include "app/program.h"
-
-int main(int argc, char** argv) {
-  return hakarin::RunProgram(argc, argv);
-}
