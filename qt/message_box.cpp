@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "qt/wayland_dialog.h"
+
 namespace hakarin::qt {
 namespace {
 
@@ -83,6 +85,8 @@ BoxAnswer Run(std::unique_ptr<QMessageBox> box, const forms::BoxRequest& request
   // The box's event loop runs whatever comes meanwhile, the program's end among it: should
   // the window that owns the box be destroyed, the box goes with it and answers as Esc.
   const QPointer<QMessageBox> guard(box.get());
+  if (box->parentWidget() != nullptr)
+    MarkModalForCompositor(*box);  // placed over its window on GNOME's Wayland
   box->exec();
   if (guard.isNull()) {
     static_cast<void>(box.release());  // destroyed with its owner already

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include "qt/message_box.h"
+#include "qt/wayland_dialog.h"
 
 namespace hakarin::qt {
 namespace {
@@ -180,6 +181,7 @@ std::optional<std::string> AskSaveFileName(QWidget& parent, const forms::SaveFil
   dialog.selectFile(QText(request.proposedName));
   // It comes above the report window when that stays on top.
   KeepAboveTopmostWindows(dialog);
+  MarkModalForCompositor(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return std::nullopt;
   return dialog.selectedFiles().front().toStdString();

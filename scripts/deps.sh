@@ -13,6 +13,7 @@ RUN_PACKAGES=(
   # Time without input on Wayland: wayland-client and wayland-scanner, and the two idle
   # protocols (ext-idle-notify-v1; KDE's org_kde_kwin_idle, the one sway offers).
   libwayland-dev wayland-protocols plasma-wayland-protocols
+  qt6-base-private-dev  # Qt's Wayland connection, for dialogs marked modal for GNOME
   qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   fonts-noto-cjk
   fonts-ipafont-gothic

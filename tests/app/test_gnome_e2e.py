@@ -9,6 +9,11 @@ as a screen reader reads them).
   double-click opens the report, the menu's commands open the other windows, ＨＫＲの終了
   records END once and the icon goes, on Wayland and on X11. Screenshots go to
   HAKARIN_SCREENSHOT_DIR as gnome-wayland.png and gnome-x11.png.
+- Boxes and dialogs over their window, on Wayland and on X11: the no-data box of
+  時間情報表示 and the save dialog of 日ごとの使用時間 (Qt's, no portal runs) open inside
+  their window and in its middle, five times in a row, have the keyboard and close on Enter
+  and Esc; the user's click and keys through mutter's remote desktop (xdotool on X11), the
+  windows' places from a test extension of the shell (tests/support/gnome_windows@hakarin).
 - On X11 the real pointer and keys (xdotool): a single click on the icon opens the
   extension's menu (its first command opens the report; ＨＫＲの終了 ends the program), a
   double-click opens the report. A screenshot of the menu goes there as gnome-menu.png.
@@ -21,8 +26,10 @@ as a screen reader reads them).
 
 Each shell starts once for its cases; each case runs its own program.
 """
+import json
 import os
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -35,12 +42,90 @@ from test_idle_x11_e2e import records  # noqa: E402
 HAKARIN = os.environ["HAKARIN_EXE"]
 SHOTS = os.environ.get("HAKARIN_SCREENSHOT_DIR")
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
+# A test extension of ours: where the shell shows each window (org.hakarin.ShellWindows).
+SHELL_WINDOWS = "gnome_windows@hakarin"
 MENU = ["情報表示", "日ごとの使用時間", None, "オプション", None, "ＨＫＲの終了", None, "Windowsの終了", None,
         "ＨＫＲについて"]
 WINDOWS = ["時間情報表示", "オプション", "ＨＫＲについて"]
+REPORT = "時間情報表示"
+SCREEN = "1280x800"  # the virtual monitor of the shell on Wayland
+DAYS = "日ごとの使用時間"
+BOX = "HKR"  # the title of the program's message boxes
 ICON_RING = "#0000FF"  # the blue ring of the clock face, found where the top bar draws it
-SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
-                               "session_manager_stand_in.py")
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+SESSION_MANAGER = os.path.join(SUPPORT, "session_manager_stand_in.py")
+RETURN = 0xFF0D  # the keysyms of Enter and Esc
+ESCAPE = 0xFF1B
+
+# The windows the shell shows, as the test extension tells them (JSON).
+SHELL_WINDOWS_JSON = r"""
+import dbus
+print(dbus.SessionBus().get_object("org.hakarin.ShellWindows", "/org/hakarin/ShellWindows")
+      .Windows(dbus_interface="org.hakarin.ShellWindows"))
+"""
+
+# The pointer and the keys of mutter's remote desktop, as a user's mouse and keyboard, there
+# from the start like real ones (a client started before them would get no keyboard). Each
+# line of stdin: "click X Y" moves the pointer to (X, Y) on the screen of the size
+# sys.argv[1:3] and clicks the left button; "key K" presses and lets go of the keysym K.
+# "done" answers each line.
+USER_INPUT = r"""
+import sys, time
+import dbus
+WIDTH, HEIGHT = map(int, sys.argv[1:3])
+bus = dbus.SessionBus()
+service = "org.gnome.Mutter.RemoteDesktop"
+path = bus.get_object(service, "/org/gnome/Mutter/RemoteDesktop").CreateSession(
+    dbus_interface=service)
+session = dbus.Interface(bus.get_object(service, path), service + ".Session")
+session.Start()
+# The seat has a keyboard from its first key on: a Shift first, as a keyboard that is there.
+for down in (True, False):
+    session.NotifyKeyboardKeysym(dbus.UInt32(0xFFE1), down)
+print("done", flush=True)
+for line in sys.stdin:
+    word, *args = line.split()
+    if word == "click":
+        # From the bottom-right corner: the top-left one opens the shell's overview.
+        session.NotifyPointerMotionRelative(100000.0, 100000.0)
+        session.NotifyPointerMotionRelative(float(args[0]) - WIDTH + 1,
+                                            float(args[1]) - HEIGHT + 1)
+        time.sleep(0.1)
+        for down in (True, False):
+            session.NotifyPointerButton(0x110, down)  # BTN_LEFT
+    elif word == "key":
+        for down in (True, False):
+            session.NotifyKeyboardKeysym(dbus.UInt32(int(args[0])), down)
+    print("done", flush=True)
+"""
+
+# In the window sys.argv[2] of the application sys.argv[1]: the first text box gets the
+# text sys.argv[3] (none for "-"), then the push button sys.argv[4] is pressed.
+TYPE_AND_PRESS = r"""
+import sys
+import pyatspi
+def walk(node, found):
+    for child in node:
+        if child is not None:
+            found.append(child)
+            walk(child, found)
+    return found
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.name != sys.argv[1]:
+        continue
+    for window in app:
+        if window is None or window.name != sys.argv[2]:
+            continue
+        nodes = walk(window, [])
+        if sys.argv[3] != "-":
+            text = next(n for n in nodes if n.getRoleName() == "text")
+            text.queryEditableText().setTextContents(sys.argv[3])
+        button = next(n for n in nodes
+                      if n.getRoleName() == "push button" and n.name == sys.argv[4])
+        button.queryAction().doAction(0)
+        sys.exit(0)
+sys.exit("no window " + sys.argv[2])
+"""
 IDLE_SECONDS = 2
 WAITING = "hakarin: 通知領域がないため、アイコンは表示されません（通知領域が現れると表示されます）\n"
 
@@ -78,14 +163,27 @@ class GnomeShellCases:
                     f"enabled-extensions={cls.extensions!r}\n"
                     "welcome-dialog-last-shown-version='999'\n")
         d.own(keyfile)
+        extensions = d.home
+        for part in (".local", "share", "gnome-shell", "extensions"):
+            extensions = os.path.join(extensions, part)
+            os.makedirs(extensions, exist_ok=True)
+            d.own(extensions)
+        extension = os.path.join(extensions, SHELL_WINDOWS)
+        shutil.copytree(os.path.join(SUPPORT, SHELL_WINDOWS), extension)
+        for path in [extension] + [os.path.join(extension, f) for f in os.listdir(extension)]:
+            d.own(path)
         if cls.x11:
             d.start_xvfb(1280, 800)
             cls.shell = d.start(["gnome-shell", "--x11", "--replace"],
-                                env=dict(d.env, XDG_SESSION_TYPE="x11"), log="gnome-shell")
+                                env=dict(d.env, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME"),
+                                log="gnome-shell")
             socket = None
         else:
+            # XDG_CURRENT_DESKTOP as in a GNOME session, whose settings (mutter's attached
+            # modal dialogs among them) then hold.
             cls.shell = d.start(["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
-                                 "1280x800"], env=dict(d.env, XDG_SESSION_TYPE="wayland"),
+                                 SCREEN], env=dict(d.env, XDG_SESSION_TYPE="wayland",
+                                                       XDG_CURRENT_DESKTOP="GNOME"),
                                 log="gnome-shell")
             socket = os.path.join(d.runtime, "wayland-0")
         if not wait_for(lambda: (socket is None or os.path.exists(socket)) and
@@ -128,9 +226,40 @@ class GnomeShellCases:
         self.assertEqual(self.desktop.ended(p), 0, self.desktop.output(p))
         self.assertEqual(record_kinds(self.dir), [1, 2])
 
+    def shell_windows(self):
+        """The windows the shell shows: title, frame rectangle, type, focus."""
+        return json.loads(run(self.desktop.command([debian_python(), "-c", SHELL_WINDOWS_JSON]),
+                              self.desktop.env))
+
+    def shell_window(self, title):
+        return next((w for w in self.shell_windows() if w["title"] == title), None)
+
+    def start_user_input(self):
+        """The user's mouse and keyboard, for `user_input`: on X11 the display's own."""
+        if self.x11:
+            self.input = X11(self.desktop)
+            return
+        self.input = self.desktop.start([debian_python(), "-c", USER_INPUT, *SCREEN.split("x")],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        log="user-input")
+        self.assertEqual(self.input.stdout.readline(), b"done\n", self.desktop.output(self.input))
+
+    def user_input(self, line):
+        """"click X Y" or "key KEYSYM", as USER_INPUT reads them."""
+        if self.x11:
+            word, *args = line.split()
+            if word == "click":
+                self.input.click(*args)
+            else:
+                self.input.xdotool("key", hex(int(args[0])))
+            return
+        self.input.stdin.write(line.encode() + b"\n")
+        self.input.stdin.flush()
+        self.assertEqual(self.input.stdout.readline(), b"done\n", self.desktop.output(self.input))
+
 
 class WithAppIndicatorTest(GnomeShellCases, unittest.TestCase):
-    extensions = [APPINDICATOR]
+    extensions = [APPINDICATOR, SHELL_WINDOWS]
     shot = "gnome-wayland.png"
 
     def test_icon_menu_activation_and_end(self):
@@ -155,6 +284,61 @@ class WithAppIndicatorTest(GnomeShellCases, unittest.TestCase):
         self.end(p)
         self.assertTrue(wait_for(lambda: self.items.find() is None), "the icon stayed")
         self.assertEqual(self.desktop.output(p), "")  # a host was there: nothing to say
+
+    def test_boxes_and_dialogs_open_over_their_window_and_take_the_keys(self):
+        """As the user does it, each window in a program of its own: a click into the window,
+        then five times what opens the box or dialog and the key that closes it. No portal
+        runs here: the save dialog is Qt's."""
+        cases = [
+            # window, `--show` word, text typed, button pressed, what opens, key closing it
+            (REPORT, "report", "1999", "再表示", BOX, RETURN),  # a year without a log
+            (DAYS, "days", "-", "CSVで保存", "CSVで保存", ESCAPE),
+        ]
+        self.start_user_input()
+        for title, word, text, button, opened, key in cases:
+            p = self.start_program(name="-" + word)
+            later = self.show(word)
+            self.assertEqual(self.desktop.ended(later), 0, self.desktop.output(later))
+            window = self.settled_window(title)
+            self.assertIsNotNone(window, f"no {title}")
+            self.user_input(f"click {window['x'] + window['width'] // 2} "
+                            f"{window['y'] + window['height'] // 2}")
+            self.assertTrue(wait_for(lambda: self.shell_window(title)["focus"]),
+                            f"a click gave {title} no focus")
+            for attempt in range(1, 6):
+                case = f"{opened} over {title}, the {attempt}. time"
+                run(self.desktop.command([debian_python(), "-c", TYPE_AND_PRESS, "HKR", title,
+                                          text, button]), self.desktop.env)
+                box = self.settled_window(opened)
+                self.assertIsNotNone(box, f"{case}: it did not open")
+                window = self.shell_window(title)
+                # Inside its window, and across it in the middle (which a window that mutter
+                # placed on its own may be inside a large one by chance, but is not).
+                self.assertTrue(window["x"] <= box["x"] and window["y"] <= box["y"] and
+                                box["x"] + box["width"] <= window["x"] + window["width"] and
+                                box["y"] + box["height"] <= window["y"] + window["height"],
+                                f"{case}: it lies outside: {box}, {window}")
+                self.assertLessEqual(abs((box["x"] + box["width"] / 2) -
+                                         (window["x"] + window["width"] / 2)), 10,
+                                     f"{case}: not in the middle: {box}, {window}")
+                self.assertTrue(wait_for(lambda: self.shell_window(opened)["focus"]),
+                                f"{case}: it has no keyboard focus")
+                self.user_input(f"key {key}")
+                self.assertTrue(wait_for(lambda: self.shell_window(opened) is None),
+                                f"{case}: the key did not close it")
+            self.assertEqual(self.desktop.stop(p), 0, self.desktop.output(p))
+            self.assertEqual(record_kinds(self.dir), [1, 2])
+
+    def settled_window(self, title):
+        """The window of this title where the shell shows it, once it is in one place."""
+        last = [None]
+
+        def same_twice():
+            window = self.shell_window(title)
+            same = window is not None and window == last[0]
+            last[0] = window
+            return window if same else None
+        return wait_for(same_twice, interval=0.3)
 
 
 class OnX11WithAppIndicatorTest(WithAppIndicatorTest):
