@@ -185,14 +185,7 @@ BoxRequest CsvNotSavedMessage(const std::string& why) {
 
 void DaysWindow::FormLoad() {
   window_.Centre();
-  for (const std::string& m : ReportMonths())
-    window_.AddItem(kMonthBox, m);
-  const LocalDateTime now = module_.clock().Now();
-  for (const std::string& y : ReportYears(now.year))
-    window_.AddItem(kYearBox, y);
-  const std::string today = FormatDate(now);
-  window_.SetText(kYearBox, TextCut(today, 1, 4));
-  window_.SetText(kMonthBox, TextCut(today, 6, 2));
+  ShowTodaysMonthInBoxes(window_, module_.clock().Now());
   ShowMonth();
 }
 

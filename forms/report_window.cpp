@@ -141,21 +141,22 @@ BoxRequest UnreadableLogMessage(const std::string& logError) {
   return TellingBox(logError, BoxIcon::kWarning);
 }
 
+void ShowTodaysMonthInBoxes(FormWindow& window, const LocalDateTime& now) {
+  for (const std::string& m : ReportMonths())
+    window.AddItem(kMonthBox, m);
+  for (const std::string& y : ReportYears(now.year))
+    window.AddItem(kYearBox, y);
+  const std::string today = FormatDate(now);
+  window.SetText(kYearBox, TextCut(today, 1, 4));
+  window.SetText(kMonthBox, TextCut(today, 6, 2));
+}
+
 void ReportWindow::FormLoad() {
   window_.Centre();
   // Topmost and shown without taking the focus.
   window_.ShowTopmostWithoutActivating();
 
-  for (const std::string& m : ReportMonths())
-    window_.AddItem(kMonthBox, m);
-  const LocalDateTime now = module_.clock().Now();
-  for (const std::string& y : ReportYears(now.year))
-    window_.AddItem(kYearBox, y);
-
-  // Today's year and month as text, also when the year is not in the list.
-  const std::string today = FormatDate(now);
-  window_.SetText(kYearBox, TextCut(today, 1, 4));
-  window_.SetText(kMonthBox, TextCut(today, 6, 2));
+  ShowTodaysMonthInBoxes(window_, module_.clock().Now());
 
   pageStart_ = 1;
   ShowPage();

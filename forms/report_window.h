@@ -63,6 +63,10 @@ class ReportWindow final : public Form {
 std::optional<MainModule::MonthLoad> LoadMonthOrTell(MainModule& module, FormWindow& window,
                                                      std::string_view monthKey);
 
+// Fills the year and month boxes of a report window (combnen, combtuki) with their items and
+// shows today's year and month in them, as text: also a year the list does not hold.
+void ShowTodaysMonthInBoxes(FormWindow& window, const LocalDateTime& now);
+
 const FormDescription& ReportWindowDescription();
 
 // The items of the month list: "01" to "12".
