@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from deadlines import scaled  # noqa: E402
-from desktop import WAIT, Desktop, X11, record_kinds, wait_for  # noqa: E402
+from desktop import WAIT, Desktop, X11, note_seen, record_kinds, wait_for  # noqa: E402
 
 IDLE_SECONDS = 2
 ALIVE_INTERVAL = 1  # seconds: the program's one timer
@@ -71,13 +71,7 @@ class IdleOnX11(unittest.TestCase):
                         self.desktop.output(self.p))
 
     def note_seen(self):
-        """The last moment the alive note holds, in seconds since the epoch."""
-        try:
-            with open(os.path.join(self.dir, ".hakarin-alive")) as f:
-                parts = f.read().split()
-        except FileNotFoundError:
-            return None
-        return time.mktime(time.strptime(parts[-2] + " " + parts[-1], "%Y/%m/%d %H:%M:%S"))
+        return note_seen(self.dir)
 
     def input_then_away(self, kinds_before):
         """One input, then none: the note stops at its second once the idle time is told

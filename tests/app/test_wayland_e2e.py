@@ -29,7 +29,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from deadlines import scaled  # noqa: E402
-from desktop import (Desktop, StatusNotifierItems, record_kinds, run,  # noqa: E402
+from desktop import (Desktop, StatusNotifierItems, note_seen, record_kinds, run,  # noqa: E402
                      wait_for)
 from test_idle_x11_e2e import records, wake_ups  # noqa: E402
 
@@ -188,13 +188,7 @@ class IdleOnSway(WaylandDesktop):
     """Time without input, told by sway's org_kde_kwin_idle (a host of its own: label host)."""
 
     def note_seen(self):
-        """The last moment the alive note holds, in seconds since the epoch."""
-        try:
-            with open(os.path.join(self.dir, ".hakarin-alive")) as f:
-                parts = f.read().split()
-        except FileNotFoundError:
-            return None
-        return time.mktime(time.strptime(parts[-2] + " " + parts[-1], "%Y/%m/%d %H:%M:%S"))
+        return note_seen(self.dir)
 
     def test_idle_on_sway_ends_at_the_last_input_and_starts_at_the_next(self):
         idle, alive = 2, 1  # seconds

@@ -437,6 +437,17 @@ def record_kinds(directory):
     return kinds
 
 
+def note_seen(directory):
+    """The last moment the alive note of `directory` holds, in seconds since the epoch (local
+    time); None while there is no note."""
+    try:
+        with open(os.path.join(directory, ".hakarin-alive")) as f:
+            parts = f.read().split()
+    except FileNotFoundError:
+        return None
+    return time.mktime(time.strptime(parts[-2] + " " + parts[-1], "%Y/%m/%d %H:%M:%S"))
+
+
 def file_bytes(directory, pattern="HK*"):
     out = {}
     for name in glob.glob(os.path.join(directory, pattern)):
